@@ -1,0 +1,37 @@
+// Start-up, in order: the application, the single-instance guard, the data
+// module, the main window (connection, settings, login), the run-long dialogs,
+// then the message loop.
+#include "data/dm1frm.h"
+#include "platform/environment.h"
+#include "platform/guard.h"
+#include "platform/instancelock.h"
+#include "platform/terminator.h"
+#include "shell/mainfrm.h"
+#include "shell/startup.h"
+#include "shell/style.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(platform::applicationTitle());
+    app.setApplicationDisplayName(platform::applicationTitle());
+    app.setQuitOnLastWindowClosed(false);
+
+    // A second copy ends at once: no message, no window, no database access.
+    platform::InstanceLock lock;
+    if (!lock.tryLock(platform::programDir(), QStringLiteral("qingluhuiyuanjifenguanlixt")))
+        return 0;
+
+    applyProgramLook(app);
+    DM1 = new TDM1(&app);
+    MAIN = new TMAIN;
+    MAIN->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(MAIN, &QObject::destroyed, &app, [] { QCoreApplication::exit(0); });
+    MAIN->FormCreate();
+    createRunLongDialogs();
+    if (platform::terminationRequested())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,196 @@
+#include "data/schema.h"
+
+#include "data/dberror.h"
+#include "data/dbpassword.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace data {
+
+namespace {
+
+// text → TEXT, number → REAL, yes-no → INTEGER 0/1, date → TEXT yyyy-MM-dd,
+// time → TEXT HH:mm:ss.
+const char *const kTables[] = {
+    R"(CREATE TABLE 会员卡信息 (
+        卡号 TEXT NOT NULL PRIMARY KEY,
+        会员卡类别 TEXT, 会员姓名 TEXT, 积分 REAL DEFAULT 0, 性别 TEXT, 证件类型 TEXT, 证件号码 TEXT,
+        会员生日 TEXT, 单位职业 TEXT, 地址 TEXT, 固定电话 TEXT, 移动电话 TEXT, 电子邮件 TEXT,
+        介绍人卡号 TEXT, 介绍人姓名 TEXT, 加入日期 TEXT, 变卡 INTEGER DEFAULT 0, 卡内金额 REAL DEFAULT 0,
+        储值卡密码 TEXT, 生日 TEXT, 照片 TEXT, 备注 TEXT, 挂失标志 INTEGER DEFAULT 0))",
+    R"(CREATE TABLE 卡类别 (
+        卡类别 TEXT NOT NULL PRIMARY KEY,
+        积分 INTEGER DEFAULT 0, 打折 INTEGER DEFAULT 0, 储值 INTEGER DEFAULT 0, 积分比例 REAL, 折扣率 REAL,
+        需要密码 INTEGER DEFAULT 0, 积分区间下 REAL, 积分区间上 REAL,
+        允许兑换礼品 INTEGER DEFAULT 0, 允许返现金 INTEGER DEFAULT 0))",
+    R"(CREATE TABLE 流水记录 (
+        会员卡类型 TEXT, 备注 TEXT, 编号 TEXT, 卡号 TEXT, 会员姓名 TEXT, 商品 TEXT, 兑换礼品 TEXT,
+        返现金 REAL, 增减积分 REAL, 增减原因 TEXT, 日期 TEXT, 时间 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 消费记录 (
+        付款方式 TEXT, 移动电话 TEXT, 会员卡类型 TEXT, 备注 TEXT, 编号 TEXT, 卡号 TEXT, 会员姓名 TEXT,
+        商品 TEXT, 单位 TEXT, 数量 REAL, 消费金额 REAL, 增减原因 TEXT, 日期 TEXT, 时间 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 收款记录 (金额 REAL, 日期 TEXT, 时间 TEXT, 类别 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 充值记录 (
+        实收金额 REAL, 时间 TEXT, 会员卡号 TEXT, 姓名 TEXT, 日期 TEXT, 充值金额 REAL, 经手人 TEXT))",
+    R"(CREATE TABLE 储值卡刷卡记录 (
+        时间 TEXT, 备注 TEXT, 编号 TEXT, 卡号 TEXT, 会员姓名 TEXT, 总金额 REAL, 日期 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 挂失记录 (
+        卡号 TEXT, 会员姓名 TEXT, 挂失日期 TEXT, 挂失时间 TEXT, 挂失经手人 TEXT,
+        取消挂失日期 TEXT, 取消挂失时间 TEXT, 取消挂失经手人 TEXT))",
+    R"(CREATE TABLE 口头挂失记录 (卡号 TEXT, 会员姓名 TEXT, 日期 TEXT, 时间 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 换卡记录 (
+        原有金额 REAL, 旧卡号 TEXT, 新卡号 TEXT, 会员姓名 TEXT, 原有积分 REAL, 日期 TEXT, 时间 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 团队 (卡号 TEXT, 姓名 TEXT, 团队成员卡号 TEXT, 团队成员姓名 TEXT))",
+    R"(CREATE TABLE 礼品 (礼品名称 TEXT, 单位 TEXT, 数量 REAL, 备注 TEXT, 日期 TEXT))",
+    R"(CREATE TABLE 礼品使用记录 (
+        单据号 TEXT, 卡号 TEXT, 会员姓名 TEXT, 礼品名称 TEXT, 单位 TEXT, 数量 REAL, 日期 TEXT, 经手人 TEXT))",
+    R"(CREATE TABLE 商品档案 (
+        商品编号 TEXT, 商品名称 TEXT, 拼音编码 TEXT, 单位 TEXT, 所属类别 TEXT, 预设单价 REAL))",
+    R"(CREATE TABLE 操作员 (操作员 TEXT NOT NULL PRIMARY KEY, 姓名 TEXT, 密码 TEXT))",
+    R"(CREATE TABLE 权限清单 (xuhao INTEGER, bianhao TEXT, quanxianming TEXT))",
+    R"(CREATE TABLE 系统设置 (
+        颜色1 TEXT, 颜色2 TEXT, 店铺 TEXT, 打印小票 INTEGER DEFAULT 0, 票尾 TEXT, 票尾1 TEXT, 票尾2 TEXT,
+        打印机 TEXT, 端口 TEXT, 份数 INTEGER, 奖励 REAL, 贡献 REAL, 生日 INTEGER, 流失 INTEGER,
+        发送消费短信 INTEGER DEFAULT 0, 发送兑换短信 INTEGER DEFAULT 0, 生日短信 TEXT, 消费短信 TEXT,
+        兑换短信 TEXT, 挽留短信 TEXT, 每日提醒 TEXT, 背景 TEXT))",
+    R"(CREATE TABLE 现金比例 (现金比例 REAL))",
+    // The SMS gateway's tables; its own columns keep the gateway's types.
+    R"(CREATE TABLE sms_send (id INTEGER PRIMARY KEY AUTOINCREMENT, mobile TEXT, msg TEXT,
+        state TEXT, sendyorn TEXT, sendtime TEXT))",
+    R"(CREATE TABLE sms_accept (id INTEGER PRIMARY KEY AUTOINCREMENT, mobile TEXT, msg TEXT,
+        arrivetime TEXT, readed INTEGER DEFAULT 0))",
+    R"(CREATE TABLE 生日短信发送 (日期 TEXT))",
+    R"(CREATE TABLE 挽留短信发送 (日期 TEXT))",
+    // Not one of the program's tables: the database password's verifier.
+    R"(CREATE TABLE dbinfo (key TEXT NOT NULL PRIMARY KEY, value TEXT))",
+};
+
+// Every column that a card lookup, a history window or a document number reads.
+const char *const kIndexes[] = {
+    "CREATE INDEX 会员卡信息_介绍人卡号 ON 会员卡信息 (介绍人卡号)",
+    "CREATE INDEX 会员卡信息_加入日期 ON 会员卡信息 (加入日期)",
+    "CREATE INDEX 会员卡信息_生日 ON 会员卡信息 (生日)",
+    "CREATE INDEX 流水记录_卡号 ON 流水记录 (卡号)",
+    "CREATE INDEX 流水记录_编号 ON 流水记录 (编号)",
+    "CREATE INDEX 流水记录_日期 ON 流水记录 (日期)",
+    "CREATE INDEX 消费记录_卡号 ON 消费记录 (卡号)",
+    "CREATE INDEX 消费记录_编号 ON 消费记录 (编号)",
+    "CREATE INDEX 消费记录_日期 ON 消费记录 (日期)",
+    "CREATE INDEX 收款记录_日期 ON 收款记录 (日期)",
+    "CREATE INDEX 充值记录_会员卡号 ON 充值记录 (会员卡号)",
+    "CREATE INDEX 充值记录_日期 ON 充值记录 (日期)",
+    "CREATE INDEX 储值卡刷卡记录_卡号 ON 储值卡刷卡记录 (卡号)",
+    "CREATE INDEX 储值卡刷卡记录_编号 ON 储值卡刷卡记录 (编号)",
+    "CREATE INDEX 储值卡刷卡记录_日期 ON 储值卡刷卡记录 (日期)",
+    "CREATE INDEX 挂失记录_卡号 ON 挂失记录 (卡号)",
+    "CREATE INDEX 挂失记录_挂失日期 ON 挂失记录 (挂失日期)",
+    "CREATE INDEX 换卡记录_旧卡号 ON 换卡记录 (旧卡号)",
+    "CREATE INDEX 换卡记录_新卡号 ON 换卡记录 (新卡号)",
+    "CREATE INDEX 换卡记录_日期 ON 换卡记录 (日期)",
+    "CREATE INDEX 团队_卡号 ON 团队 (卡号)",
+    "CREATE INDEX 团队_团队成员卡号 ON 团队 (团队成员卡号)",
+    "CREATE INDEX 礼品_名称单位 ON 礼品 (礼品名称, 单位)",
+    "CREATE INDEX 礼品使用记录_单据号 ON 礼品使用记录 (单据号)",
+    "CREATE INDEX 礼品使用记录_卡号 ON 礼品使用记录 (卡号)",
+    "CREATE INDEX 礼品使用记录_日期 ON 礼品使用记录 (日期)",
+    "CREATE INDEX 商品档案_商品编号 ON 商品档案 (商品编号)",
+    "CREATE INDEX 权限清单_bianhao ON 权限清单 (bianhao, quanxianming)",
+    "CREATE INDEX 生日短信发送_日期 ON 生日短信发送 (日期)",
+    "CREATE INDEX 挽留短信发送_日期 ON 挽留短信发送 (日期)",
+};
+
+void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+} // namespace
+
+QStringList programTables()
+{
+    return {QStringLiteral("会员卡信息"), QStringLiteral("卡类别"), QStringLiteral("流水记录"),
+            QStringLiteral("消费记录"), QStringLiteral("收款记录"), QStringLiteral("充值记录"),
+            QStringLiteral("储值卡刷卡记录"), QStringLiteral("挂失记录"), QStringLiteral("口头挂失记录"),
+            QStringLiteral("换卡记录"), QStringLiteral("团队"), QStringLiteral("礼品"),
+            QStringLiteral("礼品使用记录"), QStringLiteral("商品档案"), QStringLiteral("操作员"),
+            QStringLiteral("权限清单"), QStringLiteral("系统设置"), QStringLiteral("现金比例"),
+            QStringLiteral("sms_send"), QStringLiteral("sms_accept"), QStringLiteral("生日短信发送"),
+            QStringLiteral("挽留短信发送")};
+}
+
+void createSchema(QSqlDatabase db)
+{
+    for (const char *sql : kTables)
+        run(db, QString::fromUtf8(sql));
+    for (const char *sql : kIndexes)
+        run(db, QString::fromUtf8(sql));
+}
+
+void writeInitialData(QSqlDatabase db)
+{
+    run(db, QStringLiteral("INSERT INTO 操作员 (操作员, 姓名) VALUES (?, ?)"),
+        {QStringLiteral("0001"), QStringLiteral("系统管理员")});
+    run(db, QStringLiteral("INSERT INTO 系统设置 (颜色1, 颜色2, 店铺, 打印小票, 票尾, 票尾1, 票尾2, 打印机, 端口, 份数, "
+                           "奖励, 贡献, 生日, 流失, 发送消费短信, 发送兑换短信, 生日短信, 消费短信, 兑换短信, 挽留短信, 每日提醒) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("8388608"), QStringLiteral("16711680"), QStringLiteral("墨川软件工作室"), 0,
+         QStringLiteral("谢谢惠顾"), QStringLiteral("地址：***********"), QStringLiteral("联系电话：13********"),
+         QStringLiteral("1"), QStringLiteral("无"), 1, 0.0, 0.0, 3, 6, 0, 0, QStringLiteral("墨川软件祝您生日快乐！"),
+         QStringLiteral("祝您在本店购物愉快！"), QStringLiteral("感谢您对本店的厚爱！"),
+         QStringLiteral("诚挚邀请您再次光临本店！"), QStringLiteral("是")});
+    run(db, QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
+}
+
+void createDatabaseFile(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件已存在：%1").arg(path));
+    {
+        // Owner-only from the first byte.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(QStringLiteral("无法创建 %1：%2").arg(path, f.errorString()));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString name = QStringLiteral("create:") + path;
+    bool ok = false;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        try {
+            if (!db.open())
+                throw DbError(db.lastError().text());
+            run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            run(db, QStringLiteral("BEGIN"));
+            createSchema(db);
+            run(db, QStringLiteral("INSERT INTO dbinfo (key, value) VALUES ('password', ?)"),
+                {makeDatabasePasswordVerifier(password)});
+            writeInitialData(db);
+            run(db, QStringLiteral("COMMIT"));
+            ok = true;
+        } catch (const DbError &e) {
+            why = e.text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        throw DbError(why);
+    }
+}
+
+} // namespace data

@@ -1,0 +1,38 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace platform {
+
+// A form that sees its keys before its controls: key presses aimed at the form
+// or any widget inside it reach the handler first; returning true eats the key.
+class KeyPreview : public QObject {
+public:
+    using Handler = std::function<bool(QKeyEvent *)>;
+    KeyPreview(QWidget *form, Handler handler);
+    ~KeyPreview() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_form;
+    Handler m_handler;
+    const QKeyEvent *m_lastEvent = nullptr;
+    QPointer<QWidget> m_lastWidget;
+    int m_lastKey = 0;
+};
+
+// Calls `handler` for key presses of one control (OnKeyPress / OnKeyDown);
+// returning true eats the key.
+void onKey(QWidget *control, std::function<bool(QKeyEvent *)> handler);
+
+// Calls `handler` when a control loses the focus to another control of the
+// program (not to a message box, pop-up or another window).
+void onExit(QWidget *control, std::function<void()> handler);
+
+} // namespace platform

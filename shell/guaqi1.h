@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The lock screen. Once locked, only "唤醒" with the login password closes it.
+class Tguaqi : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tguaqi(QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+    QPushButton *BitBtn3;
+
+    bool isLocked() const { return m_locked; }
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormShow();
+    bool m_locked = false;
+    bool m_unlocking = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+// The login dialog. Its single instance lives to the end of the run: every
+// window reads the logged-in operator from it.
+class Tloginform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tloginform(QWidget *parent = nullptr);
+
+    QString OperatorNo;
+    QString OperatorName;
+    // The password exactly as typed at the login; only the lock screen reads it.
+    QString OperatorPassword;
+
+    QComboBox *cbusername;
+    QLineEdit *Edit1;
+    QLineEdit *edtpassword;
+    QPushButton *button1;
+    QPushButton *button2;
+
+    void button1Click();
+    void button2Click();
+    static int wrongPasswordCount();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void LoadOperators();
+    void FormShow();
+    void cbusernameChange();
+    void cbusernameExit();
+    QString operatorName(const QString &number) const;
+
+    QStringList StoredPasswords;
+    bool m_shown = false;
+};
+
+extern Tloginform *loginform;

@@ -1,0 +1,5 @@
+#pragma once
+
+// Creates, in order, the dialogs that live for the whole run, each held by the
+// global of its form name.
+void createRunLongDialogs();

@@ -1,0 +1,126 @@
+#include "shell/xiugaimimafrm.h"
+
+#include "data/dbpassword.h"
+#include "data/dm1frm.h"
+#include "platform/error.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "platform/terminator.h"
+#include "shell/login.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+Txiugaimima::Txiugaimima(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("xiugaimima"));
+    placeAt(150, 350);
+    auto edit = [this](const char *name, bool password) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        if (password)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    Edit1 = edit("Edit1", false);
+    Edit1->setReadOnly(true);
+    Edit5 = edit("Edit5", false);
+    Edit5->setReadOnly(true);
+    Edit2 = edit("Edit2", true);
+    Edit3 = edit("Edit3", true);
+    Edit4 = edit("Edit4", true);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("操作员编号"), Edit1);
+    form->addRow(QStringLiteral("操作员姓名"), Edit5);
+    form->addRow(QStringLiteral("旧密码"), Edit2);
+    form->addRow(QStringLiteral("新密码"), Edit3);
+    form->addRow(QStringLiteral("确认新密码"), Edit4);
+    BitBtn1 = new QPushButton(QStringLiteral("保存(F2)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退出(ESC)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(320, 230);
+
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Txiugaimima::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Txiugaimima::BitBtn2Click));
+    new platform::KeyPreview(this, [this](QKeyEvent *e) {
+        if (e->key() == Qt::Key_F2) {
+            BitBtn1->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            BitBtn2->click();
+            return true;
+        }
+        return false;
+    });
+    auto returnMoves = [](QLineEdit *from, QWidget *to) {
+        platform::onKey(from, [to](QKeyEvent *e) {
+            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+                return false;
+            to->setFocus();
+            return true;
+        });
+    };
+    returnMoves(Edit2, Edit3);
+    returnMoves(Edit3, Edit4);
+    returnMoves(Edit4, BitBtn1);
+}
+
+void Txiugaimima::FormShow()
+{
+    Edit1->setText(loginform ? loginform->OperatorNo : QString());
+    Edit5->setText(loginform ? loginform->OperatorName : QString());
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+    Edit2->setFocus();
+}
+
+void Txiugaimima::BitBtn2Click() { closeForm(); }
+
+void Txiugaimima::BitBtn1Click()
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 密码 FROM 操作员 WHERE 操作员 = ?"));
+    q->addBindValue(Edit1->text());
+    q->open();
+    const QString stored = q->text(QStringLiteral("密码"));
+    q->close();
+    if (!data::OperatorPasswordMatches(stored, Edit2->text())) {
+        platform::showError(QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
+        Edit2->setFocus();
+        return;
+    }
+    if (Edit3->text() != Edit4->text()) {
+        platform::showError(QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
+        Edit3->setFocus();
+        return;
+    }
+    int changed = 0;
+    try {
+        changed = DM1->ADOConnection1->exec(QStringLiteral("UPDATE 操作员 SET 密码 = ? WHERE 操作员 = ?"),
+                                            {data::HashOperatorPassword(Edit4->text()), Edit1->text()});
+    } catch (const platform::Error &) {
+        changed = 0;
+    }
+    // An update that changed no row (the operator was renumbered or deleted
+    // meanwhile) is a failure, not a success.
+    if (changed != 1) {
+        platform::showError(QStringLiteral("修改失败！"), QStringLiteral("错误"));
+        Edit2->setFocus();
+        return;
+    }
+    platform::showInfo(QStringLiteral("修改成功！请重新登陆软件！"));
+    platform::terminateProgram();
+}

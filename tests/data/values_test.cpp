@@ -1,0 +1,56 @@
+#include "data/dberror.h"
+#include "data/values.h"
+
+#include <gtest/gtest.h>
+
+TEST(Values, NumbersAreWrittenWithFifteenDigitsAtMost)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {12.5, "12.5"}, {3, "3"}, {-7.25, "-7.25"}, {0.1 + 0.2, "0.3"}, {-0.0, "0"},
+        {1.0 / 3, "0.333333333333333"}, {123456789.125, "123456789.125"}, {100000, "100000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(data::formatNumber(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+// SQLite would store a non-number silently in a REAL column: typed numbers
+// are read strictly.
+TEST(Values, TypedNumbersAreReadStrictly)
+{
+    EXPECT_DOUBLE_EQ(data::toNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_DOUBLE_EQ(data::toNumber(QStringLiteral(" -3 ")), -3);
+    EXPECT_DOUBLE_EQ(data::toNumber(QStringLiteral(".5")), 0.5);
+    for (const char *bad : {"", " ", ".", "1.2.3", "abc", "12a", "0x10", "inf", "nan", "1,5", "--1"}) {
+        EXPECT_FALSE(data::isNumber(QString::fromLatin1(bad))) << bad;
+        EXPECT_THROW(data::toNumber(QString::fromLatin1(bad)), data::DbError) << bad;
+    }
+    EXPECT_THROW(data::toNumber(QStringLiteral("１２")), data::DbError); // full-width digits
+    try {
+        data::toNumber(QStringLiteral("abc"));
+    } catch (const data::DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("“abc”不是有效的数字！"));
+    }
+}
+
+TEST(Values, StoredFormsOfDatesAndTimes)
+{
+    EXPECT_EQ(data::dateText(QDate(2024, 2, 29)), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(data::timeText(QTime(9, 5, 7)), QStringLiteral("09:05:07"));
+    EXPECT_EQ(data::dateFromText(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
+    EXPECT_FALSE(data::dateFromText(QStringLiteral("29/02/2024")).isValid());
+}
+
+TEST(Values, DatabaseValuesReadByKind)
+{
+    EXPECT_EQ(data::variantText(QVariant()), QString());
+    EXPECT_EQ(data::variantText(QVariant(2.5)), QStringLiteral("2.5"));
+    EXPECT_EQ(data::variantText(QVariant(0.1 + 0.2)), QStringLiteral("0.3"));
+    EXPECT_EQ(data::variantNumber(QVariant()), 0);
+    EXPECT_EQ(data::variantNumber(QVariant(QStringLiteral("x"))), 0);
+    EXPECT_FALSE(data::variantYesNo(QVariant()));
+    EXPECT_TRUE(data::variantYesNo(QVariant(1)));
+    EXPECT_FALSE(data::variantYesNo(QVariant(0)));
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/messagebox.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+class QWidget;
+
+// A fresh program folder with a new database (made by the shipped schema
+// code), DM1 connected, a fixed clock, and scripted message boxes and dialogs.
+class AppTest : public ::testing::Test {
+public:
+    static const QString kDatabasePassword;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program folder (with trailing separator) and its database file.
+    QString folder() const;
+    QString databasePath() const;
+
+    // Message boxes: every box is logged; questions take the scripted answers
+    // in order (an unscripted question fails the test).
+    void answer(platform::Answer a) { m_answers.push_back(a); }
+    const std::vector<platform::Message> &messages() const { return m_messages; }
+    QStringList messageTexts() const;
+    QString lastMessage() const { return m_messages.empty() ? QString() : m_messages.back().text; }
+    void clearMessages() { m_messages.clear(); }
+
+    // Modal dialogs: each scripted function takes the next dialog shown.
+    void onModal(std::function<int(QDialog *)> fn) { m_modals.push_back(std::move(fn)); }
+    int pendingModals() const { return int(m_modals.size()); }
+
+    // The program ending itself.
+    int terminations() const { return m_terminations; }
+
+    // Direct database access for arranging and checking rows.
+    int exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    // Creates the main window without its start-up work, as if `operatorNo`
+    // had logged in with `password`.
+    void createMain(const QString &operatorNo = QStringLiteral("0001"),
+                    const QString &name = QStringLiteral("系统管理员"), const QString &password = QString());
+    // Adds an operator row (password stored in the hash form) with rights by name.
+    void addOperator(const QString &no, const QString &name, const QString &password,
+                     const QStringList &rights = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<platform::Message> m_messages;
+    std::deque<platform::Answer> m_answers;
+    std::deque<std::function<int(QDialog *)>> m_modals;
+    int m_terminations = 0;
+};
+
+// Sends a key press and release to a widget.
+void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Types text into a widget key by key.
+void typeText(QWidget *w, const QString &text);
