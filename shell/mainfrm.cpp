@@ -13,10 +13,14 @@
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
+#include "members/kamimaxiugaifrm.h"
+#include "members/zhaohuimimafrm.h"
 
 #include <QCloseEvent>
 #include <QLocale>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 TMAIN *MAIN = nullptr;
@@ -269,6 +273,7 @@ void TMAIN::connectEntries()
     };
     connect(N8, &QAction::triggered, this, &QWidget::close);
     open(N11, [this] { openChild<Txiugaimima>(QStringLiteral("修改操作员密码")); });
+    open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     on(N20, &TMAIN::N20Click);
 }
 
@@ -330,6 +335,9 @@ bool TMAIN::FormCreate()
 
     loginform = new Tloginform();
     if (platform::runModal(loginform) == QDialog::Accepted) {
+        // Without a window manager maximising does nothing: take the screen.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         showMaximized();
         return true;
     }
@@ -463,6 +471,7 @@ void TMAIN::N20Click()
         platform::showError(QStringLiteral("只有系统管理员有找回会员密码的权限！请用系统管理员身份登陆后进行本次操作！"));
         return;
     }
+    openChild<Tzhaohuimima>(QStringLiteral("储值卡密码忘记，重新找回"));
 }
 
 void TMAIN::closeEvent(QCloseEvent *event)

@@ -1,8 +1,26 @@
 #include "shell/startup.h"
 
+#include "members/mimafrm.h"
+
+namespace {
+bool g_created = false;
+}
+
 void createRunLongDialogs()
 {
-    // Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo, Txgcaozuo,
-    // Txiugaidangan, Tdaoru, Txianjinbili: each is created here, in this order,
-    // by the change that builds it.
+    if (g_created)
+        return;
+    g_created = true;
+    // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
+    // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
+    mima = new Tmima;
+}
+
+void destroyRunLongDialogs()
+{
+    if (!g_created)
+        return;
+    g_created = false;
+    delete mima;
+    mima = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/terminator.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,7 @@ void AppTest::TearDown()
     MAIN = nullptr;
     delete loginform;
     loginform = nullptr;
+    destroyRunLongDialogs();
     QApplication::closeAllWindows();
     QCoreApplication::processEvents();
     delete DM1;
@@ -133,6 +135,7 @@ void AppTest::createMain(const QString &operatorNo, const QString &name, const Q
     MAIN = new TMAIN;
     MAIN->applyRights(operatorNo);
     MAIN->show();
+    createRunLongDialogs();
 }
 
 void AppTest::addOperator(const QString &no, const QString &name, const QString &password, const QStringList &rights)

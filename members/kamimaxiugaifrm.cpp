@@ -1,0 +1,161 @@
+#include "members/kamimaxiugaifrm.h"
+
+#include "data/dm1frm.h"
+#include "members/cardlookup.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QString trimmedOfControls(const QString &text)
+{
+    // Blanks and control characters at both ends.
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from].isSpace() || text[from].category() == QChar::Other_Control))
+        ++from;
+    while (to > from && (text[to - 1].isSpace() || text[to - 1].category() == QChar::Other_Control))
+        --to;
+    return text.mid(from, to - from);
+}
+} // namespace
+
+Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("kamimaxiugai"));
+    placeAt(150, 330);
+    auto edit = [this](const char *name, bool password) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        if (password)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    Edit1 = edit("Edit1", false);
+    Edit2 = edit("Edit2", true);
+    Edit3 = edit("Edit3", true);
+    Edit4 = edit("Edit4", true);
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto *form = new QFormLayout;
+    form->addRow(new QLabel(QStringLiteral("刷卡或输入卡号后回车")));
+    form->addRow(QStringLiteral("卡  号"), Edit1);
+    form->addRow(QStringLiteral("旧密码"), Edit2);
+    form->addRow(QStringLiteral("新密码"), Edit3);
+    form->addRow(QStringLiteral("确认新密码"), Edit4);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(320, 220);
+
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tkamimaxiugai::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tkamimaxiugai::BitBtn2Click));
+    // A number typed over the checked one must be checked again.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+        m_checkedCard.clear();
+        BitBtn1->setEnabled(false);
+    });
+    platform::onKey(Edit1, [this](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            return false;
+        Edit1KeyPress();
+        return true;
+    });
+    auto returnMoves = [](QLineEdit *from, QWidget *to) {
+        platform::onKey(from, [to](QKeyEvent *e) {
+            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+                return false;
+            to->setFocus();
+            return true;
+        });
+    };
+    returnMoves(Edit2, Edit3);
+    returnMoves(Edit3, Edit4);
+    returnMoves(Edit4, BitBtn1);
+}
+
+void Tkamimaxiugai::resetBoxes()
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->clear();
+    Edit1->setFocus();
+    BitBtn1->setEnabled(false);
+    m_checkedCard.clear();
+}
+
+void Tkamimaxiugai::FormShow() { resetBoxes(); }
+
+void Tkamimaxiugai::Edit1KeyPress()
+{
+    const QString card = Edit1->text();
+    m_checkedCard.clear();
+    if (IsCardReplaced(card)) {
+        platform::showError(QStringLiteral("此卡号已经被更换，不能使用!"));
+        Edit1->clear();
+        BitBtn1->setEnabled(false);
+        return;
+    }
+    if (!memberExists(card)) {
+        platform::showError(QStringLiteral("此卡号不存在!"));
+        BitBtn1->setEnabled(false);
+        Edit1->clear();
+        return;
+    }
+    m_checkedCard = card;
+    Edit2->setFocus();
+    BitBtn1->setEnabled(true);
+}
+
+void Tkamimaxiugai::BitBtn1Click()
+{
+    Edit1->setText(trimmedOfControls(Edit1->text()));
+    if (Edit1->text().isEmpty()) {
+        platform::showError(QStringLiteral("请将信息填写完整！"), QStringLiteral("错误"));
+        return;
+    }
+    // The change acts on the card that was checked, checked once more now.
+    const QString card = m_checkedCard;
+    if (card.isEmpty() || IsCardReplaced(card) || !memberExists(card)) {
+        platform::showError(QStringLiteral("此卡号不存在!"));
+        BitBtn1->setEnabled(false);
+        return;
+    }
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    const QString stored = q->text(QStringLiteral("储值卡密码"));
+    q->close();
+    if (stored != Edit2->text()) {
+        platform::showError(QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
+        Edit2->setFocus();
+        return;
+    }
+    if (Edit3->text() != Edit4->text()) {
+        platform::showError(QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
+        Edit3->setFocus();
+        return;
+    }
+    const int changed = DM1->ADOConnection1->exec(
+        QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = ? WHERE 卡号 = ?"), {Edit4->text(), card});
+    if (changed != 1) {
+        platform::showError(QStringLiteral("此卡号不存在!"));
+        BitBtn1->setEnabled(false);
+        return;
+    }
+    platform::showInfo(QStringLiteral("储值卡密码修改成功！请操作人员提醒会员朋友牢记密码！"));
+    resetBoxes();
+}
+
+void Tkamimaxiugai::BitBtn2Click() { closeForm(); }
