@@ -1,6 +1,7 @@
 #include "sales/salecalc.h"
 
 #include "data/dm1frm.h"
+#include "data/values.h"
 #include "platform/advstringgrid.h"
 
 #include <QLocale>
@@ -38,9 +39,13 @@ QString NextDocumentNumber()
     data::SharedQuery *q = DM1->ADOall;
     q->setSql(QStringLiteral("SELECT MAX(编号) AS 最大编号 FROM 流水记录"));
     q->open();
-    const qint64 largest = q->text(QStringLiteral("最大编号")).toLongLong();
+    QString largest = q->text(QStringLiteral("最大编号"));
     q->close();
-    return QStringLiteral("%1").arg(largest + 1, 10, 10, QLatin1Char('0'));
+    if (largest.isEmpty() || largest == u" ")
+        largest = QStringLiteral("0000000000");
+    // Numbers have ten digits: a longer text is read by its first ten.
+    const qint64 next = data::toInteger(largest.left(10)) + 1;
+    return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
 }
 
 void RenumberItemRows(platform::AdvStringGrid *grid)

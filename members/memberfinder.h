@@ -1,0 +1,50 @@
+#pragma once
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QTableView>
+#include <functional>
+
+namespace data {
+class SharedQuery;
+}
+
+// The fuzzy member finder shared by the windows that work on one card: the
+// four member fields double as search boxes; a search lists the members whose
+// field contains the text in a pick box; a double click hands the card number
+// to the window's pick routine.
+class MemberFinder : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Empties the window's card box and the member values it shows.
+        std::function<void()> preSearchReset;
+        // The window's card lookup for the picked number.
+        std::function<void(const QString &cardNo)> pick;
+    };
+
+    // Creates the controls as children of `form`: Edit2..Edit5, BitBtn5..BitBtn8
+    // and the hidden pick box `pickBoxName` holding DBGridEh1 and BitBtn3.
+    MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QString &pickBoxName,
+                 const QString &pickBoxCaption, const QString &buttonHint, Hooks hooks,
+                 bool enterSearches = true);
+
+    QLineEdit *Edit2, *Edit3, *Edit4, *Edit5;
+    QPushButton *BitBtn5, *BitBtn6, *BitBtn7, *BitBtn8;
+    QGroupBox *pickBox;
+    QTableView *DBGridEh1;
+    QPushButton *BitBtn3;
+
+    // Search one row: 0 name, 1 address, 2 fixed phone, 3 mobile.
+    void search(int row);
+    void hidePickBox() { pickBox->hide(); }
+    // The card number of the pick grid's current row ("" on an empty grid).
+    QString currentCardNo() const;
+
+private:
+    void DBGridEh1DblClick();
+
+    data::SharedQuery *m_query;
+    Hooks m_hooks;
+};

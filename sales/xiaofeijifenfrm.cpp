@@ -1,0 +1,993 @@
+#include "sales/xiaofeijifenfrm.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/cardlookup.h"
+#include "members/memberfinder.h"
+#include "members/mimafrm.h"
+#include "platform/advstringgrid.h"
+#include "platform/environment.h"
+#include "platform/guard.h"
+#include "platform/inifile.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "platform/modal.h"
+#include "sales/salecalc.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// Money and amount boxes take digits and "." only (no minus sign).
+bool refusedByAmountFilter(const QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || !t[0].isPrint())
+        return false;
+    for (QChar c : t)
+        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+            return true;
+    return false;
+}
+
+qint64 cents(double money) { return std::llround(money * 100.0); }
+
+struct CardType {
+    bool found = false;
+    bool points = false;
+    bool discount = false;
+    bool storedValue = false;
+    bool needsPassword = false;
+    double ratio = 0;
+    double factor = 1;
+};
+
+CardType readCardType(const QString &name)
+{
+    CardType t;
+    data::SharedQuery *q = DM1->ADO123;
+    q->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
+    q->addBindValue(name);
+    q->open();
+    if (!q->eof()) {
+        t.found = true;
+        t.points = q->yesNo(QStringLiteral("积分"));
+        t.discount = q->yesNo(QStringLiteral("打折"));
+        t.storedValue = q->yesNo(QStringLiteral("储值"));
+        t.needsPassword = q->yesNo(QStringLiteral("需要密码"));
+        t.ratio = q->number(QStringLiteral("积分比例"));
+        t.factor = q->number(QStringLiteral("折扣率"));
+    }
+    q->close();
+    return t;
+}
+
+QString ratioMessage(const QString &type)
+{
+    return QStringLiteral("你好,本卡所属的会员卡类型是：") + type + u'!' + type
+           + QStringLiteral("的积分比例设置错误，积分比例不能为0，请进“会员卡类型设置”里重新设置！");
+}
+
+// The type a card following its points gets: the one with the highest lower
+// bound not above the points; empty when none qualifies.
+QString typeForPoints(double points)
+{
+    QString chosen;
+    data::SharedQuery *q = DM1->ADO123;
+    q->setSql(QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别 ORDER BY 积分区间下"));
+    q->open();
+    for (; !q->eof(); q->next())
+        if (q->number(QStringLiteral("积分区间下")) <= points)
+            chosen = q->text(QStringLiteral("卡类别"));
+    q->close();
+    return chosen;
+}
+
+void followPoints(data::Connection &c, const QString &card)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    const bool exists = !q->eof();
+    const bool follows = q->yesNo(QStringLiteral("变卡"));
+    const double points = q->number(QStringLiteral("积分"));
+    q->close();
+    if (!exists || !follows)
+        return;
+    const QString type = typeForPoints(points);
+    if (!type.isEmpty())
+        c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
+}
+
+} // namespace
+
+Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("xiaofeijifen"));
+    setWindowTitle(QStringLiteral("增加积分"));
+    placeAt(0, 0);
+
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(90);
+        return l;
+    };
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Edit1 = edit("Edit1");
+    m_finder = new MemberFinder(this, DM1->ADOQuery3, QStringLiteral("GroupBox3"), QStringLiteral("请双击选中的会员"),
+                                QStringLiteral("输入信息后模糊查找！"),
+                                {[this] { ResetMemberPanel(); },
+                                 [this](const QString &card) { DBGridEh1DblClick(card); }});
+    Edit2 = m_finder->Edit2;
+    Edit3 = m_finder->Edit3;
+    Edit4 = m_finder->Edit4;
+    Edit5 = m_finder->Edit5;
+    BitBtn5 = m_finder->BitBtn5;
+    BitBtn6 = m_finder->BitBtn6;
+    BitBtn7 = m_finder->BitBtn7;
+    BitBtn8 = m_finder->BitBtn8;
+    GroupBox3 = m_finder->pickBox;
+    DBGridEh1 = m_finder->DBGridEh1;
+    BitBtn3 = m_finder->BitBtn3;
+
+    Label50 = label("Label50");
+    Label51 = label("Label51");
+    Label52 = label("Label52");
+    Label53 = label("Label53");
+    Label54 = label("Label54");
+    Label55 = label("Label55");
+    Label56 = label("Label56");
+    Label57 = label("Label57");
+    Label58 = label("Label58");
+    Label11 = label("Label11");
+    Image1 = label("Image1");
+    Image1->setScaledContents(true);
+    Image1->setFixedSize(110, 130);
+    Label21 = label("Label21");
+    Label21->setText(QStringLiteral("单据编号："));
+    Label22 = label("Label22");
+    Label21->hide();
+    Label22->hide();
+
+    BitBtn2 = button("BitBtn2", QStringLiteral("显示消费详细历史记录(F3)"));
+    BitBtn4 = button("BitBtn4", QStringLiteral("退出(ESC)"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("保存(F2)"));
+    BitBtn1->setEnabled(false);
+
+    Edit6 = edit("Edit6");
+    Edit7 = edit("Edit7");
+    BitBtn9 = button("BitBtn9", QStringLiteral("查找(F6)"));
+    GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的商品"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    DBGridEh2 = new QTableView(GroupBox4);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh2->verticalHeader()->hide();
+    DBGridEh2->verticalHeader()->setDefaultSectionSize(22);
+    DBGridEh2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    BitBtn10 = new QPushButton(QStringLiteral("隐藏"), GroupBox4);
+    BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
+    BitBtn10->setAutoDefault(false);
+    auto *pickLayout = new QVBoxLayout(GroupBox4);
+    pickLayout->addWidget(DBGridEh2);
+    pickLayout->addWidget(BitBtn10, 0, Qt::AlignRight);
+    GroupBox4->hide();
+
+    AdvStringGrid1 = new platform::AdvStringGrid(this);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setRowCount(21);
+    BitBtn11 = button("BitBtn11", QStringLiteral("删除商品(F4)"));
+    BitBtn11->setToolTip(QStringLiteral("可以删除表格中录入错误的商品！"));
+    BitBtn12 = button("BitBtn12", QStringLiteral("增加表格(F5)"));
+    BitBtn12->setToolTip(QStringLiteral("表格行数不够时可以点此增加！"));
+    Edit8 = edit("Edit8");
+    Edit9 = edit("Edit9");
+    Edit9->setReadOnly(true);
+    Edit10 = edit("Edit10");
+    Edit11 = edit("Edit11");
+    Edit11->setReadOnly(true);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("付款方式"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioCash = new QRadioButton(QStringLiteral("现金"), RadioGroup1);
+    RadioCash->setObjectName(QStringLiteral("RadioGroup1Item0"));
+    RadioStoredValue = new QRadioButton(QStringLiteral("储值卡"), RadioGroup1);
+    RadioStoredValue->setObjectName(QStringLiteral("RadioGroup1Item1"));
+    m_payment = new QButtonGroup(this);
+    m_payment->addButton(RadioCash, 0);
+    m_payment->addButton(RadioStoredValue, 1);
+    RadioCash->setChecked(true);
+    auto *radioLayout = new QHBoxLayout(RadioGroup1);
+    radioLayout->addWidget(RadioCash);
+    radioLayout->addWidget(RadioStoredValue);
+    Edit12 = edit("Edit12");
+
+    // Layout: member panel at the top, goods below, amounts and buttons at the bottom.
+    auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
+    auto *mg = new QGridLayout(member);
+    auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), member);
+    hint->setObjectName(QStringLiteral("Label10"));
+    mg->addWidget(hint, 0, 0);
+    mg->addWidget(Edit1, 0, 1, 1, 2);
+    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地   址"), QStringLiteral("电话号码"),
+                                    QStringLiteral("移动电话")};
+    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
+    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i < 4; ++i) {
+        mg->addWidget(new QLabel(finderLabels[i], member), i + 1, 0);
+        mg->addWidget(finderEdits[i], i + 1, 1);
+        mg->addWidget(finderButtons[i], i + 1, 2);
+    }
+    const QString captions[] = {QStringLiteral("会员类型:"), QStringLiteral("会员性别:"), QStringLiteral("现有积分:"),
+                                QStringLiteral("会员生日:"), QStringLiteral("卡内金额:"), QStringLiteral("加入日期:"),
+                                QStringLiteral("消费次数:"), QStringLiteral("累计金额:"), QStringLiteral("介绍人卡号:"),
+                                QStringLiteral("介绍人姓名:")};
+    QLabel *values[] = {Label50, Label51, Label52, Label53, Label54, Label55, Label56, Label57, Label58, Label11};
+    for (int i = 0; i < 10; ++i) {
+        mg->addWidget(new QLabel(captions[i], member), i % 5, 3 + (i / 5) * 2);
+        mg->addWidget(values[i], i % 5, 4 + (i / 5) * 2);
+    }
+    auto *photo = new QGroupBox(QStringLiteral("照片"), member);
+    auto *pl = new QVBoxLayout(photo);
+    pl->addWidget(Image1);
+    mg->addWidget(photo, 0, 7, 5, 1);
+
+    auto *goods = new QGroupBox(QStringLiteral("详细消费项目"), this);
+    auto *gl = new QVBoxLayout(goods);
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("用条码枪直接扫描编号"), goods));
+    search->addWidget(Edit6);
+    search->addWidget(new QLabel(QStringLiteral("输入商品编码或名称或\n拼音字头进行模糊查找"), goods));
+    search->addWidget(Edit7);
+    search->addWidget(BitBtn9);
+    gl->addLayout(search);
+    gl->addWidget(AdvStringGrid1);
+    auto *lineButtons = new QHBoxLayout;
+    lineButtons->addWidget(BitBtn11);
+    lineButtons->addWidget(BitBtn12);
+    lineButtons->addStretch();
+    gl->addLayout(lineButtons);
+
+    auto *amounts = new QGridLayout;
+    amounts->addWidget(new QLabel(QStringLiteral("消费金额"), this), 0, 0);
+    amounts->addWidget(Edit8, 0, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("元"), this), 0, 2);
+    amounts->addWidget(new QLabel(QStringLiteral("折扣"), this), 0, 3);
+    amounts->addWidget(Edit9, 0, 4);
+    amounts->addWidget(new QLabel(QStringLiteral("折后金额（换货的情\n况可直接输入差价）"), this), 0, 5);
+    amounts->addWidget(Edit10, 0, 6);
+    amounts->addWidget(new QLabel(QStringLiteral("元"), this), 0, 7);
+    amounts->addWidget(new QLabel(QStringLiteral("增加积分"), this), 0, 8);
+    amounts->addWidget(Edit11, 0, 9);
+    amounts->addWidget(new QLabel(QStringLiteral("分"), this), 0, 10);
+    amounts->addWidget(RadioGroup1, 1, 0, 1, 3);
+    amounts->addWidget(new QLabel(QStringLiteral("备注"), this), 1, 3);
+    amounts->addWidget(Edit12, 1, 4, 1, 3);
+
+    auto *help = new QGroupBox(QStringLiteral("说明"), this);
+    auto *helpText = new QLabel(QStringLiteral("商品可用条码枪扫描编号录入，或按编码、名称、名称的拼音字头模糊查找录入；"
+                                               "也可不录商品明细，直接输入折后金额保存；退货时录入数量为负数的商品保存；"
+                                               "换货时可在折后金额中直接输入差价，或先退货再录入新商品；"
+                                               "以往的消费记录请到详细历史记录中删除或更正。"),
+                                help);
+    helpText->setObjectName(QStringLiteral("Label19"));
+    helpText->setWordWrap(true);
+    auto *hl = new QVBoxLayout(help);
+    hl->addWidget(helpText);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label21);
+    bottom->addWidget(Label22);
+    bottom->addWidget(help, 1);
+    bottom->addWidget(BitBtn2);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn4);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(member);
+    layout->addWidget(goods, 1);
+    layout->addLayout(amounts);
+    layout->addLayout(bottom);
+    resize(980, 690);
+    GroupBox3->setGeometry(300, 150, 420, 260);
+    GroupBox4->setGeometry(300, 200, 560, 280);
+
+    // Keys.
+    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::onKey(Edit1, [this](QKeyEvent *e) {
+        if (!isReturn(e))
+            return false;
+        Edit1KeyPress();
+        return true;
+    });
+    // A card number typed after the lookup is no longer the card looked up.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { setSaleEnabled(false); });
+    platform::onKey(Edit6, [this](QKeyEvent *e) {
+        if (!isReturn(e))
+            return false;
+        Edit6KeyDown();
+        return true;
+    });
+    platform::onKey(Edit7, [this](QKeyEvent *e) {
+        if (!isReturn(e))
+            return false;
+        BitBtn9Click();
+        return true;
+    });
+    platform::onKey(Edit8, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
+    platform::onKey(Edit10, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
+    AdvStringGrid1->setKeyFilter([](int col, QChar c) {
+        if (col == 5)
+            return (c >= u'0' && c <= u'9') || c == u'.';
+        if (col == 6)
+            return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+        return true;
+    });
+    AdvStringGrid1->setSelectCellHook([this](int col, int row, int, int) { AdvStringGrid1SelectCell(col, row); });
+    AdvStringGrid1->setExitHook([this] { AdvStringGrid1Exit(); });
+
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn2Click));
+    connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn4Click));
+    connect(BitBtn9, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn9Click));
+    connect(BitBtn10, &QPushButton::clicked, GroupBox4, &QWidget::hide);
+    connect(BitBtn11, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn11Click));
+    connect(BitBtn12, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn12Click));
+    connect(DBGridEh2, &QTableView::doubleClicked, this, platform::guarded(this, &Txiaofeijifen::DBGridEh2DblClick));
+    connect(Edit8, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
+    connect(Edit9, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
+    connect(Edit10, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit10Change));
+    connect(m_payment, &QButtonGroup::idClicked, this, platform::guarded(this, &Txiaofeijifen::RadioGroup1Click));
+}
+
+void Txiaofeijifen::FormShow()
+{
+    AdvStringGrid1->setRowHeights(20);
+    AdvStringGrid1->setTitles({QStringLiteral("序号"), QStringLiteral("所属类别"), QStringLiteral("商品编号"),
+                               QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("预设单价"),
+                               QStringLiteral("数量"), QStringLiteral("金额")});
+    const int widths[] = {35, 80, 100, 215, 50, 80, 50, 100};
+    for (int c = 0; c < 8; ++c)
+        AdvStringGrid1->setColumnWidth(c, widths[c]);
+    RenumberItemRows(AdvStringGrid1);
+    ResetSaleForm();
+    Edit1->setFocus();
+    setSaleEnabled(false);
+    GroupBox3->hide();
+    GroupBox4->hide();
+    NextDocumentNumber();
+}
+
+void Txiaofeijifen::FormActivate() { NextDocumentNumber(); }
+
+void Txiaofeijifen::NextDocumentNumber() { Label22->setText(::NextDocumentNumber()); }
+
+void Txiaofeijifen::setSaleEnabled(bool on)
+{
+    Edit8->setEnabled(on);
+    Edit11->setEnabled(on);
+    BitBtn1->setEnabled(on);
+    if (!on)
+        m_lookedUpCard.clear();
+}
+
+void Txiaofeijifen::ResetSaleForm()
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit9, Edit8, Edit10, Edit11, Edit12})
+        e->clear();
+    Image1->hide();
+    for (QLabel *l : {Label11, Label50, Label51, Label52, Label53, Label54, Label55, Label56, Label57, Label58})
+        l->clear();
+    setSaleEnabled(false);
+}
+
+void Txiaofeijifen::ResetMemberPanel()
+{
+    for (QLineEdit *e : {Edit1, Edit6, Edit7})
+        e->clear();
+    Image1->hide();
+    for (QLabel *l : {Label11, Label50, Label51, Label52, Label53, Label54, Label55, Label56, Label57, Label58})
+        l->clear();
+    setSaleEnabled(false);
+}
+
+bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
+{
+    auto clickIfEnabled = [](QPushButton *b) {
+        if (b->isEnabled())
+            b->click();
+        return true;
+    };
+    switch (e->key()) {
+    case Qt::Key_F2: return clickIfEnabled(BitBtn1);
+    case Qt::Key_F3: return clickIfEnabled(BitBtn2);
+    case Qt::Key_Escape: return clickIfEnabled(BitBtn4);
+    case Qt::Key_F4: BitBtn11->click(); return true;
+    case Qt::Key_F5: BitBtn12->click(); return true;
+    case Qt::Key_F6: BitBtn9->click(); return true;
+    default: return false;
+    }
+}
+
+void Txiaofeijifen::openReplacementHistory(const QString &cardNo)
+{
+    DM1->ADOQuery21->setSql(QStringLiteral("SELECT * FROM 换卡记录 WHERE 旧卡号 = ?"));
+    DM1->ADOQuery21->addBindValue(cardNo);
+    DM1->ADOQuery21->open();
+    MAIN->FindChild(QStringLiteral("换卡历史记录"));
+}
+
+void Txiaofeijifen::openLossHistory(const QString &cardNo, const QString &caption)
+{
+    DM1->ADOQuery22->setSql(QStringLiteral("SELECT * FROM 挂失记录 WHERE 卡号 = ?"));
+    DM1->ADOQuery22->addBindValue(cardNo);
+    DM1->ADOQuery22->open();
+    MAIN->FindChild(caption);
+}
+
+void Txiaofeijifen::Edit1KeyPress()
+{
+    const QString card = Edit1->text();
+    if (IsCardReplaced(card)) {
+        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"),
+                                  QStringLiteral("系统提示"), this))
+            openReplacementHistory(card);
+        ResetSaleForm();
+        return;
+    }
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    const bool found = !q->eof();
+    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
+    q->close();
+    if (!found) {
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        ResetSaleForm();
+        return;
+    }
+    if (lost) {
+        if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
+                                  QStringLiteral("系统提示"), this))
+            openLossHistory(card, QStringLiteral("挂失记录"));
+        ResetSaleForm();
+        return;
+    }
+    showMember(card);
+}
+
+void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    const bool found = !q->eof();
+    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
+    q->close();
+    if (!found) {
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        GroupBox3->hide();
+        ResetSaleForm();
+        return;
+    }
+    if (lost) {
+        if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
+                                  QStringLiteral("系统提示"), this))
+            openLossHistory(cardNo, QStringLiteral("挂失历史记录"));
+        GroupBox3->hide();
+        ResetSaleForm();
+        return;
+    }
+    Edit1->setText(cardNo);
+    if (showMember(cardNo))
+        GroupBox3->hide();
+}
+
+// Steps shared by the lookup and the pick once the card is known to be good.
+bool Txiaofeijifen::showMember(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    Edit2->setText(q->text(QStringLiteral("会员姓名")));
+    Edit3->setText(q->text(QStringLiteral("地址")));
+    Edit4->setText(q->text(QStringLiteral("固定电话")));
+    Edit5->setText(q->text(QStringLiteral("移动电话")));
+    Label50->setText(q->text(QStringLiteral("会员卡类别")));
+    Label51->setText(q->text(QStringLiteral("性别")));
+    Label52->setText(q->text(QStringLiteral("积分")));
+    Label53->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
+    Label54->setText(q->text(QStringLiteral("卡内金额")));
+    Label55->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    Label58->setText(q->text(QStringLiteral("介绍人卡号")));
+    Label11->setText(q->text(QStringLiteral("介绍人姓名")));
+    const QString photoPath = q->text(QStringLiteral("照片"));
+    q->close();
+
+    Image1->hide();
+    QPixmap photo;
+    if (platform::loadPicture(photoPath, photo)) {
+        Image1->setPixmap(photo);
+        Image1->show();
+    }
+    ShownCardNo = cardNo;
+
+    q->setSql(QStringLiteral("SELECT COUNT(*) AS 次数 FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'"));
+    q->addBindValue(cardNo);
+    q->open();
+    Label56->setText(q->text(QStringLiteral("次数")));
+    q->close();
+    q->setSql(QStringLiteral("SELECT SUM(消费金额) AS 总金额 FROM 消费记录 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    const QString spent = q->text(QStringLiteral("总金额"));
+    q->close();
+    Label57->setText(spent.isEmpty() ? QStringLiteral("0") : spent);
+
+    const CardType type = readCardType(Label50->text());
+    Edit9->setText(type.found && type.discount ? data::formatNumber(type.factor) : QStringLiteral("1"));
+    if (Edit10->text().isEmpty())
+        Edit10->setText(QStringLiteral("0"));
+    if (type.found && type.points) {
+        if (type.ratio == 0) {
+            platform::showError(ratioMessage(Label50->text()));
+            setSaleEnabled(false);
+            return false;
+        }
+        // The lookup itself always rounds half up, whatever the rule says.
+        Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio,
+                                                           QStringLiteral("四舍五入"))));
+    }
+    Edit7->setFocus();
+    setSaleEnabled(true);
+    m_lookedUpCard = cardNo;
+    return true;
+}
+
+void Txiaofeijifen::BitBtn2Click()
+{
+    DM1->ADOQuery19->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
+    DM1->ADOQuery19->addBindValue(ShownCardNo);
+    DM1->ADOQuery19->open();
+    MAIN->FindChild(QStringLiteral("会员积分增减详细记录"));
+}
+
+void Txiaofeijifen::BitBtn4Click() { closeForm(); }
+
+// ---- goods lines, amount and points ----
+
+int Txiaofeijifen::firstFreeLine() const
+{
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
+        bool free = true;
+        for (int c = 1; c <= 5 && free; ++c)
+            free = AdvStringGrid1->cell(c, r).isEmpty();
+        if (free)
+            return r;
+    }
+    return -1;
+}
+
+void Txiaofeijifen::fillLine(int row, const QStringList &values)
+{
+    for (int c = 0; c < 5; ++c)
+        AdvStringGrid1->setCell(c + 1, row, values.value(c));
+    AdvStringGrid1->setCell(6, row, QStringLiteral("1"));
+    // A freshly filled line whose price is not a number gets no amount.
+    if (data::isNumber(values.value(4)))
+        AdvStringGrid1->setCell(7, row, data::formatNumber(data::toNumber(values.value(4))));
+    else
+        AdvStringGrid1->setCell(7, row, QString());
+}
+
+void Txiaofeijifen::computeLineAmount(int row)
+{
+    const QString price = AdvStringGrid1->cell(5, row);
+    const QString quantity = AdvStringGrid1->cell(6, row);
+    if (price.isEmpty() || quantity.isEmpty())
+        return;
+    AdvStringGrid1->setCell(7, row, data::formatNumber(data::toNumber(quantity) * data::toNumber(price)));
+}
+
+void Txiaofeijifen::recalculateTotal()
+{
+    double sum = 0;
+    bool any = false;
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
+        const QString amount = AdvStringGrid1->cell(7, r);
+        if (amount.isEmpty())
+            continue;
+        sum += data::toNumber(amount);
+        any = true;
+    }
+    if (any)
+        Edit8->setText(data::formatNumber(sum));
+}
+
+void Txiaofeijifen::Edit6KeyDown()
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 所属类别, 商品编号, 商品名称, 单位, 预设单价 FROM 商品档案 WHERE 商品编号 = ?"));
+    q->addBindValue(Edit6->text());
+    q->open();
+    if (q->eof()) {
+        q->close();
+        Edit6->clear();
+        Edit6->setFocus();
+        return;
+    }
+    const QStringList values = {q->text(QStringLiteral("所属类别")), q->text(QStringLiteral("商品编号")),
+                                q->text(QStringLiteral("商品名称")), q->text(QStringLiteral("单位")),
+                                q->text(QStringLiteral("预设单价"))};
+    q->close();
+    const int row = firstFreeLine();
+    if (row < 0)
+        return;
+    fillLine(row, values);
+    recalculateTotal();
+    Edit6->clear();
+    Edit6->setFocus();
+}
+
+void Txiaofeijifen::BitBtn9Click()
+{
+    GroupBox4->show();
+    GroupBox4->raise();
+    data::SharedQuery *q = DM1->ADOQuery3;
+    q->close();
+    q->setSql(QStringLiteral("SELECT 所属类别, 商品编号, 商品名称, 单位, 预设单价 FROM 商品档案 "
+                             "WHERE 商品编号 LIKE '%' || ? || '%' OR 商品名称 LIKE '%' || ? || '%' "
+                             "OR 拼音编码 LIKE '%' || ? || '%'"));
+    for (int i = 0; i < 3; ++i)
+        q->addBindValue(Edit7->text());
+    q->open();
+    DBGridEh2->setModel(q);
+    DBGridEh2->setFocus();
+}
+
+void Txiaofeijifen::DBGridEh2DblClick()
+{
+    data::SharedQuery *q = DM1->ADOQuery3;
+    if (!q->isOpen() || q->isEmpty()) {
+        GroupBox4->hide();
+        Edit7->setFocus();
+        return;
+    }
+    const int row = firstFreeLine();
+    if (row < 0)
+        return;
+    const QModelIndex current = DBGridEh2->currentIndex();
+    const QVariantList picked = q->rowValues(current.isValid() ? current.row() : 0);
+    QStringList values;
+    for (int c = 0; c < 5; ++c)
+        values << data::variantText(picked.value(c));
+    fillLine(row, values);
+    recalculateTotal();
+    GroupBox4->hide();
+    Edit7->clear();
+    Edit7->setFocus();
+}
+
+void Txiaofeijifen::AdvStringGrid1SelectCell(int, int row)
+{
+    if (row < 1)
+        return;
+    computeLineAmount(row);
+    recalculateTotal();
+}
+
+void Txiaofeijifen::AdvStringGrid1Exit()
+{
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
+        int filled = 0;
+        for (int c : {2, 5, 6, 7})
+            filled += AdvStringGrid1->cell(c, r).isEmpty() ? 0 : 1;
+        if (filled != 0 && filled != 4) {
+            platform::showError(QStringLiteral("请将详细消费项目表格填写完整！"));
+            AdvStringGrid1->setCurrentCellIndex(AdvStringGrid1->currentColIndex() < 1 ? 1
+                                                                                      : AdvStringGrid1->currentColIndex(),
+                                                r);
+            return;
+        }
+    }
+}
+
+void Txiaofeijifen::BitBtn11Click()
+{
+    const int row = AdvStringGrid1->currentRowIndex();
+    if (!platform::askOkCancel(QStringLiteral("确实删除该行？"), QStringLiteral("删除"), this))
+        return;
+    if (row < 1)
+        return;
+    AdvStringGrid1->removeRow(row);
+    RenumberItemRows(AdvStringGrid1);
+    // The deleted line's amount must leave the total too.
+    double sum = 0;
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        if (!AdvStringGrid1->cell(7, r).isEmpty())
+            sum += data::toNumber(AdvStringGrid1->cell(7, r));
+    Edit8->setText(data::formatNumber(sum));
+}
+
+void Txiaofeijifen::BitBtn12Click()
+{
+    AdvStringGrid1->setRowCount(AdvStringGrid1->rowCount() + 5);
+    RenumberItemRows(AdvStringGrid1);
+}
+
+void Txiaofeijifen::Edit8Change()
+{
+    if (Edit8->text().isEmpty())
+        Edit8->setText(QStringLiteral("0"));
+    if (Edit9->text().isEmpty())
+        Edit9->setText(QStringLiteral("1"));
+    Edit10->setText(data::formatNumber(data::toNumber(Edit8->text()) * data::toNumber(Edit9->text())));
+}
+
+void Txiaofeijifen::Edit10Change()
+{
+    const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
+                             .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
+    if (Edit10->text().isEmpty()) {
+        Edit10->setText(QStringLiteral("0"));
+        return;
+    }
+    const CardType type = readCardType(Label50->text());
+    if (!type.found || !type.points)
+        return;
+    if (type.ratio == 0) {
+        platform::showError(ratioMessage(Label50->text()));
+        return;
+    }
+    Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio, rule)));
+}
+
+void Txiaofeijifen::RadioGroup1Click()
+{
+    if (Edit1->text().isEmpty()) {
+        platform::showError(QStringLiteral("请您先刷卡！"));
+        return;
+    }
+    if (!readCardType(Label50->text()).storedValue)
+        RadioCash->setChecked(true);
+}
+
+// ---- saving ----
+
+void Txiaofeijifen::BitBtn1Click()
+{
+    // An open cell editor belongs to the sale too.
+    if (AdvStringGrid1->isEditing()) {
+        const int row = AdvStringGrid1->currentRowIndex();
+        AdvStringGrid1->commitEditor();
+        if (row >= 1) {
+            computeLineAmount(row);
+            recalculateTotal();
+        }
+    }
+    // The save acts on the card that was looked up.
+    const QString card = Edit1->text();
+    if (card.isEmpty() || card != m_lookedUpCard) {
+        platform::showError(QStringLiteral("请您先刷卡！"));
+        setSaleEnabled(false);
+        return;
+    }
+
+    data::SharedQuery *s = DM1->ADOall;
+    s->setSql(QStringLiteral("SELECT * FROM 系统设置"));
+    s->open();
+    const bool sendSms = s->yesNo(QStringLiteral("发送消费短信"));
+    const QString smsText = s->text(QStringLiteral("消费短信"));
+    const QString copiesText = s->text(QStringLiteral("份数"));
+    const QString port = s->text(QStringLiteral("端口"));
+    const QString contributionText = s->text(QStringLiteral("贡献"));
+    const bool printReceipt = s->yesNo(QStringLiteral("打印小票"));
+    s->close();
+
+    const int rows = AdvStringGrid1->rowCount();
+    for (int r = 1; r < rows; ++r) {
+        if (AdvStringGrid1->cell(1, r).isEmpty() != AdvStringGrid1->cell(2, r).isEmpty()) {
+            platform::showError(QStringLiteral("请将商品表格填写完整！"));
+            AdvStringGrid1->setCurrentCellIndex(1, r);
+            return;
+        }
+    }
+    if (Edit11->text().isEmpty())
+        Edit11->setText(QStringLiteral("0"));
+    QString goodsNames;
+    bool anyLine = false;
+    for (int r = 1; r < rows; ++r)
+        if (!AdvStringGrid1->cell(1, r).isEmpty()) {
+            goodsNames += u' ' + AdvStringGrid1->cell(3, r);
+            anyLine = true;
+        }
+    ShownCardNo = card;
+
+    // Everything that must be a number is read before anything is written.
+    const double amount = data::toNumber(Edit10->text());
+    const double factor = data::toNumber(Edit9->text());
+    const double contribution = contributionText.isEmpty() ? 0 : data::toNumber(contributionText);
+    const int copies = printReceipt ? int(data::toInteger(copiesText)) : 0;
+    const bool cash = m_payment->checkedId() != 1;
+    const QString payment = cash ? QStringLiteral("现金") : QStringLiteral("储值卡");
+    const QString typeName = Label50->text();
+    const QString memberName = Edit2->text();
+    const QString mobile = Edit5->text();
+    const QString introducer = Label58->text();
+    const QString note = Edit12->text();
+    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    struct Line {
+        QString name, unit;
+        double quantity, amount;
+    };
+    std::vector<Line> lines;
+    for (int r = 1; r < rows; ++r) {
+        if (AdvStringGrid1->cell(1, r).isEmpty() || AdvStringGrid1->cell(7, r).isEmpty())
+            continue;
+        lines.push_back({AdvStringGrid1->cell(3, r), AdvStringGrid1->cell(4, r),
+                         data::toNumber(AdvStringGrid1->cell(6, r)),
+                         data::toNumber(AdvStringGrid1->cell(7, r)) * factor});
+    }
+    const CardType type = readCardType(typeName);
+    const double points = type.found && type.points ? data::toNumber(Edit11->text()) : 0;
+
+    // The password is asked before the write lock is taken: a prompt left
+    // open must not hold up the SMS gateway.
+    if (!cash) {
+        if (!type.storedValue) {
+            platform::showError(QStringLiteral("对不起！本卡无“储值”功能！"));
+            return;
+        }
+        if (type.needsPassword) {
+            platform::runModal(mima);
+            s->setSql(QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"));
+            s->addBindValue(card);
+            s->open();
+            const QString stored = s->text(QStringLiteral("储值卡密码"));
+            s->close();
+            if (stored != mima->EnteredPassword()) {
+                platform::showError(QStringLiteral("储值卡密码不正确，无法使用！"));
+                return;
+            }
+        }
+    }
+
+    const QDate today = platform::today();
+    const QString date = data::dateText(today);
+    const QString time = data::timeText(platform::now().time());
+    data::Connection &c = *DM1->ADOConnection1;
+    QString document;
+    try {
+        data::Transaction t(c);
+        auto mustChangeOne = [&](const QString &sql, const QVariantList &values) {
+            if (c.exec(sql, values) != 1)
+                throw data::DbError(QStringLiteral("此卡号不存在！"));
+        };
+        // The card may have been renumbered or deleted since the lookup.
+        if (!memberExists(card))
+            throw data::DbError(QStringLiteral("此卡号不存在！"));
+        document = ::NextDocumentNumber();
+        if (cash) {
+            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
+                   {amount, date, time, QStringLiteral("现金"), operatorName});
+        } else {
+            s->setSql(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"));
+            s->addBindValue(card);
+            s->open();
+            const double balance = s->number(QStringLiteral("卡内金额"));
+            s->close();
+            // Money compares at cent precision: 0.1 built from float updates pays 0.1.
+            if (cents(balance) < cents(amount)) {
+                platform::showError(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
+                return;
+            }
+            mustChangeOne(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - ? WHERE 卡号 = ?"), {amount, card});
+            c.exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (时间, 备注, 编号, 卡号, 会员姓名, 总金额, 日期, 经手人) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {time, note, document, card, memberName, amount, date, operatorName});
+        }
+
+        auto introducerRow = [&](double share) {
+            s->setSql(QStringLiteral("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"));
+            s->addBindValue(introducer);
+            s->open();
+            const QString introType = s->text(QStringLiteral("会员卡类别"));
+            const QString introName = s->text(QStringLiteral("会员姓名"));
+            s->close();
+            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 备注, 编号, 卡号, 增减积分, 增减原因, "
+                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {introType, introName, note, document, introducer, share, QStringLiteral("团队贡献"), date, time,
+                    operatorName});
+        };
+        const bool introducerShares = contribution > 0 && !introducer.isEmpty();
+        if (type.found && type.points) {
+            mustChangeOne(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {points, card});
+            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 增减积分, 增减原因, "
+                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {typeName, note, document, card, memberName, points, QStringLiteral("购物消费"), date, time,
+                    operatorName});
+            if (introducerShares) {
+                // An introducer number no member holds gains nothing; its row is still written.
+                c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"),
+                       {points * contribution, introducer});
+                introducerRow(points * contribution);
+            }
+        } else {
+            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 增减积分, 增减原因, "
+                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {typeName, note, document, card, memberName, goodsNames, 0.0, QStringLiteral("购物消费"), date,
+                    time, operatorName});
+            if (introducerShares)
+                introducerRow(0.0);
+        }
+
+        if (!anyLine) {
+            c.exec(QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, "
+                                  "消费金额, 增减原因, 日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {payment, mobile, typeName, note, document, card, memberName, QStringLiteral("无商品"), amount,
+                    QStringLiteral("购物消费"), date, time, operatorName});
+        } else {
+            for (const Line &l : lines)
+                c.exec(QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, "
+                                      "商品, 单位, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {payment, mobile, typeName, note, document, card, memberName, l.name, l.unit, l.quantity,
+                        l.amount, QStringLiteral("购物消费"), date, time, operatorName});
+        }
+
+        // Cards that follow their points take the type of their stored points
+        // after this sale, so changes made elsewhere since the lookup count.
+        followPoints(c, card);
+        if (!introducer.isEmpty())
+            followPoints(c, introducer);
+
+        if (sendSms && !mobile.isEmpty())
+            c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"),
+                   {mobile, smsText + QStringLiteral("具体消费情况：会员卡号.") + card + QStringLiteral(".会员姓名.")
+                                + memberName + QStringLiteral(".消费金额.") + Edit10->text()
+                                + QStringLiteral(".增加积分.") + data::formatNumber(points) + QStringLiteral("。")});
+        t.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+
+    platform::showInfo(QStringLiteral("刷卡消费，增加积分成功！"));
+    ResetSaleForm();
+    Edit1->setFocus();
+    setSaleEnabled(false);
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        for (int col = 1; col <= 7; ++col)
+            AdvStringGrid1->setCell(col, r, QString());
+    NextDocumentNumber();
+}

@@ -1,0 +1,482 @@
+#include "data/dm1frm.h"
+#include "members/memberfinder.h"
+#include "members/mimafrm.h"
+#include "platform/advstringgrid.h"
+#include "platform/inifile.h"
+#include "sales/xiaofeijifenfrm.h"
+#include "shell/mainfrm.h"
+#include "tests/support/testapp.h"
+
+#include <QApplication>
+#include <QTest>
+
+class SaleTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下
+        addType(QStringLiteral("普通卡"), true, false, true, 1, 1, false, 0);
+        addType(QStringLiteral("银卡"), true, false, true, 1, 1, false, 100);
+        addType(QStringLiteral("金卡"), true, true, true, 1, 0.8, false, 500);
+        addType(QStringLiteral("折扣卡"), true, true, false, 1, 0.9, false, 10000);
+        addType(QStringLiteral("无积分卡"), false, false, false, 1, 1, false, 20000);
+        addType(QStringLiteral("密码卡"), true, false, true, 1, 1, true, 30000);
+        addType(QStringLiteral("三分卡"), true, false, false, 3, 1, false, 40000);
+        addType(QStringLiteral("零比例卡"), true, false, false, 0, 1, false, 50000);
+        addMember(QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("普通卡"), 80, 100);
+        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) VALUES "
+                            "('6901', '苹果', 'pg', '斤', '水果', 30), ('6902', '香蕉', 'xj', '斤', '水果', 20)"));
+        createMain(QStringLiteral("0001"), QStringLiteral("收银员甲"));
+        MAIN->N35->trigger();
+        w = MAIN->findChild<Txiaofeijifen *>();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(MAIN);
+    }
+    void addType(const QString &name, bool points, bool discount, bool stored, double ratio, double factor,
+                 bool password, double lower)
+    {
+        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, 积分区间上) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {name, points, discount, stored, ratio, factor, password, lower, lower + 99});
+    }
+    void addMember(const QString &card, const QString &name, const QString &type, double points, double balance,
+                   const QString &introducer = {}, bool follows = false, const QString &mobile = {})
+    {
+        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 卡内金额, 介绍人卡号, 变卡, 移动电话, "
+                            "储值卡密码) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Pw')"),
+             {card, name, type, points, balance, introducer, follows, mobile});
+    }
+    void swipe(const QString &card)
+    {
+        w->Edit1->clear();
+        w->Edit1->setFocus();
+        typeText(w->Edit1, card);
+        pressKey(w->Edit1, Qt::Key_Return);
+    }
+    void scan(const QString &code)
+    {
+        w->Edit6->setFocus();
+        typeText(w->Edit6, code);
+        pressKey(w->Edit6, Qt::Key_Return);
+    }
+    void setRule(const QString &rule)
+    {
+        platform::IniFile ini(folder() + QStringLiteral("myini.ini"));
+        ini.writeString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), rule);
+        ini.save();
+    }
+    double number(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toDouble(); }
+    int count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    void save() { pressKey(w->Edit7, Qt::Key_F2); }
+
+    Txiaofeijifen *w = nullptr;
+};
+
+TEST_F(SaleTest, CashSaleOfTwoScannedLines)
+{
+    EXPECT_EQ(w->Label22->text(), QStringLiteral("0000000001"));
+    swipe(QStringLiteral("8001"));
+    EXPECT_EQ(w->Edit2->text(), QStringLiteral("张三"));
+    EXPECT_EQ(w->Label56->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Label57->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w->BitBtn1->isEnabled());
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6902"));
+    EXPECT_EQ(w->AdvStringGrid1->cell(3, 2), QStringLiteral("香蕉"));
+    EXPECT_EQ(w->AdvStringGrid1->cell(6, 1), QStringLiteral("1"));
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->Edit10->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("50"));
+    EXPECT_TRUE(w->Edit6->text().isEmpty());
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 金额 FROM 收款记录 WHERE 类别 = '现金' AND 经手人 = '收银员甲'")), 50);
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 130);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 编号 || 增减原因 || 增减积分 || IFNULL(商品, '-') FROM 流水记录")).toString(),
+              QStringLiteral("0000000001购物消费50.0-"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(商品 || 消费金额 || 付款方式 || 编号, ',') FROM 消费记录")).toString(),
+              QStringLiteral("苹果30.0现金0000000001,香蕉20.0现金0000000001"));
+    EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 日期 || ' ' || 时间 FROM 收款记录")).toString(),
+              QStringLiteral("2024-03-05 10:30:00"));
+    // The window is cleared for the next sale, which cannot be saved again.
+    EXPECT_TRUE(w->Edit1->text().isEmpty());
+    EXPECT_TRUE(w->AdvStringGrid1->cell(3, 1).isEmpty());
+    EXPECT_EQ(w->AdvStringGrid1->cell(0, 1), QStringLiteral("1"));
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+    EXPECT_EQ(w->Label22->text(), QStringLiteral("0000000002"));
+    clearMessages();
+    save();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(count(QStringLiteral("收款记录")), 1);
+}
+
+TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
+{
+    addMember(QStringLiteral("8002"), QStringLiteral("李四"), QStringLiteral("普通卡"), 0, 0);
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
+    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名) VALUES ('8002', '李四')"));
+    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('8001', '9001')"));
+    swipe(QStringLiteral("8002 ")); // not trimmed
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+    swipe(QString());
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+
+    answer(platform::Answer::Ok);
+    swipe(QStringLiteral("8001")); // retired although the member row still exists
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"));
+    EXPECT_EQ(DM1->ADOQuery21->totalRows(), 1);
+    EXPECT_TRUE(w->Edit2->text().isEmpty());
+
+    answer(platform::Answer::Ok);
+    swipe(QStringLiteral("8002"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"));
+    EXPECT_EQ(DM1->ADOQuery22->text(QStringLiteral("卡号")), QStringLiteral("8002"));
+    EXPECT_TRUE(w->Edit2->text().isEmpty()) << "a lost card's member is not shown";
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+}
+
+// The save acts on the card that was looked up.
+TEST_F(SaleTest, RefusedLookupOrEditedCardBoxDisablesTheSave)
+{
+    addMember(QStringLiteral("8003"), QStringLiteral("王五"), QStringLiteral("普通卡"), 0, 0);
+    swipe(QStringLiteral("8001"));
+    ASSERT_TRUE(w->BitBtn1->isEnabled());
+    swipe(QStringLiteral("0000"));
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+
+    swipe(QStringLiteral("8001"));
+    w->Edit1->setFocus();
+    w->Edit1->end(false);
+    typeText(w->Edit1, QStringLiteral("9"));
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+    EXPECT_FALSE(w->Edit8->isEnabled());
+    // Even a button pressed by force refuses a card box that changed.
+    w->BitBtn1->setEnabled(true);
+    w->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("请您先刷卡！"));
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 0);
+
+    swipe(QStringLiteral("8001"));
+    w->Edit2->setText(QStringLiteral("王"));
+    w->BitBtn5->click(); // a finder search
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+    EXPECT_TRUE(w->GroupBox3->isVisible());
+}
+
+TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
+{
+    addMember(QStringLiteral("8003"), QStringLiteral("王五"), QStringLiteral("金卡"), 7, 0);
+    w->Edit2->setText(QStringLiteral("王"));
+    pressKey(w->Edit2, Qt::Key_Return);
+    ASSERT_TRUE(w->GroupBox3->isVisible());
+    ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
+    w->finder()->DBGridEh1->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
+    emit w->finder()->DBGridEh1->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    EXPECT_EQ(w->Edit1->text(), QStringLiteral("8003"));
+    EXPECT_EQ(w->Label50->text(), QStringLiteral("金卡"));
+    EXPECT_EQ(w->Edit9->text(), QStringLiteral("0.8"));
+    EXPECT_FALSE(w->GroupBox3->isVisible());
+    EXPECT_TRUE(w->BitBtn1->isEnabled());
+}
+
+TEST_F(SaleTest, StoredValueAtExactlyTheBalanceAndOneCentShort)
+{
+    addMember(QStringLiteral("8004"), QStringLiteral("赵六"), QStringLiteral("普通卡"), 0, 49.99);
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 50 WHERE 卡号 = '8001'"));
+    swipe(QStringLiteral("8004"));
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6902"));
+    w->RadioStoredValue->click();
+    EXPECT_TRUE(w->RadioStoredValue->isChecked());
+    save();
+    // The refused sale stays on screen; the same lines for a card holding 50.
+    swipe(QStringLiteral("8001"));
+    save();
+    EXPECT_EQ(messageTexts().first(), QStringLiteral("卡内金额不足，请先充值再继续使用！"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8004'")), 49.99);
+    EXPECT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT 总金额 FROM 储值卡刷卡记录 WHERE 卡号 = '8001'")), 50);
+    EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")), 1);
+    EXPECT_EQ(count(QStringLiteral("收款记录")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = '8004'")).toInt(), 0);
+}
+
+// 0.3 - 0.2 leaves 0.09999999999999998 in a REAL column: it still pays 0.1.
+TEST_F(SaleTest, BalanceComparesAtCentPrecision)
+{
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 0.3 WHERE 卡号 = '8001'"));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - 0.2 WHERE 卡号 = '8001'"));
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("0.1"));
+    w->RadioStoredValue->click();
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+}
+
+TEST_F(SaleTest, CardPasswordGuardsStoredValue)
+{
+    addMember(QStringLiteral("8005"), QStringLiteral("钱七"), QStringLiteral("密码卡"), 0, 100);
+    for (const QString typed : {QStringLiteral("pw"), QStringLiteral("Pw")}) {
+        swipe(QStringLiteral("8005"));
+        w->Edit10->setText(QStringLiteral("10"));
+        w->RadioStoredValue->click();
+        onModal([typed](QDialog *d) {
+            auto *p = qobject_cast<Tmima *>(d);
+            typeText(p->Edit1, typed);
+            p->BitBtn1->click();
+            return d->result();
+        });
+        save();
+    }
+    EXPECT_EQ(messageTexts().first(), QStringLiteral("储值卡密码不正确，无法使用！"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8005'")), 90);
+    EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")), 1);
+}
+
+TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
+{
+    w->RadioStoredValue->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("请您先刷卡！"));
+    addMember(QStringLiteral("8006"), QStringLiteral("孙八"), QStringLiteral("折扣卡"), 0, 100);
+    swipe(QStringLiteral("8006"));
+    w->RadioStoredValue->click();
+    EXPECT_TRUE(w->RadioCash->isChecked());
+}
+
+TEST_F(SaleTest, TypeWithoutPointsWritesGoodsNamesAndZeroPoints)
+{
+    addMember(QStringLiteral("8007"), QStringLiteral("周九"), QStringLiteral("无积分卡"), 5, 0);
+    swipe(QStringLiteral("8007"));
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6902"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 商品 FROM 流水记录")).toString(), QStringLiteral(" 苹果 香蕉"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 增减积分 FROM 流水记录")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8007'")), 5);
+}
+
+TEST_F(SaleTest, NoLinesWritesOneNoGoodsRowForTheTypedAmount)
+{
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("35"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 商品 || 消费金额 FROM 消费记录")).toString(), QStringLiteral("无商品35.0"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT 数量 FROM 消费记录")).isNull());
+}
+
+TEST_F(SaleTest, DiscountAndAnOvertypedAmount)
+{
+    addMember(QStringLiteral("8008"), QStringLiteral("吴十"), QStringLiteral("折扣卡"), 0, 0);
+    swipe(QStringLiteral("8008"));
+    EXPECT_EQ(w->Edit9->text(), QStringLiteral("0.9"));
+    w->AdvStringGrid1->setCell(1, 1, QStringLiteral("杂货"));
+    w->AdvStringGrid1->setCell(2, 1, QStringLiteral("X1"));
+    w->AdvStringGrid1->setCell(3, 1, QStringLiteral("礼盒"));
+    w->AdvStringGrid1->setCell(5, 1, QStringLiteral("100"));
+    w->AdvStringGrid1->setCell(6, 1, QStringLiteral("1"));
+    w->AdvStringGrid1->setCurrentCellIndex(6, 1);
+    w->AdvStringGrid1->setCurrentCellIndex(1, 2); // leaving the row computes its amount
+    EXPECT_EQ(w->AdvStringGrid1->cell(7, 1), QStringLiteral("100"));
+    EXPECT_EQ(w->Edit10->text(), QStringLiteral("90"));
+    w->Edit10->setText(QStringLiteral("80"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("80"));
+    save();
+    EXPECT_EQ(number(QStringLiteral("SELECT 金额 FROM 收款记录")), 80);
+    EXPECT_EQ(number(QStringLiteral("SELECT 增减积分 FROM 流水记录")), 80);
+    EXPECT_EQ(number(QStringLiteral("SELECT 消费金额 FROM 消费记录")), 90);
+}
+
+TEST_F(SaleTest, IntroducerGetsTheShareOnlyWhenThereIsOne)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
+    addMember(QStringLiteral("7001"), QStringLiteral("介绍人"), QStringLiteral("银卡"), 10, 0);
+    addMember(QStringLiteral("8009"), QStringLiteral("郑一"), QStringLiteral("普通卡"), 0, 0, QStringLiteral("7001"));
+    swipe(QStringLiteral("8009"));
+    w->Edit10->setText(QStringLiteral("50"));
+    save();
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'")), 15);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 会员卡类型 || 会员姓名 || 编号 || 卡号 FROM 流水记录 "
+                                    "WHERE 增减原因 = '团队贡献'"))
+                  .toString(),
+              QStringLiteral("银卡介绍人00000000017001"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT 增减积分 FROM 流水记录 WHERE 增减原因 = '团队贡献'")), 5);
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("50"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 流水记录 WHERE 增减原因 = '团队贡献'")).toInt(), 1);
+}
+
+TEST_F(SaleTest, CardsThatFollowTheirPointsMoveUpAndDown)
+{
+    addMember(QStringLiteral("8010"), QStringLiteral("升级"), QStringLiteral("普通卡"), 80, 0, {}, true);
+    addMember(QStringLiteral("8011"), QStringLiteral("降级"), QStringLiteral("金卡"), 520, 0, {}, true);
+    addMember(QStringLiteral("8012"), QStringLiteral("不变"), QStringLiteral("普通卡"), 80, 0, {}, false);
+    const struct {
+        const char16_t *card;
+        const char16_t *amount;
+        bool negativeLine;
+        const char16_t *type;
+    } cases[] = {{u"8010", u"30", false, u"银卡"}, {u"8011", u"", true, u"银卡"}, {u"8012", u"30", false, u"普通卡"}};
+    for (const auto &c : cases) {
+        swipe(QString::fromUtf16(c.card));
+        if (c.negativeLine) {
+            // A return: 50 at a discount of 0.8 gives -40 points (520 → 480).
+            scan(QStringLiteral("6901"));
+            w->AdvStringGrid1->setCell(5, 1, QStringLiteral("50"));
+            w->AdvStringGrid1->setCell(6, 1, QStringLiteral("-1"));
+            w->AdvStringGrid1->setCurrentCellIndex(6, 1);
+            w->AdvStringGrid1->setCurrentCellIndex(6, 2);
+            ASSERT_EQ(w->Edit11->text(), QStringLiteral("-40"));
+        } else {
+            w->Edit10->setText(QString::fromUtf16(c.amount));
+        }
+        save();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 会员卡类别 FROM 会员卡信息 WHERE 卡号 = ?"), {QString::fromUtf16(c.card)})
+                      .toString(),
+                  QString::fromUtf16(c.type));
+    }
+}
+
+// Points changed by another window since the lookup count for the type.
+TEST_F(SaleTest, TypeWalkUsesTheStoredPointsAfterTheSale)
+{
+    addMember(QStringLiteral("8013"), QStringLiteral("并发"), QStringLiteral("普通卡"), 0, 0, {}, true);
+    swipe(QStringLiteral("8013"));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 90 WHERE 卡号 = '8013'"));
+    w->Edit10->setText(QStringLiteral("20"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 会员卡类别 FROM 会员卡信息 WHERE 卡号 = '8013'")).toString(),
+              QStringLiteral("银卡"));
+}
+
+TEST_F(SaleTest, SmsRowOnlyWithAMobileNumber)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 发送消费短信 = 1"));
+    addMember(QStringLiteral("8014"), QStringLiteral("短信"), QStringLiteral("普通卡"), 0, 0, {}, false,
+              QStringLiteral("13800000000"));
+    swipe(QStringLiteral("8014"));
+    w->Edit10->setText(QStringLiteral("12.5"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mobile || msg FROM sms_send")).toString(),
+              QStringLiteral("13800000000祝您在本店购物愉快！具体消费情况：会员卡号.8014.会员姓名.短信.消费金额.12.5.增加积分.12.5。"));
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("5"));
+    save();
+    EXPECT_EQ(count(QStringLiteral("sms_send")), 1);
+}
+
+TEST_F(SaleTest, PointsFollowTheRoundingRule)
+{
+    addMember(QStringLiteral("8015"), QStringLiteral("三分"), QStringLiteral("三分卡"), 0, 0);
+    swipe(QStringLiteral("8015"));
+    w->Edit10->setText(QStringLiteral("10"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("3.33"));
+    setRule(QStringLiteral("取整"));
+    w->Edit10->setText(QStringLiteral("10.0"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("3"));
+    w->Edit10->clear();
+    EXPECT_EQ(w->Edit10->text(), QStringLiteral("0"));
+
+    // The lookup itself rounds half up whatever the rule says.
+    w->ResetSaleForm();
+    w->Edit10->setText(QStringLiteral("10.5"));
+    swipe(QStringLiteral("8001"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("10.5"));
+    w->Edit10->setText(QStringLiteral("10.6"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("10"));
+}
+
+TEST_F(SaleTest, RatioZeroIsRefusedNamingTheType)
+{
+    addMember(QStringLiteral("8016"), QStringLiteral("零"), QStringLiteral("零比例卡"), 0, 0);
+    swipe(QStringLiteral("8016"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("你好,本卡所属的会员卡类型是：零比例卡!零比例卡的积分比例设置错误，积分比例不能为0，"
+                                            "请进“会员卡类型设置”里重新设置！"));
+    EXPECT_EQ(w->Edit2->text(), QStringLiteral("零"));
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+}
+
+TEST_F(SaleTest, DeletingALineRecalculatesTheTotal)
+{
+    swipe(QStringLiteral("8001"));
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6902"));
+    w->AdvStringGrid1->setCurrentCellIndex(3, 1);
+    answer(platform::Answer::Ok);
+    pressKey(w->Edit7, Qt::Key_F4);
+    EXPECT_EQ(messages().back().caption, QStringLiteral("删除"));
+    EXPECT_EQ(w->AdvStringGrid1->cell(3, 1), QStringLiteral("香蕉"));
+    EXPECT_EQ(w->AdvStringGrid1->cell(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("20"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("20"));
+    pressKey(w->Edit7, Qt::Key_F5);
+    EXPECT_EQ(w->AdvStringGrid1->rowCount(), 25);
+    EXPECT_EQ(w->AdvStringGrid1->cell(0, 24), QStringLiteral("24"));
+}
+
+// A quantity still being typed when F2 is pressed belongs to the sale.
+TEST_F(SaleTest, OpenCellEditorIsCommittedBeforeTheSave)
+{
+    swipe(QStringLiteral("8001"));
+    scan(QStringLiteral("6901"));
+    w->AdvStringGrid1->setFocus();
+    w->AdvStringGrid1->setCurrentCellIndex(6, 1);
+    pressKey(w->AdvStringGrid1, Qt::Key_3);
+    ASSERT_TRUE(w->AdvStringGrid1->isEditing());
+    pressKey(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 数量 FROM 消费记录")), 3);
+    EXPECT_EQ(number(QStringLiteral("SELECT 金额 FROM 收款记录")), 90);
+}
+
+TEST_F(SaleTest, IncompleteLinesAreRefused)
+{
+    swipe(QStringLiteral("8001"));
+    scan(QStringLiteral("6901"));
+    w->AdvStringGrid1->setCell(6, 1, QString());
+    w->AdvStringGrid1->setFocus();
+    w->Edit12->setFocus(); // leaving the grid
+    EXPECT_EQ(lastMessage(), QStringLiteral("请将详细消费项目表格填写完整！"));
+    EXPECT_EQ(w->AdvStringGrid1->currentRowIndex(), 1);
+
+    w->AdvStringGrid1->setCell(1, 3, QStringLiteral("只有类别"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("请将商品表格填写完整！"));
+    EXPECT_EQ(w->AdvStringGrid1->currentRowIndex(), 3);
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 0);
+}
+
+TEST_F(SaleTest, NonNumbersAreRefusedBeforeAnythingIsWritten)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 'abc'"));
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("5"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("“abc”不是有效的数字！"));
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 0);
+    EXPECT_EQ(count(QStringLiteral("收款记录")), 0);
+}
+
+TEST_F(SaleTest, GoodsSearchAndPick)
+{
+    swipe(QStringLiteral("8001"));
+    typeText(w->Edit7, QStringLiteral("xj"));
+    pressKey(w->Edit7, Qt::Key_Return);
+    ASSERT_TRUE(w->GroupBox4->isVisible());
+    ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
+    w->DBGridEh2->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
+    emit w->DBGridEh2->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    EXPECT_EQ(w->AdvStringGrid1->cell(3, 1), QStringLiteral("香蕉"));
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("20"));
+    EXPECT_FALSE(w->GroupBox4->isVisible());
+
+    w->Edit7->setText(QStringLiteral("没有"));
+    pressKey(w->Edit7, Qt::Key_F6);
+    emit w->DBGridEh2->doubleClicked(QModelIndex());
+    EXPECT_FALSE(w->GroupBox4->isVisible());
+    EXPECT_EQ(w->AdvStringGrid1->cell(3, 2), QString());
+}
