@@ -15,6 +15,7 @@
 #include "shell/xiugaimimafrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/zhaohuimimafrm.h"
+#include "sales/chongzhifrm.h"
 #include "sales/xiaofeijifenfrm.h"
 
 #include <QCloseEvent>
@@ -275,6 +276,7 @@ void TMAIN::connectEntries()
     connect(N8, &QAction::triggered, this, &QWidget::close);
     open(N11, [this] { openChild<Txiugaimima>(QStringLiteral("修改操作员密码")); });
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
+    open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
     on(N20, &TMAIN::N20Click);
 }

@@ -1,0 +1,220 @@
+#include "sales/chongzhifrm.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "platform/environment.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "shell/login.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// Digits, ".", "-" and control keys only.
+bool refusedByMoneyFilter(const QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || !t[0].isPrint())
+        return false;
+    for (QChar c : t)
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-'))
+            return true;
+    return false;
+}
+} // namespace
+
+Tchongzhi::Tchongzhi(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("chongzhi"));
+    setWindowTitle(QStringLiteral("会员充值"));
+    placeAt(120, 350);
+    auto edit = [this](const char *name, bool readOnly = false) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    Edit2 = edit("Edit2");
+    Edit3 = edit("Edit3", true);
+    Edit8 = edit("Edit8", true);
+    Edit4 = edit("Edit4");
+    Edit5 = edit("Edit5");
+    Edit1 = edit("Edit1");
+    Edit1->hide();
+    BitBtn4 = new QPushButton(QStringLiteral("确定充值(F2)"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->setEnabled(false);
+    BitBtn3 = new QPushButton(QStringLiteral("退出(ESC)"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    for (QPushButton *b : {BitBtn3, BitBtn4})
+        b->setAutoDefault(false);
+
+    auto withUnit = [this](QLineEdit *e) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(e);
+        row->addWidget(new QLabel(QStringLiteral("元"), this));
+        return row;
+    };
+    auto *form = new QFormLayout;
+    form->addRow(new QLabel(QStringLiteral("直接刷卡或输入卡号后回车"), this));
+    form->addRow(QStringLiteral("会员卡号"), Edit2);
+    form->addRow(QStringLiteral("会员姓名"), Edit3);
+    form->addRow(QStringLiteral("卡内金额"), withUnit(Edit8));
+    form->addRow(QStringLiteral("本次充值"), withUnit(Edit4));
+    form->addRow(QStringLiteral("实收金额"), withUnit(Edit5));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(340, 260);
+
+    connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn4Click));
+    connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn3Click));
+    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::onKey(Edit2, [this](QKeyEvent *e) {
+        if (!isReturn(e))
+            return false;
+        Edit2KeyPress();
+        return true;
+    });
+    platform::onKey(Edit4, [this](QKeyEvent *e) {
+        if (isReturn(e)) {
+            if (Edit5->isEnabled())
+                Edit5->setFocus();
+            return true;
+        }
+        return refusedByMoneyFilter(e);
+    });
+    platform::onKey(Edit5, [this](QKeyEvent *e) {
+        if (isReturn(e)) {
+            if (BitBtn4->isEnabled())
+                BitBtn4->setFocus();
+            return true;
+        }
+        return refusedByMoneyFilter(e);
+    });
+    platform::onExit(Edit4, [this] { Edit5->setText(Edit4->text()); });
+    // A number typed after the lookup is no longer the card looked up.
+    connect(Edit2, &QLineEdit::textEdited, this, [this] { setConfirmEnabled(false); });
+}
+
+void Tchongzhi::FormShow()
+{
+    for (QLineEdit *e : {Edit2, Edit3, Edit8, Edit4, Edit5})
+        e->clear();
+    Edit1->setText(loginform ? loginform->OperatorName : QString());
+    Edit2->setFocus();
+}
+
+bool Tchongzhi::FormKeyDown(QKeyEvent *e)
+{
+    QPushButton *target = e->key() == Qt::Key_F2 ? BitBtn4 : e->key() == Qt::Key_Escape ? BitBtn3 : nullptr;
+    if (!target)
+        return false;
+    if (target->isEnabled())
+        target->click();
+    return true;
+}
+
+void Tchongzhi::setConfirmEnabled(bool on)
+{
+    BitBtn4->setEnabled(on);
+    if (!on)
+        m_lookedUpCard.clear();
+}
+
+void Tchongzhi::refuseCard(const QString &message)
+{
+    platform::showError(message);
+    setConfirmEnabled(false);
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit8})
+        e->clear();
+    Edit2->setFocus();
+}
+
+void Tchongzhi::Edit2KeyPress()
+{
+    const QString card = Edit2->text();
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    if (q->eof()) {
+        q->close();
+        refuseCard(QStringLiteral("此卡号不存在!"));
+        return;
+    }
+    Edit8->setText(q->text(QStringLiteral("卡内金额")));
+    Edit3->setText(q->text(QStringLiteral("会员姓名")));
+    const QString type = q->text(QStringLiteral("会员卡类别"));
+    q->close();
+    data::SharedQuery *t = DM1->ADO123;
+    t->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
+    t->addBindValue(type);
+    t->open();
+    const bool storedValue = t->yesNo(QStringLiteral("储值"));
+    t->close();
+    if (!storedValue) {
+        refuseCard(QStringLiteral("此卡号所属的会员卡类别没有“储值”功能！"));
+        return;
+    }
+    setConfirmEnabled(true);
+    m_lookedUpCard = card;
+    Edit4->setFocus();
+}
+
+void Tchongzhi::BitBtn4Click()
+{
+    if (Edit2->text().isEmpty() || Edit4->text().isEmpty() || Edit5->text().isEmpty()) {
+        platform::showError(QStringLiteral("信息不完整!"));
+        Edit4->setFocus();
+        return;
+    }
+    // The recharge acts on the card that was looked up.
+    const QString card = m_lookedUpCard;
+    if (card.isEmpty() || card != Edit2->text()) {
+        refuseCard(QStringLiteral("此卡号不存在!"));
+        return;
+    }
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    try {
+        const double received = data::toNumber(Edit5->text());
+        const double amount = data::toNumber(Edit4->text());
+        data::Connection &c = *DM1->ADOConnection1;
+        data::Transaction tx(c);
+        c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
+               {received, date, time, QStringLiteral("充值"), operatorName});
+        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, card}) != 1)
+            throw data::DbError(QStringLiteral("此卡号不存在!"));
+        c.exec(QStringLiteral("INSERT INTO 充值记录 (实收金额, 时间, 会员卡号, 姓名, 日期, 充值金额, 经手人) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {received, time, card, Edit3->text(), date, amount, operatorName});
+        tx.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    platform::showInfo(QStringLiteral("充值成功！"));
+    DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
+    DM1->ADOQuery1->open();
+    for (QLineEdit *e : {Edit2, Edit4, Edit8, Edit5, Edit3})
+        e->clear();
+    setConfirmEnabled(false);
+    Edit2->setFocus();
+}
+
+void Tchongzhi::BitBtn3Click() { closeForm(); }
