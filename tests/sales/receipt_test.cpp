@@ -155,9 +155,10 @@ TEST_F(ReceiptTest, EachWidthPrintsItsOwnTemplate)
         const double right = r.page.width - r.page.margins.right() + 0.01;
         for (const auto &placed : pages[0]) {
             EXPECT_LE(placed.rect.right(), right) << placed.item->text.toStdString();
-            if (!placed.item->wrap && !placed.item->text.isEmpty())
+            if (!placed.item->wrap && !placed.item->text.isEmpty()) {
                 EXPECT_LE(platform::textWidth(placed.item->text, placed.item->font), placed.rect.width() + 0.01)
                     << placed.item->text.toStdString();
+            }
         }
         const QSizeF paper = r.paperSize();
         EXPECT_LT(paper.height(), 250);
