@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/report.h"
+
+// Small layout helpers shared by the roll receipts.
+namespace reports {
+
+// One line of text centred across the band; wraps when it is too long.
+void centred(platform::ReportBand &band, double width, double height, const QString &text,
+             const platform::ReportFont &font);
+// A label and its value centred as one line (a greeting beside the shop name).
+void centredPair(platform::ReportBand &band, double width, double height, const QString &label,
+                 const QString &value, const platform::ReportFont &font);
+// A rule across the band at its top.
+void ruleAbove(platform::ReportBand &band, double width);
+// Column heads, and one row of cells under them; each cell wraps in its column.
+struct Column {
+    double left;
+    double width;
+    Qt::Alignment align;
+};
+void cells(platform::ReportBand &band, const QList<Column> &columns, const QStringList &texts, double height,
+           const platform::ReportFont &font);
+
+} // namespace reports
