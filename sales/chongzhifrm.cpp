@@ -8,6 +8,8 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
+#include "reports/chongzhireports.h"
+#include "sales/receipt.h"
 #include "shell/login.h"
 
 #include <QFormLayout>
@@ -188,12 +190,16 @@ void Tchongzhi::BitBtn4Click()
         refuseCard(QStringLiteral("此卡号不存在!"));
         return;
     }
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
     const QString date = data::dateText(platform::today());
     const QString time = data::timeText(platform::now().time());
     const QString operatorName = loginform ? loginform->OperatorName : QString();
     try {
         const double received = data::toNumber(Edit5->text());
         const double amount = data::toNumber(Edit4->text());
+        // Copies that are not a whole number refuse the recharge before it is written.
+        if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
+            data::toInteger(receipt.copies);
         data::Connection &c = *DM1->ADOConnection1;
         data::Transaction tx(c);
         c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
@@ -208,7 +214,14 @@ void Tchongzhi::BitBtn4Click()
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
     }
+    sales::openCashDrawer(receipt, 4);
     platform::showInfo(QStringLiteral("充值成功！"));
+    sales::ReceiptJob job;
+    job.kind = sales::ReceiptKind::TopUp;
+    job.cardNo = card;
+    job.boxes = {card, Edit3->text(), Edit4->text(), Edit5->text(), Edit1->text()};
+    job.templates = reports::chongzhi::templates();
+    sales::printReceipt(receipt, job);
     DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
     DM1->ADOQuery1->open();
     for (QLineEdit *e : {Edit2, Edit4, Edit8, Edit5, Edit3})

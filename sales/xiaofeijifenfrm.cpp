@@ -14,6 +14,7 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "sales/receipt.h"
 #include "sales/salecalc.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -432,6 +433,7 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     case Qt::Key_F4: BitBtn11->click(); return true;
     case Qt::Key_F5: BitBtn12->click(); return true;
     case Qt::Key_F6: BitBtn9->click(); return true;
+    case Qt::Key_F9: sales::openCashDrawerByKey(); return true;
     default: return false;
     }
 }
@@ -808,10 +810,8 @@ void Txiaofeijifen::BitBtn1Click()
     s->open();
     const bool sendSms = s->yesNo(QStringLiteral("发送消费短信"));
     const QString smsText = s->text(QStringLiteral("消费短信"));
-    const QString copiesText = s->text(QStringLiteral("份数"));
-    const QString port = s->text(QStringLiteral("端口"));
     const QString contributionText = s->text(QStringLiteral("贡献"));
-    const bool printReceipt = s->yesNo(QStringLiteral("打印小票"));
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRow(*s);
     s->close();
 
     const int rows = AdvStringGrid1->rowCount();
@@ -837,7 +837,9 @@ void Txiaofeijifen::BitBtn1Click()
     const double amount = data::toNumber(Edit10->text());
     const double factor = data::toNumber(Edit9->text());
     const double contribution = contributionText.isEmpty() ? 0 : data::toNumber(contributionText);
-    const int copies = printReceipt ? int(data::toInteger(copiesText)) : 0;
+    // Copies that are not a whole number refuse the sale before it is written.
+    if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
+        data::toInteger(receipt.copies);
     const bool cash = m_payment->checkedId() != 1;
     const QString payment = cash ? QStringLiteral("现金") : QStringLiteral("储值卡");
     const QString typeName = Label50->text();
@@ -983,6 +985,11 @@ void Txiaofeijifen::BitBtn1Click()
     }
 
     platform::showInfo(QStringLiteral("刷卡消费，增加积分成功！"));
+    if (cash)
+        sales::openCashDrawer(receipt, 4);
+    if (!type.found || !type.points)
+        Edit11->setText(QStringLiteral("0"));
+    sales::printSaleReceipt(receipt, card, document);
     ResetSaleForm();
     Edit1->setFocus();
     setSaleEnabled(false);

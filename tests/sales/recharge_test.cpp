@@ -120,3 +120,22 @@ TEST_F(RechargeTest, MenuAndHubCaptionsGiveTwoWindows)
     EXPECT_NE(hub, w);
     EXPECT_EQ(MAIN->openChild<Tchongzhi>(QStringLiteral("储值卡充值")), w);
 }
+
+TEST_F(RechargeTest, DrawerAndTopUpReceiptFollowTheCommit)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 打印小票 = 1, 打印机 = '120', 份数 = 2, 端口 = 'com1'"));
+    swipe(QStringLiteral("5001"));
+    w->Edit4->setText(QStringLiteral("100"));
+    w->Edit5->setText(QStringLiteral("90"));
+    w->BitBtn4->click();
+    ASSERT_EQ(drawerPulsesSent().size(), 1u);
+    EXPECT_EQ(drawerPulsesSent()[0].second.count("\x1b\x70"), 4);
+    ASSERT_EQ(printedReports().size(), 2u);
+    const platform::Report &r = printedReports()[0];
+    EXPECT_EQ(r.title, QStringLiteral("充值凭证"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("会员卡号：")), QStringLiteral("5001"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("本次充值：")), QStringLiteral("100"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("实收金额：")), QStringLiteral("90"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("卡内金额：")), QStringLiteral("120"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("经手人：")), QStringLiteral("收银员乙"));
+}

@@ -480,3 +480,47 @@ TEST_F(SaleTest, GoodsSearchAndPick)
     EXPECT_FALSE(w->GroupBox4->isVisible());
     EXPECT_EQ(w->AdvStringGrid1->cell(3, 2), QString());
 }
+
+TEST_F(SaleTest, CashSaleOpensTheDrawerAndPrintsAfterTheCommit)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 打印小票 = 1, 打印机 = '58', 份数 = 1, 端口 = 'LPT1'"));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 100 WHERE 卡号 = '8001'"));
+    swipe(QStringLiteral("8001"));
+    scan(QStringLiteral("6901"));
+    save();
+    ASSERT_EQ(drawerPulsesSent().size(), 1u);
+    EXPECT_EQ(drawerPulsesSent()[0].second.count("\x1b\x70"), 4);
+    ASSERT_EQ(printedReports().size(), 1u);
+    const platform::Report &r = printedReports()[0];
+    EXPECT_EQ(r.page.width, 58);
+    EXPECT_EQ(r.valueAfter(QStringLiteral("会员卡号")), QStringLiteral("8001"));
+    EXPECT_EQ(r.valueAfter(QStringLiteral("现有积分：")), QStringLiteral("110")) << "the points after the sale";
+
+    // Stored value opens no drawer.
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("10"));
+    w->RadioStoredValue->click();
+    save();
+    EXPECT_EQ(drawerPulsesSent().size(), 1u);
+    EXPECT_EQ(printedReports().size(), 2u);
+
+    // F9 sends the three pulses on demand.
+    pressKey(w->Edit1, Qt::Key_F9);
+    ASSERT_EQ(drawerPulsesSent().size(), 2u);
+    EXPECT_EQ(drawerPulsesSent()[1].second.count("\x1b\x70"), 3);
+    exec(QStringLiteral("UPDATE 系统设置 SET 端口 = '无'"));
+    pressKey(w->Edit1, Qt::Key_F9);
+    EXPECT_EQ(drawerPulsesSent().size(), 2u);
+}
+
+TEST_F(SaleTest, CopiesThatAreNotANumberRefuseTheSaleBeforeWriting)
+{
+    exec(QStringLiteral("UPDATE 系统设置 SET 打印小票 = 1, 打印机 = '76', 份数 = 'x'"));
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("5"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("“x”不是有效的整数！"));
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 0);
+    EXPECT_TRUE(printedReports().empty());
+    EXPECT_TRUE(w->BitBtn1->isEnabled()) << "the sale stays on screen";
+}

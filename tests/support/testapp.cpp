@@ -4,7 +4,9 @@
 #include "data/dm1frm.h"
 #include "data/schema.h"
 #include "platform/environment.h"
+#include "platform/drawer.h"
 #include "platform/modal.h"
+#include "platform/reportprinter.h"
 #include "platform/terminator.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -72,6 +74,10 @@ void AppTest::SetUp()
         return r;
     });
 
+    // No test reaches a real printer or drawer.
+    platform::setPrintHook([this](const platform::Report &r) { m_printed.push_back(r); });
+    platform::setDrawerSink([this](const QString &port, const QByteArray &bytes) { m_pulses.emplace_back(port, bytes); });
+
     DM1 = new TDM1;
     ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
 }
@@ -91,6 +97,8 @@ void AppTest::TearDown()
     platform::setModalHook({});
     platform::setTerminateHook({});
     platform::setPictureLoader({});
+    platform::setPrintHook({});
+    platform::setDrawerSink({});
     platform::setFixedNow({});
     platform::resetTermination();
     EXPECT_TRUE(m_answers.empty()) << "scripted answers left unused";

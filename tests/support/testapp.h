@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/messagebox.h"
+#include "platform/report.h"
 
 #include <QDialog>
 #include <QString>
@@ -38,6 +39,10 @@ protected:
     void onModal(std::function<int(QDialog *)> fn) { m_modals.push_back(std::move(fn)); }
     int pendingModals() const { return int(m_modals.size()); }
 
+    // Reports printed without a dialog, and drawer pulses (port, bytes).
+    const std::vector<platform::Report> &printedReports() const { return m_printed; }
+    const std::vector<std::pair<QString, QByteArray>> &drawerPulsesSent() const { return m_pulses; }
+
     // The program ending itself.
     int terminations() const { return m_terminations; }
 
@@ -59,6 +64,8 @@ private:
     std::deque<platform::Answer> m_answers;
     std::deque<std::function<int(QDialog *)>> m_modals;
     int m_terminations = 0;
+    std::vector<platform::Report> m_printed;
+    std::vector<std::pair<QString, QByteArray>> m_pulses;
 };
 
 // Sends a key press and release to a widget.
