@@ -70,6 +70,15 @@ void AppTest::SetUp()
         d->hide();
         return r;
     });
+    platform::setFileDialogHook([this](platform::FileDialogRequest &r) {
+        if (m_fileDialogs.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << r.objectName.toStdString();
+            return false;
+        }
+        auto fn = std::move(m_fileDialogs.front());
+        m_fileDialogs.pop_front();
+        return fn(r);
+    });
 
     DM1 = new TDM1;
     ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
@@ -87,16 +96,27 @@ void AppTest::TearDown()
     DM1 = nullptr;
     platform::setMessageHook({});
     platform::setModalHook({});
+    platform::setFileDialogHook({});
     platform::setTerminateHook({});
     platform::setPictureLoader({});
     platform::setFixedNow({});
     platform::resetTermination();
     EXPECT_TRUE(m_answers.empty()) << "scripted answers left unused";
     EXPECT_TRUE(m_modals.empty()) << "scripted dialogs left unused";
+    EXPECT_TRUE(m_fileDialogs.empty()) << "scripted file dialogs left unused";
 }
 
 QString AppTest::folder() const { return m_dir.path() + u'/'; }
 QString AppTest::databasePath() const { return folder() + QStringLiteral("database/database.mdb"); }
+
+void AppTest::chooseFile(const QString &name, int filterIndex)
+{
+    onFileDialog([name, filterIndex](platform::FileDialogRequest &r) {
+        r.fileName = name;
+        r.filterIndex = filterIndex;
+        return true;
+    });
+}
 
 QStringList AppTest::messageTexts() const
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 
 #include <QDialog>
@@ -38,6 +39,12 @@ protected:
     void onModal(std::function<int(QDialog *)> fn) { m_modals.push_back(std::move(fn)); }
     int pendingModals() const { return int(m_modals.size()); }
 
+    // File dialogs: each scripted function answers the next save or open
+    // dialog (sets the name and the filter entry; true for OK).
+    void onFileDialog(std::function<bool(platform::FileDialogRequest &)> fn) { m_fileDialogs.push_back(std::move(fn)); }
+    // Answers the next file dialog with this name and filter entry.
+    void chooseFile(const QString &name, int filterIndex);
+
     // The program ending itself.
     int terminations() const { return m_terminations; }
 
@@ -58,6 +65,7 @@ private:
     std::vector<platform::Message> m_messages;
     std::deque<platform::Answer> m_answers;
     std::deque<std::function<int(QDialog *)>> m_modals;
+    std::deque<std::function<bool(platform::FileDialogRequest &)>> m_fileDialogs;
     int m_terminations = 0;
 };
 
