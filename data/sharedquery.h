@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/gridsource.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariant>
@@ -19,7 +21,7 @@ class Connection;
 // and a half-read statement would keep the WAL from being checkpointed).
 // Counts and sums come from aggregates over the same statement, never from
 // the rows loaded so far.
-class SharedQuery : public QAbstractTableModel {
+class SharedQuery : public QAbstractTableModel, public platform::GridSource {
     Q_OBJECT
 public:
     SharedQuery(QString name, Connection &conn, QString designSql = {}, QObject *parent = nullptr);
@@ -83,6 +85,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
+
+    // platform::GridSource: what a data grid bound to this query reads.
+    QAbstractItemModel *gridModel() override { return this; }
+    int gridFieldIndex(const QString &field) const override { return fieldIndex(field); }
+    qint64 gridTotalRows() const override { return totalRows(); }
+    double gridSum(const QString &field) const override { return sumOf(field); }
+    void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const override { forEachRow(fn); }
+    void gridSort(int column, Qt::SortOrder order) override { setSortColumn(column, order); }
+    int gridSortColumn() const override { return m_sortColumn; }
+    Qt::SortOrder gridSortOrder() const override { return m_sortOrder; }
+    void gridCurrentRowChanged(int row) override
+    {
+        if (row >= 0)
+            setRecNo(row);
+    }
 
 signals:
     // After every open or close, so views bound to the query can follow.

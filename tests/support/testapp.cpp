@@ -73,6 +73,15 @@ void AppTest::SetUp()
         d->hide();
         return r;
     });
+    platform::setFileDialogHook([this](platform::FileDialogRequest &r) {
+        if (m_fileDialogs.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << r.objectName.toStdString();
+            return false;
+        }
+        auto fn = std::move(m_fileDialogs.front());
+        m_fileDialogs.pop_front();
+        return fn(r);
+    });
 
     // No test reaches a real printer or drawer.
     platform::setPrintHook([this](const platform::Report &r) { m_printed.push_back(r); });
@@ -95,6 +104,7 @@ void AppTest::TearDown()
     DM1 = nullptr;
     platform::setMessageHook({});
     platform::setModalHook({});
+    platform::setFileDialogHook({});
     platform::setTerminateHook({});
     platform::setPictureLoader({});
     platform::setPrintHook({});
@@ -103,10 +113,20 @@ void AppTest::TearDown()
     platform::resetTermination();
     EXPECT_TRUE(m_answers.empty()) << "scripted answers left unused";
     EXPECT_TRUE(m_modals.empty()) << "scripted dialogs left unused";
+    EXPECT_TRUE(m_fileDialogs.empty()) << "scripted file dialogs left unused";
 }
 
 QString AppTest::folder() const { return m_dir.path() + u'/'; }
 QString AppTest::databasePath() const { return folder() + QStringLiteral("database/database.mdb"); }
+
+void AppTest::chooseFile(const QString &name, int filterIndex)
+{
+    onFileDialog([name, filterIndex](platform::FileDialogRequest &r) {
+        r.fileName = name;
+        r.filterIndex = filterIndex;
+        return true;
+    });
+}
 
 QStringList AppTest::messageTexts() const
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/report.h"
 
@@ -43,6 +44,12 @@ protected:
     const std::vector<platform::Report> &printedReports() const { return m_printed; }
     const std::vector<std::pair<QString, QByteArray>> &drawerPulsesSent() const { return m_pulses; }
 
+    // File dialogs: each scripted function answers the next save or open
+    // dialog (sets the name and the filter entry; true for OK).
+    void onFileDialog(std::function<bool(platform::FileDialogRequest &)> fn) { m_fileDialogs.push_back(std::move(fn)); }
+    // Answers the next file dialog with this name and filter entry.
+    void chooseFile(const QString &name, int filterIndex);
+
     // The program ending itself.
     int terminations() const { return m_terminations; }
 
@@ -63,6 +70,7 @@ private:
     std::vector<platform::Message> m_messages;
     std::deque<platform::Answer> m_answers;
     std::deque<std::function<int(QDialog *)>> m_modals;
+    std::deque<std::function<bool(platform::FileDialogRequest &)>> m_fileDialogs;
     int m_terminations = 0;
     std::vector<platform::Report> m_printed;
     std::vector<std::pair<QString, QByteArray>> m_pulses;

@@ -1,0 +1,618 @@
+#include "platform/dbgrideh.h"
+
+#include "platform/error.h"
+#include "platform/guard.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace platform {
+
+// ---------------------------------------------------------------- GridColumn
+
+GridColumn::GridColumn(QString f, QString t) : field(std::move(f)), title(std::move(t)) {}
+
+GridColumn GridColumn::sized(int pixels) const
+{
+    GridColumn c = *this;
+    c.width = pixels;
+    return c;
+}
+
+GridColumn GridColumn::centred() const { return aligned(Qt::AlignCenter); }
+
+GridColumn GridColumn::aligned(Qt::Alignment a) const
+{
+    GridColumn c = *this;
+    c.alignment = a;
+    if (!(a & Qt::AlignVertical_Mask))
+        c.alignment |= Qt::AlignVCenter;
+    return c;
+}
+
+GridColumn GridColumn::footerLabel(QString text) const
+{
+    GridColumn c = *this;
+    c.footer = Footer::Text;
+    c.footerText = std::move(text);
+    return c;
+}
+
+GridColumn GridColumn::footerCount() const
+{
+    GridColumn c = *this;
+    c.footer = Footer::RowCount;
+    return c;
+}
+
+GridColumn GridColumn::footerSum() const
+{
+    GridColumn c = *this;
+    c.footer = Footer::Sum;
+    return c;
+}
+
+GridColumn GridColumn::asYesNo() const
+{
+    GridColumn c = *this;
+    c.yesNo = true;
+    return c;
+}
+
+GridColumn GridColumn::formatted(std::function<QString(const QVariant &)> fn) const
+{
+    GridColumn c = *this;
+    c.format = std::move(fn);
+    return c;
+}
+
+QVariant GridColumn::cell(const QVariant &stored) const
+{
+    if (format)
+        return format(stored);
+    if (stored.isNull() || !stored.isValid())
+        return {};
+    if (yesNo) {
+        bool truth = false;
+        if (stored.typeId() == QMetaType::QString) {
+            const QString s = stored.toString().trimmed();
+            truth = s == QStringLiteral("是") || s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
+                    || s.toDouble() != 0;
+        } else {
+            truth = stored.toDouble() != 0;
+        }
+        return truth ? QStringLiteral("是") : QStringLiteral("否");
+    }
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return stored.toDouble();
+    case QMetaType::QString:
+        return stored;
+    default:
+        return stored.toString();
+    }
+}
+
+// -------------------------------------------------------------- ColumnsModel
+
+// Shows the declared columns of the bound data set, in their order; rows load
+// on demand as the data set's own model does.
+class DBGridEh::ColumnsModel : public QAbstractTableModel {
+public:
+    ColumnsModel(DBGridEh *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    GridSource *source() const { return m_src ? m_gs : nullptr; }
+    QAbstractItemModel *sourceModel() const { return m_src; }
+
+    void setSource(GridSource *gs)
+    {
+        beginResetModel();
+        if (m_src)
+            disconnect(m_src, nullptr, this, nullptr);
+        m_gs = gs;
+        m_src = gs ? gs->gridModel() : nullptr;
+        if (m_src)
+            connectSource();
+        remap();
+        endResetModel();
+    }
+
+    void setColumns(const QList<GridColumn> &columns)
+    {
+        beginResetModel();
+        m_columns = columns;
+        remap();
+        endResetModel();
+    }
+
+    int sourceColumn(int column) const
+    {
+        return column >= 0 && column < m_map.size() ? m_map[column] : -1;
+    }
+    int columnOfSource(int sourceColumn) const { return sourceColumn < 0 ? -1 : int(m_map.indexOf(sourceColumn)); }
+
+    QVariant stored(int row, int column) const
+    {
+        const int sc = sourceColumn(column);
+        if (!m_src || sc < 0)
+            return {};
+        return m_src->index(row, sc).data(Qt::EditRole);
+    }
+
+    void remap()
+    {
+        m_map.clear();
+        for (const GridColumn &c : m_columns)
+            m_map.append(source() ? m_gs->gridFieldIndex(c.field) : -1);
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !m_src ? 0 : m_src->rowCount();
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.column() >= m_columns.size())
+            return {};
+        const GridColumn &c = m_columns[index.column()];
+        if (role == Qt::DisplayRole)
+            return exportCellText(c.cell(stored(index.row(), index.column())));
+        if (role == Qt::EditRole)
+            return c.cell(stored(index.row(), index.column()));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(c.alignment);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        const GridColumn &c = m_columns[section];
+        if (role == Qt::DisplayRole)
+            return c.shownTitle();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(c.alignment);
+        if (role == Qt::ToolTipRole && !m_hint.isEmpty())
+            return m_hint;
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_src && m_src->canFetchMore({});
+    }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!parent.isValid() && m_src)
+            m_src->fetchMore({});
+    }
+
+    QString m_hint;
+
+private:
+    void connectSource()
+    {
+        QAbstractItemModel *s = m_src;
+        connect(s, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(s, &QAbstractItemModel::modelReset, this, [this] {
+            remap();
+            endResetModel();
+            m_grid->onSourceReset();
+        });
+        connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &p, int first, int last) {
+                    if (!p.isValid())
+                        beginInsertRows({}, first, last);
+                });
+        connect(s, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &p) {
+            if (!p.isValid())
+                endInsertRows();
+        });
+        connect(s, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex &p, int first, int last) {
+                    if (!p.isValid())
+                        beginRemoveRows({}, first, last);
+                });
+        connect(s, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &p) {
+            if (!p.isValid())
+                endRemoveRows();
+        });
+        connect(s, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+            if (!m_columns.isEmpty())
+                emit dataChanged(index(tl.row(), 0), index(br.row(), int(m_columns.size()) - 1));
+        });
+        // Columns that come or go change the mapping: start again.
+        connect(s, &QAbstractItemModel::columnsAboutToBeInserted, this, [this] { beginResetModel(); });
+        connect(s, &QAbstractItemModel::columnsInserted, this, [this] {
+            remap();
+            endResetModel();
+        });
+        connect(s, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this] { beginResetModel(); });
+        connect(s, &QAbstractItemModel::columnsRemoved, this, [this] {
+            remap();
+            endResetModel();
+        });
+        connect(s, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_src = nullptr;
+            m_gs = nullptr;
+            remap();
+            endResetModel();
+        });
+    }
+
+    DBGridEh *m_grid;
+    GridSource *m_gs = nullptr;
+    QPointer<QAbstractItemModel> m_src;
+    QList<GridColumn> m_columns;
+    QList<int> m_map;
+};
+
+// -------------------------------------------------------------------- Footer
+
+// The yellow footer row between the rows and the horizontal scroll bar. It
+// paints texts worked out beforehand: painting never reads the database.
+class DBGridEh::Footer : public QWidget {
+public:
+    explicit Footer(DBGridEh *grid) : QWidget(grid), m_grid(grid) { setObjectName(QStringLiteral("footer")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 0));
+        const QHeaderView *h = m_grid->horizontalHeader();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i))
+                continue;
+            const QRect r(h->sectionViewportPosition(i), 0, h->sectionSize(i), height());
+            if (r.right() < 0 || r.left() > width())
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(r.right(), 0, r.right(), height());
+            p.setPen(palette().color(QPalette::WindowText));
+            const Qt::Alignment a = i < m_grid->m_columns.size() ? m_grid->m_columns[i].alignment
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter;
+            p.drawText(r.adjusted(3, 0, -3, 0), int(a), m_grid->footerText(i));
+        }
+    }
+
+private:
+    DBGridEh *m_grid;
+};
+
+// ------------------------------------------------------------------ DBGridEh
+
+DBGridEh::DBGridEh(QWidget *parent) : QTableView(parent)
+{
+    m_footer = new Footer(this);
+    m_footer->hide();
+    m_model = new ColumnsModel(this);
+    QTableView::setModel(m_model);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setCornerButtonEnabled(false);
+    // Fixed row height: sizing rows to their contents walks every row.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        runGuarded([this, section] { titleClicked(section); });
+    });
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+}
+
+DBGridEh::~DBGridEh() = default;
+
+void DBGridEh::setColumns(QList<GridColumn> columns)
+{
+    m_columns = std::move(columns);
+    m_model->setColumns(m_columns);
+    applyWidths();
+    refreshFooter();
+    updateGeometries();
+}
+
+void DBGridEh::setSource(GridSource *source)
+{
+    m_model->setSource(source);
+    onSourceReset();
+}
+
+GridSource *DBGridEh::source() const { return m_model->source(); }
+
+void DBGridEh::setTitleHint(const QString &hint)
+{
+    m_model->m_hint = hint;
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, std::max(0, int(m_columns.size()) - 1));
+}
+
+void DBGridEh::setFitColumns(bool on)
+{
+    m_fit = on;
+    applyWidths();
+}
+
+void DBGridEh::applyWidths()
+{
+    QHeaderView *h = horizontalHeader();
+    int declared = 0;
+    for (const GridColumn &c : m_columns)
+        declared += std::max(1, c.width);
+    const int available = viewport()->width();
+    for (int i = 0; i < m_columns.size() && i < h->count(); ++i) {
+        int w = std::max(1, m_columns[i].width);
+        if (m_fit && declared > 0 && available > 0)
+            w = std::max(20, w * available / declared);
+        h->resizeSection(i, w);
+    }
+}
+
+void DBGridEh::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_fit)
+        applyWidths();
+}
+
+void DBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // Room for the footer row below the rows, above the horizontal scroll bar.
+    const int footer = hasFooter() ? verticalHeader()->defaultSectionSize() : 0;
+    QMargins m = viewportMargins();
+    if (m.bottom() != footer) {
+        m.setBottom(footer);
+        setViewportMargins(m);
+    }
+    const QRect vg = viewport()->geometry();
+    m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footer);
+    m_footer->setVisible(footer > 0);
+}
+
+bool DBGridEh::hasFooter() const
+{
+    for (const GridColumn &c : m_columns)
+        if (c.footer != GridColumn::Footer::None)
+            return true;
+    return false;
+}
+
+QString DBGridEh::footerText(int column) const
+{
+    return column >= 0 && column < m_footerTexts.size() ? m_footerTexts[column] : QString();
+}
+
+QVariantList DBGridEh::footerCells() const
+{
+    QVariantList cells;
+    GridSource *src = source();
+    for (const GridColumn &c : m_columns) {
+        QVariant v;
+        try {
+            switch (c.footer) {
+            case GridColumn::Footer::None:
+                break;
+            case GridColumn::Footer::Text:
+                v = c.footerText;
+                break;
+            case GridColumn::Footer::RowCount:
+                v = double(src ? src->gridTotalRows() : 0);
+                break;
+            case GridColumn::Footer::Sum:
+                v = src ? src->gridSum(c.field) : 0.0;
+                break;
+            }
+        } catch (const std::exception &e) {
+            // A footer that cannot be worked out stays empty; the rows still show.
+            qWarning("%s: footer of %s: %s", qPrintable(objectName()), qPrintable(c.field), e.what());
+            v = QVariant();
+        }
+        cells.append(v);
+    }
+    return cells;
+}
+
+void DBGridEh::refreshFooter()
+{
+    m_footerTexts.clear();
+    if (hasFooter())
+        for (const QVariant &v : footerCells())
+            m_footerTexts.append(exportCellText(v));
+    m_footer->update();
+}
+
+void DBGridEh::onSourceReset()
+{
+    if (m_sorting)
+        return;
+    refreshFooter();
+    applyWidths();
+    showSortIndicator();
+    setCurrentRow(m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void DBGridEh::showSortIndicator()
+{
+    GridSource *src = source();
+    const int column = src ? m_model->columnOfSource(src->gridSortColumn()) : -1;
+    QHeaderView *h = horizontalHeader();
+    h->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        h->setSortIndicator(column, src->gridSortOrder());
+}
+
+int DBGridEh::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DBGridEh::setCurrentRow(int row)
+{
+    if (row < 0 || m_columns.isEmpty()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        if (GridSource *src = source())
+            src->gridCurrentRowChanged(row);
+        return;
+    }
+    while (row >= m_model->rowCount() && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    if (row >= m_model->rowCount())
+        row = m_model->rowCount() - 1;
+    const int column = std::max(0, currentIndex().column());
+    setCurrentIndex(m_model->index(row, column));
+    // Same row again (a reset to the first row): the cursor still follows.
+    if (GridSource *src = source())
+        src->gridCurrentRowChanged(row);
+}
+
+void DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.row() == previous.row())
+        return;
+    if (GridSource *src = source()) {
+        const int row = current.isValid() ? current.row() : -1;
+        runGuarded([src, row] { src->gridCurrentRowChanged(row); });
+    }
+}
+
+QVariantList DBGridEh::storedRow(int row) const
+{
+    QVariantList values;
+    QAbstractItemModel *m = m_model->sourceModel();
+    if (!m || row < 0 || row >= m->rowCount())
+        return values;
+    for (int c = 0; c < m->columnCount(); ++c)
+        values.append(m->index(row, c).data(Qt::EditRole));
+    return values;
+}
+
+QVariant DBGridEh::currentValue(const QString &field) const
+{
+    GridSource *src = source();
+    const int row = currentRow();
+    if (!src || row < 0)
+        return {};
+    const int column = src->gridFieldIndex(field);
+    if (column < 0)
+        throw Error(QStringLiteral("%1: 找不到字段“%2”").arg(objectName(), field));
+    return m_model->sourceModel()->index(row, column).data(Qt::EditRole);
+}
+
+QString DBGridEh::currentText(const QString &field) const
+{
+    return exportCellText(GridColumn(field).cell(currentValue(field)));
+}
+
+void DBGridEh::titleClicked(int column)
+{
+    if (!m_sortable || !source())
+        return;
+    GridSource *src = source();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (src->gridSortColumn() >= 0 && src->gridSortColumn() == m_model->sourceColumn(column)
+        && src->gridSortOrder() == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    sortByTitle(column, order);
+}
+
+void DBGridEh::sortByTitle(int column, Qt::SortOrder order)
+{
+    GridSource *src = source();
+    const int sc = m_model->sourceColumn(column);
+    if (!src || sc < 0)
+        return;
+    const QVariantList before = storedRow(currentRow());
+    m_sorting = true;
+    try {
+        src->gridSort(sc, order);
+    } catch (...) {
+        m_sorting = false;
+        onSourceReset();
+        throw;
+    }
+    m_sorting = false;
+    // The record that was selected stays selected when it is among the loaded
+    // rows; an action then works on the row the operator sees selected.
+    int row = 0;
+    if (!before.isEmpty())
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (storedRow(r) == before) {
+                row = r;
+                break;
+            }
+    showSortIndicator();
+    setCurrentRow(m_model->rowCount() > 0 ? row : -1);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+ExportTable DBGridEh::exportTable() const
+{
+    ExportTable t;
+    for (const GridColumn &c : m_columns) {
+        t.titles.append(c.shownTitle());
+        t.alignments.append(c.alignment);
+        t.widths.append(c.width);
+    }
+    GridSource *src = source();
+    if (src) {
+        QList<int> map;
+        for (int i = 0; i < m_columns.size(); ++i)
+            map.append(m_model->sourceColumn(i));
+        const QList<GridColumn> columns = m_columns;
+        t.forEachRow = [src, map, columns](const ExportTable::RowFn &fn) {
+            src->gridForEachRow([&](const QVariantList &stored) {
+                QVariantList row;
+                row.reserve(columns.size());
+                for (int i = 0; i < columns.size(); ++i)
+                    row.append(columns[i].cell(map[i] >= 0 && map[i] < stored.size() ? stored[map[i]] : QVariant()));
+                fn(row);
+            });
+        };
+    } else {
+        t.forEachRow = [](const ExportTable::RowFn &) {};
+    }
+    if (hasFooter())
+        t.footer = footerCells();
+    return t;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/filedialog.h"
+
+#include <QFileDialog>
+
+namespace platform {
+
+namespace {
+FileDialogHook &hook()
+{
+    static FileDialogHook h;
+    return h;
+}
+} // namespace
+
+void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
+
+FileDialog::FileDialog(Kind kind, QObject *parent) : QObject(parent), m_kind(kind) {}
+
+QStringList FileDialog::filterLabels(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList labels;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        labels << parts[i];
+    return labels;
+}
+
+QStringList FileDialog::filterPatterns(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList patterns;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        patterns << parts[i + 1];
+    return patterns;
+}
+
+bool FileDialog::execute(QWidget *parent)
+{
+    if (hook()) {
+        FileDialogRequest r{m_kind, objectName(), m_title, m_filter, m_filterIndex, m_fileName, m_initialDir};
+        if (!hook()(r))
+            return false;
+        m_fileName = r.fileName;
+        m_filterIndex = r.filterIndex;
+        return true;
+    }
+
+    QFileDialog dialog(parent, m_title);
+    dialog.setAcceptMode(m_kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(m_kind == Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !m_overwritePrompt);
+    const QStringList labels = filterLabels(m_filter);
+    const QStringList patterns = filterPatterns(m_filter);
+    QStringList filters;
+    for (int i = 0; i < labels.size(); ++i) {
+        QString pattern = patterns[i];
+        pattern.replace(u';', u' ');
+        filters << QStringLiteral("%1 (%2)").arg(labels[i], pattern);
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (m_filterIndex >= 1 && m_filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[m_filterIndex - 1]);
+    }
+    if (!m_initialDir.isEmpty())
+        dialog.setDirectory(m_initialDir);
+    if (!m_fileName.isEmpty())
+        dialog.selectFile(m_fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    m_fileName = dialog.selectedFiles().constFirst();
+    const int chosen = int(filters.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0)
+        m_filterIndex = chosen + 1;
+    return true;
+}
+
+} // namespace platform

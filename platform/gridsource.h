@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <Qt>
+#include <functional>
+
+class QAbstractItemModel;
+
+namespace platform {
+
+// What a data grid needs of the data set it is bound to. The rows are a
+// table model that loads on demand (canFetchMore/fetchMore, one column per
+// field, Qt::EditRole the stored value, a model reset on every open and
+// close); counts, sums and exports go over the whole result, never over the
+// rows loaded so far.
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+
+    virtual QAbstractItemModel *gridModel() = 0;
+    // The model column of a field (names compare ignoring case); -1 if none.
+    virtual int gridFieldIndex(const QString &field) const = 0;
+    virtual qint64 gridTotalRows() const = 0;
+    virtual double gridSum(const QString &field) const = 0;
+    // A forward-only pass over every row, in the current order, all fields.
+    virtual void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const = 0;
+    // Orders the rows by one model column (the model is reset).
+    virtual void gridSort(int column, Qt::SortOrder order) = 0;
+    // The model column the rows are ordered by (-1: the statement's order).
+    virtual int gridSortColumn() const = 0;
+    virtual Qt::SortOrder gridSortOrder() const = 0;
+    // The grid's current row changed (-1: none): the data set's cursor follows.
+    virtual void gridCurrentRowChanged(int row) = 0;
+};
+
+} // namespace platform
