@@ -8,6 +8,7 @@
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
+#include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -185,14 +186,14 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     BitBtn9 = button("BitBtn9", QStringLiteral("查找(F6)"));
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的商品"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    DBGridEh2 = new QTableView(GroupBox4);
+    DBGridEh2 = new platform::DBGridEh(GroupBox4);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh2->verticalHeader()->hide();
-    DBGridEh2->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("所属类别")).sized(80),
+                           platform::GridColumn(QStringLiteral("商品编号")).sized(100),
+                           platform::GridColumn(QStringLiteral("商品名称")).sized(160),
+                           platform::GridColumn(QStringLiteral("单位")).sized(50),
+                           platform::GridColumn(QStringLiteral("预设单价")).sized(70).aligned(Qt::AlignRight | Qt::AlignVCenter)});
+    DBGridEh2->setFitColumns(true);
     BitBtn10 = new QPushButton(QStringLiteral("隐藏"), GroupBox4);
     BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
     BitBtn10->setAutoDefault(false);
@@ -361,7 +362,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     connect(BitBtn10, &QPushButton::clicked, GroupBox4, &QWidget::hide);
     connect(BitBtn11, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn11Click));
     connect(BitBtn12, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn12Click));
-    connect(DBGridEh2, &QTableView::doubleClicked, this, platform::guarded(this, &Txiaofeijifen::DBGridEh2DblClick));
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &Txiaofeijifen::DBGridEh2DblClick));
     connect(Edit8, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit9, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit10, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit10Change));
@@ -673,7 +674,7 @@ void Txiaofeijifen::BitBtn9Click()
     for (int i = 0; i < 3; ++i)
         q->addBindValue(Edit7->text());
     q->open();
-    DBGridEh2->setModel(q);
+    DBGridEh2->setSource(q);
     DBGridEh2->setFocus();
 }
 
@@ -688,11 +689,9 @@ void Txiaofeijifen::DBGridEh2DblClick()
     const int row = firstFreeLine();
     if (row < 0)
         return;
-    const QModelIndex current = DBGridEh2->currentIndex();
-    const QVariantList picked = q->rowValues(current.isValid() ? current.row() : 0);
     QStringList values;
-    for (int c = 0; c < 5; ++c)
-        values << data::variantText(picked.value(c));
+    for (const char16_t *field : {u"所属类别", u"商品编号", u"商品名称", u"单位", u"预设单价"})
+        values << DBGridEh2->currentText(QString::fromUtf16(field));
     fillLine(row, values);
     recalculateTotal();
     GroupBox4->hide();

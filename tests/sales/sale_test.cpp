@@ -2,6 +2,7 @@
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
+#include "platform/dbgrideh.h"
 #include "platform/inifile.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
@@ -172,8 +173,8 @@ TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
     pressKey(w->Edit2, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox3->isVisible());
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
-    w->finder()->DBGridEh1->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
-    emit w->finder()->DBGridEh1->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    w->finder()->DBGridEh1->setCurrentRow(0);
+    emit w->finder()->DBGridEh1->doubleClicked(w->finder()->DBGridEh1->currentIndex());
     EXPECT_EQ(w->Edit1->text(), QStringLiteral("8003"));
     EXPECT_EQ(w->Label50->text(), QStringLiteral("金卡"));
     EXPECT_EQ(w->Edit9->text(), QStringLiteral("0.8"));
@@ -468,8 +469,9 @@ TEST_F(SaleTest, GoodsSearchAndPick)
     pressKey(w->Edit7, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox4->isVisible());
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
-    w->DBGridEh2->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
-    emit w->DBGridEh2->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    w->DBGridEh2->setCurrentRow(0);
+    EXPECT_EQ(w->DBGridEh2->model()->columnCount(), 5);
+    emit w->DBGridEh2->doubleClicked(w->DBGridEh2->currentIndex());
     EXPECT_EQ(w->AdvStringGrid1->cell(3, 1), QStringLiteral("香蕉"));
     EXPECT_EQ(w->Edit8->text(), QStringLiteral("20"));
     EXPECT_FALSE(w->GroupBox4->isVisible());
