@@ -5,6 +5,8 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
@@ -439,29 +441,13 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     }
 }
 
-void Txiaofeijifen::openReplacementHistory(const QString &cardNo)
-{
-    DM1->ADOQuery21->setSql(QStringLiteral("SELECT * FROM 换卡记录 WHERE 旧卡号 = ?"));
-    DM1->ADOQuery21->addBindValue(cardNo);
-    DM1->ADOQuery21->open();
-    MAIN->FindChild(QStringLiteral("换卡历史记录"));
-}
-
-void Txiaofeijifen::openLossHistory(const QString &cardNo, const QString &caption)
-{
-    DM1->ADOQuery22->setSql(QStringLiteral("SELECT * FROM 挂失记录 WHERE 卡号 = ?"));
-    DM1->ADOQuery22->addBindValue(cardNo);
-    DM1->ADOQuery22->open();
-    MAIN->FindChild(caption);
-}
-
 void Txiaofeijifen::Edit1KeyPress()
 {
     const QString card = Edit1->text();
     if (IsCardReplaced(card)) {
         if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openReplacementHistory(card);
+            openReplacementHistoryOfCard(card);
         ResetSaleForm();
         return;
     }
@@ -480,7 +466,7 @@ void Txiaofeijifen::Edit1KeyPress()
     if (lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openLossHistory(card, QStringLiteral("挂失记录"));
+            openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
         ResetSaleForm();
         return;
     }
@@ -505,7 +491,7 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
     if (lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openLossHistory(cardNo, QStringLiteral("挂失历史记录"));
+            openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
         GroupBox3->hide();
         ResetSaleForm();
         return;

@@ -88,8 +88,6 @@ private:
     void computeLineAmount(int row);
     int firstFreeLine() const;
     void fillLine(int row, const QStringList &values);
-    void openLossHistory(const QString &cardNo, const QString &caption);
-    void openReplacementHistory(const QString &cardNo);
 
     MemberFinder *m_finder;
     QButtonGroup *m_payment;

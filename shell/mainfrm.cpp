@@ -13,6 +13,8 @@
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
@@ -279,6 +281,8 @@ void TMAIN::connectEntries()
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
     on(N20, &TMAIN::N20Click);
+    open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
+    open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });
 }
 
 bool TMAIN::FormCreate()
