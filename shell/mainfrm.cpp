@@ -2,6 +2,7 @@
 
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "members/leibiefrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -277,6 +278,7 @@ void TMAIN::connectEntries()
     };
     connect(N8, &QAction::triggered, this, &QWidget::close);
     open(N11, [this] { openChild<Txiugaimima>(QStringLiteral("修改操作员密码")); });
+    open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
