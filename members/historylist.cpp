@@ -2,9 +2,9 @@
 
 #include "data/sharedquery.h"
 #include "data/values.h"
-#include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
+#include "shell/exportgrid.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,8 +79,7 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     layout->addWidget(GroupBox2, 1);
     resize(780, 480);
 
-    SaveDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Save, this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1 = createExportDialog(this);
 
     connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &THistoryList::BitBtn3Click));
     connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &THistoryList::BitBtn2Click));
@@ -124,7 +123,9 @@ void THistoryList::BitBtn2Click()
 
 void THistoryList::BitBtn6Click()
 {
-    // wired to the shared export step below
+    // No test for rows first: an empty list still gives a file of titles.
+    ExportGrid(DBGridEh1, SaveDialog1, nullptr, m_setup.exportName, QStringLiteral("提示！"),
+               QStringLiteral("倒出数据成功！"));
 }
 
 void THistoryList::BitBtn1Click() { closeForm(); }

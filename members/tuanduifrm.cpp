@@ -1,10 +1,10 @@
 #include "members/tuanduifrm.h"
 
 #include "data/dm1frm.h"
-#include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
+#include "shell/exportgrid.h"
 #include "shell/mainfrm.h"
 
 #include <QGroupBox>
@@ -61,8 +61,7 @@ Ttuandui::Ttuandui(QWidget *parent) : TChildForm(parent)
     layout->addWidget(frame, 1);
     resize(460, 420);
 
-    SaveDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Save, this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1 = createExportDialog(this);
 
     connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &Ttuandui::BitBtn3Click));
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Ttuandui::BitBtn1Click));
@@ -99,7 +98,8 @@ void Ttuandui::BitBtn3Click()
 
 void Ttuandui::BitBtn1Click()
 {
-    // wired to the shared export step below
+    ExportGrid(DBGridEh1, SaveDialog1, DM1->ADOQuery20, QStringLiteral("file1"), QStringLiteral("提示"),
+               QStringLiteral("导出数据成功！"));
 }
 
 void Ttuandui::BitBtn2Click() { closeForm(); }

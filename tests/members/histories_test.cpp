@@ -6,6 +6,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 
 namespace {
@@ -39,6 +40,21 @@ QStringList titles(platform::DBGridEh *grid)
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         list << grid->model()->headerData(c, Qt::Horizontal).toString();
     return list;
+}
+
+// The lines of an exported text or CSV file, without its byte-order mark.
+QStringList exportedLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing>")};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 QMdiSubWindow *frameOf(QWidget *form) { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
@@ -213,6 +229,56 @@ TEST_F(HistoriesTest, QuickFindMatchesTheChosenColumnExactly)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(HistoriesTest, ExportsWriteEveryRowUnderTheirOwnNamesAndMessages)
+{
+    Tguashilishi *loss = menuLossHistory();
+    // An empty history still asks for a file and writes the titles alone.
+    onFileDialog([this](platform::FileDialogRequest &r) {
+        EXPECT_EQ(r.objectName, QStringLiteral("SaveDialog1"));
+        EXPECT_EQ(r.fileName, QStringLiteral("会员卡挂失历史记录"));
+        EXPECT_EQ(r.filterIndex, 5) << "XLS preselected";
+        r.fileName = folder() + QStringLiteral("empty");
+        r.filterIndex = 2;
+        return true;
+    });
+    loss->BitBtn6->click();
+    EXPECT_EQ(exportedLines(folder() + QStringLiteral("empty.csv")),
+              QStringList{QStringLiteral("卡号,会员姓名,挂失日期,挂失时间,挂失经手人,取消挂失日期,取消挂失时间,取消挂失经手人")});
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("倒出数据成功！"));
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("提示！"));
+    EXPECT_EQ(messages()[0].icon, platform::Icon::Information);
+
+    // Every row of the query, whichever is selected, as the grid shows it.
+    find(loss, QStringLiteral("卡号"), QStringLiteral("8002"));
+    loss->DBGridEh1->setCurrentRow(1);
+    onFileDialog([this](platform::FileDialogRequest &r) {
+        EXPECT_EQ(r.filterIndex, 2) << "the entry chosen last stays";
+        r.fileName = folder() + QStringLiteral("lost");
+        return true;
+    });
+    loss->BitBtn6->click();
+    EXPECT_EQ(exportedLines(folder() + QStringLiteral("lost.csv")).mid(1),
+              (QStringList{QStringLiteral("8002,李四,2024-01-02,09:05:03,甲,2024-01-10,10:00:00,乙"),
+                           QStringLiteral("8002,李四,2024-02-01,08:07:09,甲,,,")}));
+
+    Thuankalishi *replacement = menuReplacementHistory();
+    onFileDialog([](platform::FileDialogRequest &r) {
+        EXPECT_EQ(r.fileName, QStringLiteral("会员卡换卡历史记录"));
+        return false;
+    });
+    replacement->BitBtn6->click();
+    EXPECT_EQ(messages().size(), 2u) << "a cancelled dialog is silent";
+    replacement->BitBtn2->click();
+    chooseFile(folder() + QStringLiteral("replaced.txt"), 1);
+    replacement->BitBtn6->click();
+    const QStringList lines = exportedLines(folder() + QStringLiteral("replaced.txt"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], QStringLiteral("7002\t7102\t钱二\t12.5\t100\t2024-03-01\t14:30:00\t甲"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("倒出数据成功！"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示！"));
+}
+
 class TeamViewTest : public AppTest {
 protected:
     void SetUp() override
@@ -268,4 +334,29 @@ TEST_F(TeamViewTest, ListsTheMembersAnIntroducerBroughtWithTheirNumber)
     EXPECT_EQ(messages()[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
     EXPECT_TRUE(w->Edit1->hasFocus());
+}
+
+TEST_F(TeamViewTest, ExportDoesNothingWithoutRows)
+{
+    Ttuandui *w = openTeamView();
+    w->BitBtn1->click(); // closed query: no dialog (an unexpected one fails the test)
+    view(w, QStringLiteral("6101"));
+    w->BitBtn1->click();
+    EXPECT_TRUE(messages().empty());
+
+    view(w, QStringLiteral("6001"));
+    onFileDialog([this](platform::FileDialogRequest &r) {
+        EXPECT_EQ(r.fileName, QStringLiteral("file1"));
+        r.fileName = folder() + QStringLiteral("file1");
+        r.filterIndex = 2;
+        return true;
+    });
+    w->BitBtn1->click();
+    EXPECT_EQ(exportedLines(folder() + QStringLiteral("file1.csv")),
+              (QStringList{QStringLiteral("团队成员卡号,团队成员姓名"), QStringLiteral("6101,成员6101"),
+                           QStringLiteral("6102,成员6102"), QStringLiteral("6103,成员6103"),
+                           QStringLiteral("合计人数,3")}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("提示"));
 }
