@@ -2,6 +2,7 @@
 
 #include "data/sharedquery.h"
 #include "data/values.h"
+#include "platform/gridfind.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "shell/exportgrid.h"
@@ -71,6 +72,7 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     DBGridEh1->setFitColumns(true);
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
     DBGridEh1->setSource(m_setup.query);
+    platform::enableFindDialog(DBGridEh1);
     auto *frame = new QVBoxLayout(GroupBox2);
     frame->addWidget(DBGridEh1);
 

@@ -2,10 +2,13 @@
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
 #include "members/tuanduifrm.h"
+#include "platform/gridfind.h"
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QMdiSubWindow>
 
@@ -277,6 +280,31 @@ TEST_F(HistoriesTest, ExportsWriteEveryRowUnderTheirOwnNamesAndMessages)
     EXPECT_EQ(lines[3], QStringLiteral("7002\t7102\t钱二\t12.5\t100\t2024-03-01\t14:30:00\t甲"));
     EXPECT_EQ(lastMessage(), QStringLiteral("倒出数据成功！"));
     EXPECT_EQ(messages().back().caption, QStringLiteral("提示！"));
+}
+
+TEST_F(HistoriesTest, FindDialogSelectsTheNextMatchingRow)
+{
+    Tguashilishi *loss = menuLossHistory();
+    loss->BitBtn2->click();
+    onModal([this, loss](QDialog *d) {
+        auto *f = qobject_cast<platform::GridFindDialog *>(d);
+        EXPECT_NE(f, nullptr);
+        f->Edit1->setText(QStringLiteral("李四"));
+        f->ComboBox1->setCurrentIndex(1); // every column
+        f->ComboBox2->setCurrentIndex(1); // the whole cell
+        f->BitBtn1->click();
+        EXPECT_EQ(loss->DBGridEh1->currentRow(), 1) << "below the selected row";
+        f->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("没有找到“李四”。"));
+        EXPECT_EQ(loss->DBGridEh1->currentRow(), 1);
+        f->ComboBox2->setCurrentIndex(0); // any part
+        f->BitBtn1->click();
+        EXPECT_EQ(loss->DBGridEh1->currentText(QStringLiteral("会员姓名")), QStringLiteral("李四四"));
+        f->BitBtn2->click();
+        return d->result();
+    });
+    pressKey(loss->DBGridEh1, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(pendingModals(), 0);
 }
 
 class TeamViewTest : public AppTest {
