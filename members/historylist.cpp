@@ -79,7 +79,7 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(GroupBox2, 1);
-    resize(780, 480);
+    setMinimumSize(780, 460);
 
     SaveDialog1 = createExportDialog(this);
 

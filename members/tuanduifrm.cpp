@@ -59,7 +59,7 @@ Ttuandui::Ttuandui(QWidget *parent) : TChildForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(frame, 1);
-    resize(460, 420);
+    setMinimumSize(460, 420);
 
     SaveDialog1 = createExportDialog(this);
 
