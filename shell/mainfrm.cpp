@@ -16,6 +16,7 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
+#include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
 
 #include <QCloseEvent>
@@ -278,6 +279,7 @@ void TMAIN::connectEntries()
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
+    open(N46, [this] { openChild<Tshangpindangan>(QStringLiteral("商品档案预录入")); });
     on(N20, &TMAIN::N20Click);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "members/mimafrm.h"
+#include "sales/xiugaidanganfrm.h"
 
 namespace {
 bool g_created = false;
@@ -14,6 +15,7 @@ void createRunLongDialogs()
     // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
     mima = new Tmima;
+    xiugaidangan = new Txiugaidangan;
 }
 
 void destroyRunLongDialogs()
@@ -21,6 +23,8 @@ void destroyRunLongDialogs()
     if (!g_created)
         return;
     g_created = false;
+    delete xiugaidangan;
+    xiugaidangan = nullptr;
     delete mima;
     mima = nullptr;
 }
