@@ -2,6 +2,7 @@
 
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "members/leibiefrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -280,6 +281,7 @@ void TMAIN::connectEntries()
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
     open(N46, [this] { openChild<Tshangpindangan>(QStringLiteral("商品档案预录入")); });
+    open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     on(N20, &TMAIN::N20Click);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "members/mimafrm.h"
+#include "members/xiugaikaleibiefrm.h"
 #include "sales/xiugaidanganfrm.h"
 
 namespace {
@@ -14,6 +15,7 @@ void createRunLongDialogs()
     g_created = true;
     // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
+    xiugaikaleibie = new Txiugaikaleibie;
     mima = new Tmima;
     xiugaidangan = new Txiugaidangan;
 }
@@ -27,4 +29,6 @@ void destroyRunLongDialogs()
     xiugaidangan = nullptr;
     delete mima;
     mima = nullptr;
+    delete xiugaikaleibie;
+    xiugaikaleibie = nullptr;
 }
