@@ -11,6 +11,7 @@
 #include "platform/modal.h"
 #include "sales/pinyin.h"
 #include "sales/xiugaidanganfrm.h"
+#include "shell/exportgrid.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -193,6 +194,7 @@ Tshangpindangan::Tshangpindangan(QWidget *parent) : TChildForm(parent)
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
     DBGridEh1->setSource(DM1->ADOQuery13);
     (new QVBoxLayout(GroupBox4))->addWidget(DBGridEh1);
+    SaveDialog1 = createExportDialog(this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(GroupBox1, 3);
@@ -330,7 +332,8 @@ void Tshangpindangan::SpeedButton2Click()
 
 void Tshangpindangan::SpeedButton4Click()
 {
-    // The grid export (wired once ExportGrid is in).
+    ExportGrid(DBGridEh1, SaveDialog1, nullptr, QStringLiteral("商品档案信息"), QStringLiteral("提示"),
+               QStringLiteral("导出数据成功！"));
 }
 
 void Tshangpindangan::Edit5Change()

@@ -37,6 +37,7 @@ public:
     QGroupBox *GroupBox3; // notes
     QGroupBox *GroupBox4; // list
     platform::DBGridEh *DBGridEh1;
+    platform::FileDialog *SaveDialog1;
 
     void ComboBox1DropDown();
     void BitBtn1Click();

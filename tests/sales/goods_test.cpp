@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -258,6 +259,7 @@ TEST_F(GoodsTest, EditChangesThePickedRecordOnly)
     addRow(QStringLiteral("7001"), QStringLiteral("面包"), QStringLiteral("食品"), 5);
     open();
     w->Edit5->setText(QStringLiteral("69"));
+    w->DBGridEh1->sortByTitle(2, Qt::DescendingOrder);
     pick(QStringLiteral("百事可乐"));
     onModal([](QDialog *d) {
         auto *x = qobject_cast<Txiugaidangan *>(d);
@@ -343,4 +345,45 @@ TEST_F(GoodsTest, EmptyListAndEsc)
     pressKey(w->Edit1, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(MAIN->findChildWindow(QStringLiteral("商品档案预录入")), nullptr);
+}
+
+// "导出数据" writes every row the grid shows (under the filter, whichever is
+// selected) with the goods archive's proposed name and message; an empty list
+// still opens the dialog and writes a file without rows.
+TEST_F(GoodsTest, ExportWritesTheShownRows)
+{
+    addRow(QStringLiteral("6901"), QStringLiteral("可口可乐"), QStringLiteral("饮料"), 3);
+    addRow(QStringLiteral("6902"), QStringLiteral("矿泉水"), QStringLiteral("饮料"), 1.5);
+    addRow(QStringLiteral("7001"), QStringLiteral("面包"), QStringLiteral("食品"), 5);
+    open();
+    w->Edit5->setText(QStringLiteral("69"));
+    pick(QStringLiteral("矿泉水"));
+    onFileDialog([this](platform::FileDialogRequest &r) {
+        EXPECT_EQ(r.fileName, QStringLiteral("商品档案信息"));
+        EXPECT_EQ(r.filterIndex, 5);
+        r.fileName = folder() + QStringLiteral("goods");
+        r.filterIndex = 2;
+        return true;
+    });
+    w->SpeedButton4->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages().back().icon, platform::Icon::Information);
+    QFile f(folder() + QStringLiteral("goods.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString csv = QString::fromUtf8(f.readAll());
+    if (csv.startsWith(QChar(0xFEFF)))
+        csv.remove(0, 1);
+    EXPECT_EQ(csv, QStringLiteral("所属类别,商品编号,商品名称,单位,预设单价\r\n"
+                                  "饮料,6901,可口可乐,瓶,3\r\n"
+                                  "饮料,6902,矿泉水,瓶,1.5\r\n"
+                                  "合计数量,2,,,\r\n"));
+
+    w->Edit5->setText(QStringLiteral("none"));
+    ASSERT_EQ(rows(), 0);
+    chooseFile(folder() + QStringLiteral("empty"), 5);
+    clearMessages();
+    w->SpeedButton4->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("empty.xls")));
 }
