@@ -35,12 +35,7 @@ MemberFinder::MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QS
         *buttons[i] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { platform::runGuarded([this, i] { search(i); }); });
         if (enterSearches)
-            platform::onKey(e, [b](QKeyEvent *k) {
-                if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
-                    return false;
-                b->click();
-                return true;
-            });
+            platform::onReturn(e, [b] { b->click(); });
     }
 
     pickBox = new QGroupBox(pickBoxCaption, form);

@@ -32,19 +32,10 @@
 
 namespace {
 
-bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 // Money and amount boxes take digits and "." only (no minus sign).
-bool refusedByAmountFilter(const QKeyEvent *e)
-{
-    const QString t = e->text();
-    if (t.isEmpty() || !t[0].isPrint())
-        return false;
-    for (QChar c : t)
-        if (!((c >= u'0' && c <= u'9') || c == u'.'))
-            return true;
-    return false;
-}
+bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
 
 qint64 cents(double money) { return std::llround(money * 100.0); }
 
@@ -325,33 +316,18 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
 
     // Keys.
     new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
-    platform::onKey(Edit1, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        Edit1KeyPress();
-        return true;
-    });
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
     // A card number typed after the lookup is no longer the card looked up.
     connect(Edit1, &QLineEdit::textEdited, this, [this] { setSaleEnabled(false); });
-    platform::onKey(Edit6, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        Edit6KeyDown();
-        return true;
-    });
-    platform::onKey(Edit7, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        BitBtn9Click();
-        return true;
-    });
+    platform::onReturn(Edit6, [this] { Edit6KeyDown(); });
+    platform::onReturn(Edit7, [this] { BitBtn9Click(); });
     platform::onKey(Edit8, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
     platform::onKey(Edit10, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
     AdvStringGrid1->setKeyFilter([](int col, QChar c) {
         if (col == 5)
-            return (c >= u'0' && c <= u'9') || c == u'.';
+            return isDigitOrPoint(c);
         if (col == 6)
-            return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+            return isDigitOrPoint(c) || c == u'-';
         return true;
     });
     AdvStringGrid1->setSelectCellHook([this](int col, int row, int, int) { AdvStringGrid1SelectCell(col, row); });
@@ -441,6 +417,23 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     }
 }
 
+namespace {
+struct CardState {
+    bool found = false;
+    bool lost = false;
+};
+CardState readCardState(const QString &card)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    const CardState state{!q->eof(), q->yesNo(QStringLiteral("挂失标志"))};
+    q->close();
+    return state;
+}
+} // namespace
+
 void Txiaofeijifen::Edit1KeyPress()
 {
     const QString card = Edit1->text();
@@ -451,19 +444,13 @@ void Txiaofeijifen::Edit1KeyPress()
         ResetSaleForm();
         return;
     }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    const bool found = !q->eof();
-    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
-    q->close();
-    if (!found) {
+    const CardState state = readCardState(card);
+    if (!state.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         ResetSaleForm();
         return;
     }
-    if (lost) {
+    if (state.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
@@ -475,20 +462,14 @@ void Txiaofeijifen::Edit1KeyPress()
 
 void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    const bool found = !q->eof();
-    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
-    q->close();
-    if (!found) {
+    const CardState state = readCardState(cardNo);
+    if (!state.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         GroupBox3->hide();
         ResetSaleForm();
         return;
     }
-    if (lost) {
+    if (state.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));

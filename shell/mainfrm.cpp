@@ -19,6 +19,7 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
+#include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
 
 #include <QCloseEvent>
@@ -278,10 +279,11 @@ void TMAIN::connectEntries()
     };
     connect(N8, &QAction::triggered, this, &QWidget::close);
     open(N11, [this] { openChild<Txiugaimima>(QStringLiteral("修改操作员密码")); });
-    open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
+    open(N46, [this] { openChild<Tshangpindangan>(QStringLiteral("商品档案预录入")); });
+    open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     on(N20, &TMAIN::N20Click);
     open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
     open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });

@@ -2,6 +2,7 @@
 
 #include "members/mimafrm.h"
 #include "members/xiugaikaleibiefrm.h"
+#include "sales/xiugaidanganfrm.h"
 
 namespace {
 bool g_created = false;
@@ -16,6 +17,7 @@ void createRunLongDialogs()
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
     xiugaikaleibie = new Txiugaikaleibie;
     mima = new Tmima;
+    xiugaidangan = new Txiugaidangan;
 }
 
 void destroyRunLongDialogs()
@@ -23,6 +25,8 @@ void destroyRunLongDialogs()
     if (!g_created)
         return;
     g_created = false;
+    delete xiugaidangan;
+    xiugaidangan = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaikaleibie;
