@@ -249,27 +249,33 @@ QString normalisedBreaks(QString s) { return s.replace(QStringLiteral("\r\n"), Q
 
 } // namespace
 
-TEST(GridExport, TextRoundTripsEveryCellWithBom)
+// What a delimited file holds: a text that a spreadsheet would run as a
+// formula gets an apostrophe; numbers (negative ones too) stay numbers.
+Rows defusedCells(const ExportTable &t)
 {
-    const ExportTable t = trickyTable();
-    const QByteArray bytes = written(platform::writeText, t);
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(parseDelimited(QString::fromUtf8(bytes.mid(3)), u'\t'), shownCells(t));
-}
-
-// Quoting per RFC 4180; a text that a spreadsheet would run as a formula gets
-// an apostrophe, numbers (negative ones too) stay numbers.
-TEST(GridExport, CsvQuotesAndDefusesFormulaTexts)
-{
-    const ExportTable t = trickyTable();
-    const QByteArray bytes = written(platform::writeCsv, t);
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     Rows expected = shownCells(t);
     for (int r : {3, 4, 5})
         expected[r][0].prepend(u'\'');
     expected[3][2].prepend(u'\'');
     expected[4][2].prepend(u'\'');
-    EXPECT_EQ(parseDelimited(QString::fromUtf8(bytes.mid(3)), u','), expected);
+    return expected;
+}
+
+TEST(GridExport, TextRoundTripsEveryCellWithBom)
+{
+    const ExportTable t = trickyTable();
+    const QByteArray bytes = written(platform::writeText, t);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(parseDelimited(QString::fromUtf8(bytes.mid(3)), u'\t'), defusedCells(t));
+}
+
+// Quoting per RFC 4180, formula-like texts defused.
+TEST(GridExport, CsvQuotesAndDefusesFormulaTexts)
+{
+    const ExportTable t = trickyTable();
+    const QByteArray bytes = written(platform::writeCsv, t);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(parseDelimited(QString::fromUtf8(bytes.mid(3)), u','), defusedCells(t));
     EXPECT_TRUE(bytes.contains(",-7.25,")) << "a negative number is written as a number";
     EXPECT_TRUE(bytes.contains("\"O'Brien \"\"金卡\"\", 第1号\""));
 }
@@ -280,6 +286,9 @@ TEST(GridExport, HtmlDeclaresUtf8AndEscapesEveryCell)
     const QByteArray bytes = written(platform::writeHtml, t);
     EXPECT_TRUE(bytes.contains("<meta charset=\"utf-8\">"));
     EXPECT_FALSE(bytes.contains("a<b")) << "markup in a cell is escaped";
+    EXPECT_TRUE(bytes.contains("<td class=\"t\" sdnum=\"2052;0;@\">=1+1</td>")) << "a text cell is marked as text";
+    EXPECT_TRUE(bytes.contains("<td style=\"text-align:center\">-7.25</td>")) << "a number is not";
+    EXPECT_FALSE(bytes.contains("<tfoot>")) << "spreadsheets drop a tfoot";
     Rows expected = shownCells(t);
     Rows read = parseHtml(bytes);
     ASSERT_EQ(read.size(), expected.size());

@@ -131,7 +131,7 @@ TEST_F(ExportGridTest, DialogProposesTheNameAndKeepsTheLastEntry)
         return false; // cancelled
     });
     run();
-    EXPECT_TRUE(contents(QStringLiteral("a.htm")).contains("<td>C030</td>"));
+    EXPECT_TRUE(contents(QStringLiteral("a.htm")).contains(">C030</td>"));
     clearMessages();
     run();
     EXPECT_TRUE(messages().empty()) << "cancelling is silent";
