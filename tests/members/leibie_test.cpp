@@ -474,7 +474,7 @@ TEST_F(CardTypeTest, ExportProposesFile1AsXls)
     });
     w->SpeedButton4->click();
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("file1.xls")));
-    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("导出数据成功！")});
     EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
 }
 
