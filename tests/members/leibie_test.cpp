@@ -66,7 +66,7 @@ protected:
     static void setName(Tleibie *w, const QString &name) { w->Edit1->setText(name); }
 };
 
-// A type earning points: the ticks and boxes as the Part's first example.
+// A type earning points, 10 money per point, band 100 to 1000.
 TEST_F(CardTypeTest, AddsAPointsTypeAndListsItAtOnce)
 {
     Tleibie *w = open();
