@@ -457,6 +457,13 @@ TEST_F(CardTypeTest, DeleteAsksAndRemovesTheSelectedType)
     EXPECT_FALSE(stored(QStringLiteral("金卡")).isEmpty());
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 会员卡类别 FROM 会员卡信息")).toString(), QStringLiteral("银卡"));
+
+    // Deleted meanwhile elsewhere: no success message.
+    exec(QStringLiteral("DELETE FROM 卡类别"));
+    answer(platform::Answer::Ok);
+    w->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡类型已经不存在！"));
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
 }
 
 // Accepting the proposed "file1" with XLS preselected writes file1.xls.
