@@ -131,19 +131,37 @@ void SharedQuery::fetchPage()
 
 std::vector<QVariantList> SharedQuery::readPage(int offset, int limit, QStringList *fields) const
 {
-    std::vector<QVariantList> page;
-    runSelect(
-        pagedSql(offset, limit),
-        [&](QSqlQuery &q) {
-            QVariantList row;
-            const int n = q.record().count();
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(q.value(i));
-            page.push_back(std::move(row));
-        },
-        fields);
-    return page;
+    return readRows(pagedSql(offset, limit), limit, nullptr, fields);
+}
+
+std::vector<QVariantList> SharedQuery::readRows(const QString &sql, int limit, bool *more, QStringList *fields) const
+{
+    QSqlQuery q(m_conn.database());
+    prepareAndBind(q, sql);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < n; ++i)
+            fields->append(rec.fieldName(i));
+    }
+    std::vector<QVariantList> rows;
+    while (int(rows.size()) < limit && q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    const bool further = int(rows.size()) == limit && q.next();
+    if (q.lastError().isValid())
+        throw DbError(errorText(q.lastError()));
+    q.finish();
+    if (more)
+        *more = further;
+    return rows;
 }
 
 void SharedQuery::resetWithFirstPage(bool readFields)
@@ -151,8 +169,15 @@ void SharedQuery::resetWithFirstPage(bool readFields)
     beginResetModel();
     m_rows.clear();
     m_atEnd = true;
+    bool more = false;
     try {
-        m_rows = readPage(0, kPageSize, readFields ? &m_fields : nullptr);
+        // Most results fit one page (a lookup reads a single row): they are read
+        // as written, since the paging form costs a second parse of the statement.
+        m_rows = readRows(orderedSql(), kPageSize, &more, readFields ? &m_fields : nullptr);
+        // A longer result is read again in the paging form, so that every page
+        // comes from the same statement.
+        if (more)
+            m_rows = readPage(0, kPageSize, nullptr);
     } catch (...) {
         m_fields.clear();
         m_open = false;
@@ -161,7 +186,7 @@ void SharedQuery::resetWithFirstPage(bool readFields)
         emit stateChanged();
         throw;
     }
-    m_atEnd = int(m_rows.size()) < kPageSize;
+    m_atEnd = !more;
     m_open = true;
     m_cursor = 0;
     endResetModel();
