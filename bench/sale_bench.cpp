@@ -15,6 +15,7 @@
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
+#include "shell/style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -611,6 +612,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    applyProgramLook(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

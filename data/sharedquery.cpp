@@ -113,13 +113,24 @@ QString SharedQuery::orderedSql() const
 
 QString SharedQuery::pagedSql(int offset, int limit) const
 {
-    return QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(orderedSql()).arg(limit).arg(offset);
+    const QString sql = orderedSql();
+    // A plain SELECT takes the LIMIT itself; wrapping it as a subquery would
+    // cost a second parse of the statement on every open (a lookup's main cost).
+    // Statements with a LIMIT or a comment of their own, and VALUES, are wrapped.
+    static const QRegularExpression plainSelect(QStringLiteral(R"(^\s*(select|with)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ownLimit(QStringLiteral(R"(\blimit\b|--|/\*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (plainSelect.match(sql).hasMatch() && !ownLimit.match(sql).hasMatch())
+        return QStringLiteral("%1 LIMIT %2 OFFSET %3").arg(sql).arg(limit).arg(offset);
+    return QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(sql).arg(limit).arg(offset);
 }
 
 void SharedQuery::fetchPage()
 {
-    std::vector<QVariantList> page = readPage(int(m_rows.size()), kPageSize, nullptr);
-    m_atEnd = int(page.size()) < kPageSize;
+    bool more = false;
+    std::vector<QVariantList> page = readPage(int(m_rows.size()), kPageSize, &more, nullptr);
+    m_atEnd = !more;
     if (page.empty())
         return;
     const int first = int(m_rows.size());
@@ -129,15 +140,11 @@ void SharedQuery::fetchPage()
     endInsertRows();
 }
 
-std::vector<QVariantList> SharedQuery::readPage(int offset, int limit, QStringList *fields) const
+std::vector<QVariantList> SharedQuery::readPage(int offset, int limit, bool *more, QStringList *fields) const
 {
-    return readRows(pagedSql(offset, limit), limit, nullptr, fields);
-}
-
-std::vector<QVariantList> SharedQuery::readRows(const QString &sql, int limit, bool *more, QStringList *fields) const
-{
+    // One row beyond the page tells whether another page follows.
     QSqlQuery q(m_conn.database());
-    prepareAndBind(q, sql);
+    prepareAndBind(q, pagedSql(offset, limit + 1));
     if (!q.exec())
         throw DbError(errorText(q.lastError()));
     const QSqlRecord rec = q.record();
@@ -147,21 +154,25 @@ std::vector<QVariantList> SharedQuery::readRows(const QString &sql, int limit, b
         for (int i = 0; i < n; ++i)
             fields->append(rec.fieldName(i));
     }
-    std::vector<QVariantList> rows;
-    while (int(rows.size()) < limit && q.next()) {
+    std::vector<QVariantList> page;
+    bool further = false;
+    while (q.next()) {
+        if (int(page.size()) == limit) {
+            further = true;
+            continue;
+        }
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row.append(q.value(i));
-        rows.push_back(std::move(row));
+        page.push_back(std::move(row));
     }
-    const bool further = int(rows.size()) == limit && q.next();
     if (q.lastError().isValid())
         throw DbError(errorText(q.lastError()));
     q.finish();
     if (more)
         *more = further;
-    return rows;
+    return page;
 }
 
 void SharedQuery::resetWithFirstPage(bool readFields)
@@ -171,13 +182,7 @@ void SharedQuery::resetWithFirstPage(bool readFields)
     m_atEnd = true;
     bool more = false;
     try {
-        // Most results fit one page (a lookup reads a single row): they are read
-        // as written, since the paging form costs a second parse of the statement.
-        m_rows = readRows(orderedSql(), kPageSize, &more, readFields ? &m_fields : nullptr);
-        // A longer result is read again in the paging form, so that every page
-        // comes from the same statement.
-        if (more)
-            m_rows = readPage(0, kPageSize, nullptr);
+        m_rows = readPage(0, kPageSize, &more, readFields ? &m_fields : nullptr);
     } catch (...) {
         m_fields.clear();
         m_open = false;
@@ -339,10 +344,11 @@ void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn
     // Read in pages so the callback may run other statements between them.
     constexpr int kChunk = 4096;
     for (int offset = 0;; offset += kChunk) {
-        const std::vector<QVariantList> page = readPage(offset, kChunk, nullptr);
+        bool more = false;
+        const std::vector<QVariantList> page = readPage(offset, kChunk, &more, nullptr);
         for (const QVariantList &row : page)
             fn(row);
-        if (int(page.size()) < kChunk)
+        if (!more)
             break;
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
+#include "shell/style.h"
 #include "tests/support/saleloop.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    applyProgramLook(app);
     if (argc < 2)
         fail(QStringLiteral("usage: sale_loop PROGRAM_FOLDER"));
     const QString folder = QString::fromLocal8Bit(argv[1]);
