@@ -113,13 +113,24 @@ QString SharedQuery::orderedSql() const
 
 QString SharedQuery::pagedSql(int offset, int limit) const
 {
-    return QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(orderedSql()).arg(limit).arg(offset);
+    const QString sql = orderedSql();
+    // A plain SELECT takes the LIMIT itself; wrapping it as a subquery would
+    // cost a second parse of the statement on every open (a lookup's main cost).
+    // Statements with a LIMIT or a comment of their own, and VALUES, are wrapped.
+    static const QRegularExpression plainSelect(QStringLiteral(R"(^\s*(select|with)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ownLimit(QStringLiteral(R"(\blimit\b|--|/\*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (plainSelect.match(sql).hasMatch() && !ownLimit.match(sql).hasMatch())
+        return QStringLiteral("%1 LIMIT %2 OFFSET %3").arg(sql).arg(limit).arg(offset);
+    return QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(sql).arg(limit).arg(offset);
 }
 
 void SharedQuery::fetchPage()
 {
-    std::vector<QVariantList> page = readPage(int(m_rows.size()), kPageSize, nullptr);
-    m_atEnd = int(page.size()) < kPageSize;
+    bool more = false;
+    std::vector<QVariantList> page = readPage(int(m_rows.size()), kPageSize, &more, nullptr);
+    m_atEnd = !more;
     if (page.empty())
         return;
     const int first = int(m_rows.size());
@@ -129,20 +140,38 @@ void SharedQuery::fetchPage()
     endInsertRows();
 }
 
-std::vector<QVariantList> SharedQuery::readPage(int offset, int limit, QStringList *fields) const
+std::vector<QVariantList> SharedQuery::readPage(int offset, int limit, bool *more, QStringList *fields) const
 {
+    // One row beyond the page tells whether another page follows.
+    QSqlQuery q(m_conn.database());
+    prepareAndBind(q, pagedSql(offset, limit + 1));
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < n; ++i)
+            fields->append(rec.fieldName(i));
+    }
     std::vector<QVariantList> page;
-    runSelect(
-        pagedSql(offset, limit),
-        [&](QSqlQuery &q) {
-            QVariantList row;
-            const int n = q.record().count();
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(q.value(i));
-            page.push_back(std::move(row));
-        },
-        fields);
+    bool further = false;
+    while (q.next()) {
+        if (int(page.size()) == limit) {
+            further = true;
+            continue;
+        }
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        page.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw DbError(errorText(q.lastError()));
+    q.finish();
+    if (more)
+        *more = further;
     return page;
 }
 
@@ -151,8 +180,9 @@ void SharedQuery::resetWithFirstPage(bool readFields)
     beginResetModel();
     m_rows.clear();
     m_atEnd = true;
+    bool more = false;
     try {
-        m_rows = readPage(0, kPageSize, readFields ? &m_fields : nullptr);
+        m_rows = readPage(0, kPageSize, &more, readFields ? &m_fields : nullptr);
     } catch (...) {
         m_fields.clear();
         m_open = false;
@@ -161,7 +191,7 @@ void SharedQuery::resetWithFirstPage(bool readFields)
         emit stateChanged();
         throw;
     }
-    m_atEnd = int(m_rows.size()) < kPageSize;
+    m_atEnd = !more;
     m_open = true;
     m_cursor = 0;
     endResetModel();
@@ -314,10 +344,11 @@ void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn
     // Read in pages so the callback may run other statements between them.
     constexpr int kChunk = 4096;
     for (int offset = 0;; offset += kChunk) {
-        const std::vector<QVariantList> page = readPage(offset, kChunk, nullptr);
+        bool more = false;
+        const std::vector<QVariantList> page = readPage(offset, kChunk, &more, nullptr);
         for (const QVariantList &row : page)
             fn(row);
-        if (int(page.size()) < kChunk)
+        if (!more)
             break;
     }
 }

@@ -113,7 +113,7 @@ private:
     QString pagedSql(int offset, int limit) const;
     QString orderedSql() const;
     void fetchPage();
-    std::vector<QVariantList> readPage(int offset, int limit, QStringList *fields) const;
+    std::vector<QVariantList> readPage(int offset, int limit, bool *more, QStringList *fields) const;
     void resetWithFirstPage(bool readFields);
     void runSelect(const QString &sql, const std::function<void(QSqlQuery &)> &onRow,
                    QStringList *fields = nullptr) const;

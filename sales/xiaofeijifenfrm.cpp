@@ -39,6 +39,9 @@ bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCh
 
 qint64 cents(double money) { return std::llround(money * 100.0); }
 
+// The balance check's refusal, raised inside the save's transaction.
+struct ShortBalance {};
+
 struct CardType {
     bool found = false;
     bool points = false;
@@ -875,10 +878,8 @@ void Txiaofeijifen::BitBtn1Click()
             const double balance = s->number(QStringLiteral("卡内金额"));
             s->close();
             // Money compares at cent precision: 0.1 built from float updates pays 0.1.
-            if (cents(balance) < cents(amount)) {
-                platform::showError(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
-                return;
-            }
+            if (cents(balance) < cents(amount))
+                throw ShortBalance{};
             mustChangeOne(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - ? WHERE 卡号 = ?"), {amount, card});
             c.exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (时间, 备注, 编号, 卡号, 会员姓名, 总金额, 日期, 经手人) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -947,6 +948,11 @@ void Txiaofeijifen::BitBtn1Click()
         t.commit();
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    } catch (const ShortBalance &) {
+        // Shown once the transaction is rolled back: a message box open while
+        // the write lock is held would hold up the SMS gateway.
+        platform::showError(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
         return;
     }
 

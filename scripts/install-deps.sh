@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
       libsodium-dev libfreexl-dev
-      libgtest-dev googletest libbenchmark-dev
+      libgtest-dev googletest libbenchmark-dev libsqlite3-dev
       fonts-noto-cjk)
 missing=()
 for p in "${pkgs[@]}"; do

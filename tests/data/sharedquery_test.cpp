@@ -68,6 +68,33 @@ TEST_F(SharedQueryTest, PagesOnDemandButCountsAndSumsCoverEveryRow)
     EXPECT_EQ(q->rowCount(), 1000);
 }
 
+// Pages read one row ahead: at a page boundary no row may be lost, doubled or
+// left to fetch, whether the page's LIMIT is appended to the statement or the
+// statement (holding a LIMIT of its own) is wrapped.
+TEST_F(SharedQueryTest, ResultsAroundAPageBoundaryAreReadWhole)
+{
+    constexpr int kPage = data::SharedQuery::kPageSize;
+    fill(2 * kPage + 1);
+    data::SharedQuery *q = DM1->ADOQuery1;
+    for (const QString &tail : {QString(), QStringLiteral(" LIMIT 100000")})
+        for (const int n : {kPage - 1, kPage, kPage + 1, 2 * kPage, 2 * kPage + 1}) {
+            q->setSql(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 积分 <= ? ORDER BY 卡号") + tail);
+            q->addBindValue(n);
+            q->open();
+            EXPECT_EQ(q->canFetchMore(), n > kPage) << n;
+            QStringList seen;
+            for (q->first(); !q->eof(); q->next())
+                seen << q->text(QStringLiteral("卡号"));
+            EXPECT_EQ(seen.size(), n);
+            EXPECT_EQ(seen.last(), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+            EXPECT_EQ(seen.removeDuplicates(), 0);
+            EXPECT_FALSE(q->canFetchMore());
+            int passed = 0;
+            q->forEachRow([&](const QVariantList &) { ++passed; });
+            EXPECT_EQ(passed, n);
+        }
+}
+
 // A view bound to the query follows opens, pages, sorts and closes.
 TEST_F(SharedQueryTest, BoundViewFollowsTheQuery)
 {
