@@ -14,6 +14,7 @@
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
 #include "members/kamimaxiugaifrm.h"
+#include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
 #include "sales/xiaofeijifenfrm.h"
@@ -279,6 +280,7 @@ void TMAIN::connectEntries()
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
     on(N20, &TMAIN::N20Click);
+    open(N29, [this] { openChild<Txinhuiyuan>(QStringLiteral("会员信息管理")); });
 }
 
 bool TMAIN::FormCreate()

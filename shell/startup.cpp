@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "members/mimafrm.h"
+#include "members/xiugaihuiyuanfrm.h"
 
 namespace {
 bool g_created = false;
@@ -13,6 +14,7 @@ void createRunLongDialogs()
     g_created = true;
     // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
+    xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
 }
 
@@ -23,4 +25,6 @@ void destroyRunLongDialogs()
     g_created = false;
     delete mima;
     mima = nullptr;
+    delete xiugaihuiyuan;
+    xiugaihuiyuan = nullptr;
 }
