@@ -66,23 +66,10 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : TChildForm(parent)
         m_checkedCard.clear();
         BitBtn1->setEnabled(false);
     });
-    platform::onKey(Edit1, [this](QKeyEvent *e) {
-        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-            return false;
-        Edit1KeyPress();
-        return true;
-    });
-    auto returnMoves = [](QLineEdit *from, QWidget *to) {
-        platform::onKey(from, [to](QKeyEvent *e) {
-            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-                return false;
-            to->setFocus();
-            return true;
-        });
-    };
-    returnMoves(Edit2, Edit3);
-    returnMoves(Edit3, Edit4);
-    returnMoves(Edit4, BitBtn1);
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
+    platform::returnMovesFocus(Edit2, Edit3);
+    platform::returnMovesFocus(Edit3, Edit4);
+    platform::returnMovesFocus(Edit4, BitBtn1);
 }
 
 void Tkamimaxiugai::resetBoxes()

@@ -1,11 +1,11 @@
 #include "members/memberfinder.h"
 
 #include "data/sharedquery.h"
+#include "platform/dbgrideh.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -35,25 +35,17 @@ MemberFinder::MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QS
         *buttons[i] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { platform::runGuarded([this, i] { search(i); }); });
         if (enterSearches)
-            platform::onKey(e, [b](QKeyEvent *k) {
-                if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
-                    return false;
-                b->click();
-                return true;
-            });
+            platform::onReturn(e, [b] { b->click(); });
     }
 
     pickBox = new QGroupBox(pickBoxCaption, form);
     pickBox->setObjectName(pickBoxName);
-    DBGridEh1 = new QTableView(pickBox);
+    DBGridEh1 = new platform::DBGridEh(pickBox);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setModel(m_query);
+    DBGridEh1->setColumns({platform::GridColumn(QStringLiteral("卡号")).sized(100),
+                           platform::GridColumn(QStringLiteral("会员姓名")).sized(80),
+                           platform::GridColumn(QStringLiteral("移动电话")).sized(100)});
+    DBGridEh1->setFitColumns(true);
     BitBtn3 = new QPushButton(QStringLiteral("隐藏"), pickBox);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setAutoDefault(false);
@@ -65,7 +57,7 @@ MemberFinder::MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QS
     layout->addLayout(row);
     pickBox->hide();
     connect(BitBtn3, &QPushButton::clicked, pickBox, &QWidget::hide);
-    connect(DBGridEh1, &QTableView::doubleClicked, this, platform::guarded(this, &MemberFinder::DBGridEh1DblClick));
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &MemberFinder::DBGridEh1DblClick));
 }
 
 void MemberFinder::search(int row)
@@ -83,18 +75,16 @@ void MemberFinder::search(int row)
                         .arg(QString::fromUtf16(kFields[row])));
     m_query->addBindValue(text);
     m_query->open();
-    DBGridEh1->setModel(m_query);
+    DBGridEh1->setSource(m_query);
     pickBox->show();
     pickBox->raise();
 }
 
 QString MemberFinder::currentCardNo() const
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (!m_query->isOpen() || row >= m_query->rowCount())
+    if (DBGridEh1->source() != m_query || DBGridEh1->currentRow() < 0)
         return {};
-    return m_query->valueAt(row, 0).toString();
+    return DBGridEh1->currentText(QStringLiteral("卡号"));
 }
 
 void MemberFinder::DBGridEh1DblClick()

@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
-#include <QTableView>
 #include <functional>
 
 namespace data {
 class SharedQuery;
+}
+namespace platform {
+class DBGridEh;
 }
 
 // The fuzzy member finder shared by the windows that work on one card: the
@@ -33,7 +35,7 @@ public:
     QLineEdit *Edit2, *Edit3, *Edit4, *Edit5;
     QPushButton *BitBtn5, *BitBtn6, *BitBtn7, *BitBtn8;
     QGroupBox *pickBox;
-    QTableView *DBGridEh1;
+    platform::DBGridEh *DBGridEh1;
     QPushButton *BitBtn3;
 
     // Search one row: 0 name, 1 address, 2 fixed phone, 3 mobile.

@@ -39,12 +39,7 @@ Tmima::Tmima(QWidget *parent) : QDialog(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tmima::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tmima::BitBtn2Click));
-    platform::onKey(Edit1, [this](QKeyEvent *e) {
-        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-            return false;
-        BitBtn1->click();
-        return true;
-    });
+    platform::onReturn(Edit1, [this] { BitBtn1->click(); });
     resize(280, 100);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

@@ -5,6 +5,7 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "members/memberfields.h"
+#include "members/tuanduifrm.h"
 #include "members/xinzenghuiyuanfrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "platform/dbgrideh.h"
@@ -12,6 +13,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "sales/chongzhifrm.h"
+#include "shell/exportgrid.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "shell/rights.h"
@@ -35,6 +37,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("xinhuiyuan"));
     setWindowTitle(QStringLiteral("会员信息管理"));
     placeAt(0, 0);
+    setBorderIcons(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
 
     GroupBox5 = new QGroupBox(QStringLiteral("快速筛选"), this);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
@@ -115,6 +118,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     });
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可以实现排序！"));
     DBGridEh1->setSource(DM1->ADOQuery1);
+    SaveDialog1 = createExportDialog(this);
     auto *gridLayout = new QVBoxLayout(GroupBox4);
     gridLayout->addWidget(DBGridEh1);
 
@@ -134,6 +138,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton4Click));
+    connect(SpeedButton7, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton7Click));
     connect(SpeedButton8, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton8Click));
     connect(N11, &QAction::triggered, this, platform::guarded(this, &Txinhuiyuan::N11Click));
     connect(N1, &QAction::triggered, this, platform::guarded(this, &Txinhuiyuan::N1Click));
@@ -255,6 +260,12 @@ void Txinhuiyuan::SpeedButton4Click()
         MAIN->openChild<Tchongzhi>(QStringLiteral("会员充值"));
 }
 
+void Txinhuiyuan::SpeedButton7Click()
+{
+    ExportGrid(DBGridEh1, SaveDialog1, DM1->ADOQuery1, QStringLiteral("file1"), QStringLiteral("提示"),
+               QStringLiteral("导出数据成功！"));
+}
+
 void Txinhuiyuan::SpeedButton8Click() { closeForm(); }
 
 void Txinhuiyuan::N11Click()
@@ -278,7 +289,7 @@ void Txinhuiyuan::N3Click()
 void Txinhuiyuan::N2Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("查看该会员介绍的全部会员信息"));
+        openTeamView();
 }
 
 void Txinhuiyuan::N7Click()

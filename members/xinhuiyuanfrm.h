@@ -10,7 +10,8 @@
 
 namespace platform {
 class DBGridEh;
-}
+class FileDialog;
+} // namespace platform
 
 // The member hub: every member in one grid with a live filter, and the way
 // to adding, editing, deleting, importing, exporting and the member windows.
@@ -34,12 +35,14 @@ public:
     QAction *N11, *N1, *N3, *N2, *N7;
     QGroupBox *GroupBox4;
     platform::DBGridEh *DBGridEh1;
+    platform::FileDialog *SaveDialog1;
 
     void Edit1Change();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
+    void SpeedButton7Click();
     void SpeedButton8Click();
     void N11Click();
     void N1Click();

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
@@ -23,18 +24,10 @@
 #include <QVBoxLayout>
 
 namespace {
-bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
 // Points and money boxes take digits and "." only; control keys pass.
 bool refusedByNumberFilter(const QKeyEvent *e)
 {
-    const QString t = e->text();
-    if (t.isEmpty() || !t[0].isPrint())
-        return false;
-    for (QChar c : t)
-        if (!((c >= u'0' && c <= u'9') || c == u'.'))
-            return true;
-    return false;
+    return platform::typesRefusedCharacter(e, [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; });
 }
 
 QString introducerName(const QString &cardNo)
@@ -257,24 +250,15 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     platform::onExit(Edit1, [this] { Edit1Exit(); });
     platform::onExit(Edit4, [this] { Edit14->setText(Edit4->text()); });
     for (QLineEdit *e : {Edit3, Edit4, Edit14})
-        platform::onKey(e, [](QKeyEvent *k) { return !isReturn(k) && refusedByNumberFilter(k); });
+        platform::onKey(e, refusedByNumberFilter);
     // Enter moves the focus along the form; the introducer's number is looked up first.
     const QList<QWidget *> chain = {Edit1,  ComboBox1, Edit2, Edit3, CheckBox1, Edit4, Edit14, Edit5,
                                     ComboBox2, DateTimePicker1, ComboBox4, Memo1, Edit7, Edit6, Edit8, Edit9,
                                     ComboBox3, Edit10, DateTimePicker2, Edit11, Edit16, BitBtn1};
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        QWidget *from = chain[i];
-        QWidget *next = chain[i + 1];
-        platform::onKey(from, [this, from, next](QKeyEvent *e) {
-            if (!isReturn(e))
-                return false;
-            if (from == Edit11)
-                Edit11KeyPress();
-            else
-                next->setFocus();
-            return true;
-        });
-    }
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        if (chain[i] != Edit11)
+            platform::returnMovesFocus(chain[i], chain[i + 1]);
+    platform::onReturn(Edit11, [this] { Edit11KeyPress(); });
 }
 
 void Txinzenghuiyuan::FormShow()
@@ -373,7 +357,7 @@ void Txinzenghuiyuan::BitBtn4Click() { GroupBox4->hide(); }
 void Txinzenghuiyuan::BitBtn8Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("会员卡类别设置"));
+        MAIN->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
 }
 
 void Txinzenghuiyuan::SpeedButton1Click()

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
@@ -179,15 +180,8 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     // Enter moves the focus along the form.
     const QList<QWidget *> chain = {Edit1, ComboBox1, Edit2, CheckBox1, ComboBox2, DateTimePicker1, ComboBox4, Memo1,
                                     Edit4, Edit5, Edit6, ComboBox3, Edit7, DateTimePicker2, Edit3, BitBtn1};
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        QWidget *next = chain[i + 1];
-        platform::onKey(chain[i], [next](QKeyEvent *e) {
-            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-                return false;
-            next->setFocus();
-            return true;
-        });
-    }
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        platform::returnMovesFocus(chain[i], chain[i + 1]);
 }
 
 void Txiugaihuiyuan::showEvent(QShowEvent *event)
@@ -288,7 +282,7 @@ void Txiugaihuiyuan::BitBtn2Click() { reject(); }
 void Txiugaihuiyuan::BitBtn8Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("会员卡类别设置"));
+        MAIN->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
     reject();
 }
 

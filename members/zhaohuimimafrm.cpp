@@ -47,12 +47,7 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : TChildForm(parent)
     resize(360, 300);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tzhaohuimima::BitBtn1Click));
-    platform::onKey(Edit1, [this](QKeyEvent *e) {
-        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-            return false;
-        Edit1KeyPress();
-        return true;
-    });
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
     // Whatever was shown belongs to the number that was looked up.
     connect(Edit1, &QLineEdit::textEdited, Edit2, &QLineEdit::clear);
 }

@@ -79,8 +79,8 @@ QString delimited(const QString &text, QChar separator)
     return u'"' + s + u'"';
 }
 
-// A spreadsheet opening a CSV file runs a text that starts like a formula;
-// the apostrophe keeps such a cell text.
+// A spreadsheet opening a CSV or text file runs a text that starts like a
+// formula; the apostrophe keeps such a cell text.
 QString defused(const QString &text)
 {
     if (!text.isEmpty()) {
@@ -91,7 +91,7 @@ QString defused(const QString &text)
     return text;
 }
 
-void writeDelimited(const ExportTable &t, QIODevice *device, QChar separator, bool csv)
+void writeDelimited(const ExportTable &t, QIODevice *device, QChar separator)
 {
     Sink out(device);
     out << kBom;
@@ -104,7 +104,7 @@ void writeDelimited(const ExportTable &t, QIODevice *device, QChar separator, bo
             if (isNumberCell(v))
                 s += exportCellText(v);
             else
-                s += delimited(csv ? defused(exportCellText(v)) : exportCellText(v), separator);
+                s += delimited(defused(exportCellText(v)), separator);
         }
         s += QStringLiteral("\r\n");
         out << s;
@@ -214,36 +214,42 @@ QString exportCellText(const QVariant &cell)
     return cell.toString();
 }
 
-void writeText(const ExportTable &table, QIODevice *device) { writeDelimited(table, device, u'\t', false); }
+void writeText(const ExportTable &table, QIODevice *device) { writeDelimited(table, device, u'\t'); }
 
-void writeCsv(const ExportTable &table, QIODevice *device) { writeDelimited(table, device, u',', true); }
+void writeCsv(const ExportTable &table, QIODevice *device) { writeDelimited(table, device, u','); }
 
 void writeHtml(const ExportTable &t, QIODevice *device)
 {
     Sink out(device);
+    // Text cells are marked as text for the spreadsheets that open the file
+    // (sdnum for LibreOffice, the class for Excel): a name like "=SUM(1,2)" or
+    // "0012" stays as written instead of being computed or made a number.
     out << "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
            "<style>\r\ntable { border-collapse: collapse; }\r\n"
            "th, td { border: 1px solid #808080; padding: 2px 4px; white-space: pre-wrap; }\r\n"
-           "th { background: #f0f0f0; }\r\ntfoot td { background: #ffff00; }\r\n</style>\r\n"
+           "th { background: #f0f0f0; }\r\ntr.footer td { background: #ffff00; }\r\n"
+           ".t { mso-number-format: \"\\@\"; }\r\n</style>\r\n"
            "</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
     for (int i = 0; i < t.titles.size(); ++i)
         out << QStringLiteral("<th%1>%2</th>").arg(htmlAlign(alignmentOf(t, i)), htmlEscaped(t.titles[i]));
     out << "</tr>\r\n</thead>\r\n<tbody>\r\n";
-    auto row = [&](const QVariantList &cells) {
-        QString s = QStringLiteral("<tr>");
-        for (int i = 0; i < cells.size(); ++i)
-            s += QStringLiteral("<td%1>%2</td>").arg(htmlAlign(alignmentOf(t, i)), htmlEscaped(exportCellText(cells[i])));
+    auto row = [&](const QVariantList &cells, bool footer) {
+        QString s = footer ? QStringLiteral("<tr class=\"footer\">") : QStringLiteral("<tr>");
+        for (int i = 0; i < cells.size(); ++i) {
+            const QString text = exportCellText(cells[i]);
+            const QString kind = text.isEmpty() || isNumberCell(cells[i])
+                                     ? QString()
+                                     : QStringLiteral(" class=\"t\" sdnum=\"2052;0;@\"");
+            s += QStringLiteral("<td%1%2>%3</td>").arg(htmlAlign(alignmentOf(t, i)), kind, htmlEscaped(text));
+        }
         s += QStringLiteral("</tr>\r\n");
         out << s;
     };
-    eachRow(t, row);
-    out << "</tbody>\r\n";
-    if (!t.footer.isEmpty()) {
-        out << "<tfoot>\r\n";
-        row(t.footer);
-        out << "</tfoot>\r\n";
-    }
-    out << "</table>\r\n</body>\r\n</html>\r\n";
+    eachRow(t, [&](const QVariantList &cells) { row(cells, false); });
+    // The footer is the last row of the body: spreadsheets drop a <tfoot>.
+    if (!t.footer.isEmpty())
+        row(t.footer, true);
+    out << "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
     out.flush();
 }
 

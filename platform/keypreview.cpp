@@ -84,3 +84,33 @@ void onExit(QWidget *control, std::function<void()> handler)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void onReturn(QWidget *control, std::function<void()> fn)
+{
+    onKey(control, [fn = std::move(fn)](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            return false;
+        fn();
+        return true;
+    });
+}
+
+void returnMovesFocus(QWidget *from, QWidget *next)
+{
+    onReturn(from, [next] { next->setFocus(); });
+}
+
+bool typesRefusedCharacter(const QKeyEvent *event, const std::function<bool(QChar)> &allowed)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !text[0].isPrint())
+        return false;
+    for (QChar c : text)
+        if (!allowed(c))
+            return true;
+    return false;
+}
+
+} // namespace platform

@@ -31,6 +31,14 @@ private:
 // returning true eats the key.
 void onKey(QWidget *control, std::function<bool(QKeyEvent *)> handler);
 
+// Enter (Return or the keypad's Enter) in a control runs `fn`; the key is eaten.
+void onReturn(QWidget *control, std::function<void()> fn);
+// Enter in `from` moves the focus to `next` (it does not click a button).
+void returnMovesFocus(QWidget *from, QWidget *next);
+// True when the key types a printable character that `allowed` refuses
+// (control keys such as Backspace always pass): a key filter eats it.
+bool typesRefusedCharacter(const QKeyEvent *event, const std::function<bool(QChar)> &allowed);
+
 // Calls `handler` when a control loses the focus to another control of the
 // program (not to a message box, pop-up or another window).
 void onExit(QWidget *control, std::function<void()> handler);

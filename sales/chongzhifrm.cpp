@@ -24,13 +24,7 @@ bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key(
 // Digits, ".", "-" and control keys only.
 bool refusedByMoneyFilter(const QKeyEvent *e)
 {
-    const QString t = e->text();
-    if (t.isEmpty() || !t[0].isPrint())
-        return false;
-    for (QChar c : t)
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-'))
-            return true;
-    return false;
+    return platform::typesRefusedCharacter(e, [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; });
 }
 } // namespace
 
@@ -85,12 +79,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : TChildForm(parent)
     connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn4Click));
     connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn3Click));
     new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
-    platform::onKey(Edit2, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        Edit2KeyPress();
-        return true;
-    });
+    platform::onReturn(Edit2, [this] { Edit2KeyPress(); });
     platform::onKey(Edit4, [this](QKeyEvent *e) {
         if (isReturn(e)) {
             if (Edit5->isEnabled())

@@ -5,9 +5,12 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
+#include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -29,19 +32,10 @@
 
 namespace {
 
-bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 // Money and amount boxes take digits and "." only (no minus sign).
-bool refusedByAmountFilter(const QKeyEvent *e)
-{
-    const QString t = e->text();
-    if (t.isEmpty() || !t[0].isPrint())
-        return false;
-    for (QChar c : t)
-        if (!((c >= u'0' && c <= u'9') || c == u'.'))
-            return true;
-    return false;
-}
+bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
 
 qint64 cents(double money) { return std::llround(money * 100.0); }
 
@@ -185,14 +179,14 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     BitBtn9 = button("BitBtn9", QStringLiteral("查找(F6)"));
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的商品"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    DBGridEh2 = new QTableView(GroupBox4);
+    DBGridEh2 = new platform::DBGridEh(GroupBox4);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh2->verticalHeader()->hide();
-    DBGridEh2->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("所属类别")).sized(80),
+                           platform::GridColumn(QStringLiteral("商品编号")).sized(100),
+                           platform::GridColumn(QStringLiteral("商品名称")).sized(160),
+                           platform::GridColumn(QStringLiteral("单位")).sized(50),
+                           platform::GridColumn(QStringLiteral("预设单价")).sized(70).aligned(Qt::AlignRight | Qt::AlignVCenter)});
+    DBGridEh2->setFitColumns(true);
     BitBtn10 = new QPushButton(QStringLiteral("隐藏"), GroupBox4);
     BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
     BitBtn10->setAutoDefault(false);
@@ -322,33 +316,18 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
 
     // Keys.
     new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
-    platform::onKey(Edit1, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        Edit1KeyPress();
-        return true;
-    });
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
     // A card number typed after the lookup is no longer the card looked up.
     connect(Edit1, &QLineEdit::textEdited, this, [this] { setSaleEnabled(false); });
-    platform::onKey(Edit6, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        Edit6KeyDown();
-        return true;
-    });
-    platform::onKey(Edit7, [this](QKeyEvent *e) {
-        if (!isReturn(e))
-            return false;
-        BitBtn9Click();
-        return true;
-    });
+    platform::onReturn(Edit6, [this] { Edit6KeyDown(); });
+    platform::onReturn(Edit7, [this] { BitBtn9Click(); });
     platform::onKey(Edit8, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
     platform::onKey(Edit10, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
     AdvStringGrid1->setKeyFilter([](int col, QChar c) {
         if (col == 5)
-            return (c >= u'0' && c <= u'9') || c == u'.';
+            return isDigitOrPoint(c);
         if (col == 6)
-            return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+            return isDigitOrPoint(c) || c == u'-';
         return true;
     });
     AdvStringGrid1->setSelectCellHook([this](int col, int row, int, int) { AdvStringGrid1SelectCell(col, row); });
@@ -361,7 +340,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     connect(BitBtn10, &QPushButton::clicked, GroupBox4, &QWidget::hide);
     connect(BitBtn11, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn11Click));
     connect(BitBtn12, &QPushButton::clicked, this, platform::guarded(this, &Txiaofeijifen::BitBtn12Click));
-    connect(DBGridEh2, &QTableView::doubleClicked, this, platform::guarded(this, &Txiaofeijifen::DBGridEh2DblClick));
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &Txiaofeijifen::DBGridEh2DblClick));
     connect(Edit8, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit9, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit10, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit10Change));
@@ -438,21 +417,22 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     }
 }
 
-void Txiaofeijifen::openReplacementHistory(const QString &cardNo)
+namespace {
+struct CardState {
+    bool found = false;
+    bool lost = false;
+};
+CardState readCardState(const QString &card)
 {
-    DM1->ADOQuery21->setSql(QStringLiteral("SELECT * FROM 换卡记录 WHERE 旧卡号 = ?"));
-    DM1->ADOQuery21->addBindValue(cardNo);
-    DM1->ADOQuery21->open();
-    MAIN->FindChild(QStringLiteral("换卡历史记录"));
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    const CardState state{!q->eof(), q->yesNo(QStringLiteral("挂失标志"))};
+    q->close();
+    return state;
 }
-
-void Txiaofeijifen::openLossHistory(const QString &cardNo, const QString &caption)
-{
-    DM1->ADOQuery22->setSql(QStringLiteral("SELECT * FROM 挂失记录 WHERE 卡号 = ?"));
-    DM1->ADOQuery22->addBindValue(cardNo);
-    DM1->ADOQuery22->open();
-    MAIN->FindChild(caption);
-}
+} // namespace
 
 void Txiaofeijifen::Edit1KeyPress()
 {
@@ -460,26 +440,20 @@ void Txiaofeijifen::Edit1KeyPress()
     if (IsCardReplaced(card)) {
         if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openReplacementHistory(card);
+            openReplacementHistoryOfCard(card);
         ResetSaleForm();
         return;
     }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    const bool found = !q->eof();
-    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
-    q->close();
-    if (!found) {
+    const CardState state = readCardState(card);
+    if (!state.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         ResetSaleForm();
         return;
     }
-    if (lost) {
+    if (state.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openLossHistory(card, QStringLiteral("挂失记录"));
+            openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
         ResetSaleForm();
         return;
     }
@@ -488,23 +462,17 @@ void Txiaofeijifen::Edit1KeyPress()
 
 void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    const bool found = !q->eof();
-    const bool lost = q->yesNo(QStringLiteral("挂失标志"));
-    q->close();
-    if (!found) {
+    const CardState state = readCardState(cardNo);
+    if (!state.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         GroupBox3->hide();
         ResetSaleForm();
         return;
     }
-    if (lost) {
+    if (state.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
-            openLossHistory(cardNo, QStringLiteral("挂失历史记录"));
+            openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
         GroupBox3->hide();
         ResetSaleForm();
         return;
@@ -673,7 +641,7 @@ void Txiaofeijifen::BitBtn9Click()
     for (int i = 0; i < 3; ++i)
         q->addBindValue(Edit7->text());
     q->open();
-    DBGridEh2->setModel(q);
+    DBGridEh2->setSource(q);
     DBGridEh2->setFocus();
 }
 
@@ -688,11 +656,9 @@ void Txiaofeijifen::DBGridEh2DblClick()
     const int row = firstFreeLine();
     if (row < 0)
         return;
-    const QModelIndex current = DBGridEh2->currentIndex();
-    const QVariantList picked = q->rowValues(current.isValid() ? current.row() : 0);
     QStringList values;
-    for (int c = 0; c < 5; ++c)
-        values << data::variantText(picked.value(c));
+    for (const char16_t *field : {u"所属类别", u"商品编号", u"商品名称", u"单位", u"预设单价"})
+        values << DBGridEh2->currentText(QString::fromUtf16(field));
     fillLine(row, values);
     recalculateTotal();
     GroupBox4->hide();

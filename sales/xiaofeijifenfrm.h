@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 
 class MemberFinder;
 namespace platform {
 class AdvStringGrid;
+class DBGridEh;
 }
 
 // The swipe-card sale: card lookup, goods lines, amount and points, saving.
@@ -25,7 +25,7 @@ public:
     QLineEdit *Edit2, *Edit3, *Edit4, *Edit5; // also the finder's search boxes
     QPushButton *BitBtn5, *BitBtn6, *BitBtn7, *BitBtn8;
     QGroupBox *GroupBox3;
-    QTableView *DBGridEh1;
+    platform::DBGridEh *DBGridEh1;
     QPushButton *BitBtn3;
     QLabel *Label50, *Label51, *Label52, *Label53, *Label54, *Label55, *Label56, *Label57, *Label58, *Label11;
     QLabel *Image1;
@@ -38,7 +38,7 @@ public:
     QLineEdit *Edit6, *Edit7;
     QPushButton *BitBtn9;
     QGroupBox *GroupBox4;
-    QTableView *DBGridEh2;
+    platform::DBGridEh *DBGridEh2;
     QPushButton *BitBtn10;
     platform::AdvStringGrid *AdvStringGrid1;
     QPushButton *BitBtn11, *BitBtn12;
@@ -88,8 +88,6 @@ private:
     void computeLineAmount(int row);
     int firstFreeLine() const;
     void fillLine(int row, const QStringList &values);
-    void openLossHistory(const QString &cardNo, const QString &caption);
-    void openReplacementHistory(const QString &cardNo);
 
     MemberFinder *m_finder;
     QButtonGroup *m_payment;

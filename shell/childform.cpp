@@ -24,6 +24,30 @@ void TChildForm::showEvent(QShowEvent *event)
     }
 }
 
+void TChildForm::setBorderIcons(Qt::WindowFlags buttons)
+{
+    m_borderIcons = buttons;
+    m_customBorder = true;
+    applyBorderIcons();
+}
+
+void TChildForm::applyBorderIcons()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!m_customBorder || !sub)
+        return;
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | m_borderIcons);
+}
+
+bool TChildForm::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        applyBorderIcons();
+    return result;
+}
+
 void TChildForm::notifyActivated()
 {
     platform::runGuarded([this] { FormActivate(); });

@@ -18,15 +18,23 @@ public:
     // Called by the frame when this window becomes the active child.
     void notifyActivated();
 
+    // The title-bar buttons of the child window (close, minimise, maximise);
+    // set in the constructor, applied when the frame takes the form.
+    void setBorderIcons(Qt::WindowFlags buttons);
+
 protected:
     // Runs at the first show (OnShow).
     virtual void FormShow() {}
     // Runs each time the window becomes the active child (OnActivate).
     virtual void FormActivate() {}
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int m_top = 0;
     int m_left = 0;
     bool m_shown = false;
+    Qt::WindowFlags m_borderIcons;
+    bool m_customBorder = false;
+    void applyBorderIcons();
 };

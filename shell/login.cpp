@@ -72,21 +72,9 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     connect(button1, &QPushButton::clicked, this, platform::guarded(this, &Tloginform::button1Click));
     connect(button2, &QPushButton::clicked, this, platform::guarded(this, &Tloginform::button2Click));
     connect(cbusername, &QComboBox::editTextChanged, this, platform::guarded(this, &Tloginform::cbusernameChange));
-    platform::onKey(cbusername, [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            edtpassword->setFocus();
-            return true;
-        }
-        return false;
-    });
+    platform::returnMovesFocus(cbusername, edtpassword);
     platform::onExit(cbusername, [this] { cbusernameExit(); });
-    platform::onKey(edtpassword, [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            button1->click();
-            return true;
-        }
-        return false;
-    });
+    platform::onReturn(edtpassword, [this] { button1->click(); });
 
     resize(320, 200);
     if (QScreen *s = QGuiApplication::primaryScreen())

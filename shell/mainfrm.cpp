@@ -2,6 +2,7 @@
 
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "members/leibiefrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -13,10 +14,13 @@
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
+#include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
 
 #include <QCloseEvent>
@@ -279,7 +283,11 @@ void TMAIN::connectEntries()
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
+    open(N46, [this] { openChild<Tshangpindangan>(QStringLiteral("商品档案预录入")); });
+    open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     on(N20, &TMAIN::N20Click);
+    open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
+    open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });
     open(N29, [this] { openChild<Txinhuiyuan>(QStringLiteral("会员信息管理")); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "members/mimafrm.h"
 #include "members/xiugaihuiyuanfrm.h"
+#include "members/xiugaikaleibiefrm.h"
+#include "sales/xiugaidanganfrm.h"
 
 namespace {
 bool g_created = false;
@@ -14,8 +16,10 @@ void createRunLongDialogs()
     g_created = true;
     // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
+    xiugaikaleibie = new Txiugaikaleibie;
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
+    xiugaidangan = new Txiugaidangan;
 }
 
 void destroyRunLongDialogs()
@@ -23,8 +27,12 @@ void destroyRunLongDialogs()
     if (!g_created)
         return;
     g_created = false;
+    delete xiugaidangan;
+    xiugaidangan = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaihuiyuan;
     xiugaihuiyuan = nullptr;
+    delete xiugaikaleibie;
+    xiugaikaleibie = nullptr;
 }

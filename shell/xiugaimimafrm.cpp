@@ -64,17 +64,9 @@ Txiugaimima::Txiugaimima(QWidget *parent) : TChildForm(parent)
         }
         return false;
     });
-    auto returnMoves = [](QLineEdit *from, QWidget *to) {
-        platform::onKey(from, [to](QKeyEvent *e) {
-            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-                return false;
-            to->setFocus();
-            return true;
-        });
-    };
-    returnMoves(Edit2, Edit3);
-    returnMoves(Edit3, Edit4);
-    returnMoves(Edit4, BitBtn1);
+    platform::returnMovesFocus(Edit2, Edit3);
+    platform::returnMovesFocus(Edit3, Edit4);
+    platform::returnMovesFocus(Edit4, BitBtn1);
 }
 
 void Txiugaimima::FormShow()

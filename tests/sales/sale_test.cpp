@@ -1,13 +1,17 @@
 #include "data/dm1frm.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
+#include "platform/dbgrideh.h"
 #include "platform/inifile.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QTest>
 
 class SaleTest : public AppTest {
@@ -123,18 +127,52 @@ TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
     swipe(QString());
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
 
+    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('7001', '8001')"));
+    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 取消挂失日期) VALUES ('7002', '王五', '2024-01-01')"));
+
+    // Cancel opens nothing.
+    answer(platform::Answer::Cancel);
+    swipe(QStringLiteral("8001"));
+    answer(platform::Answer::Cancel);
+    swipe(QStringLiteral("8002"));
+    EXPECT_EQ(MAIN->mdiArea()->subWindowList().size(), 1);
+
     answer(platform::Answer::Ok);
     swipe(QStringLiteral("8001")); // retired although the member row still exists
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"));
-    EXPECT_EQ(DM1->ADOQuery21->totalRows(), 1);
     EXPECT_TRUE(w->Edit2->text().isEmpty());
+    QMdiSubWindow *replaced = MAIN->findChildWindow(QStringLiteral("换卡历史记录"));
+    ASSERT_NE(replaced, nullptr);
+    auto *replacements = qobject_cast<Thuankalishi *>(replaced->widget());
+    ASSERT_NE(replacements, nullptr);
+    ASSERT_EQ(replacements->DBGridEh1->model()->rowCount(), 1);
+    EXPECT_EQ(replacements->DBGridEh1->currentText(QStringLiteral("新卡号")), QStringLiteral("9001"));
 
     answer(platform::Answer::Ok);
     swipe(QStringLiteral("8002"));
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"));
-    EXPECT_EQ(DM1->ADOQuery22->text(QStringLiteral("卡号")), QStringLiteral("8002"));
     EXPECT_TRUE(w->Edit2->text().isEmpty()) << "a lost card's member is not shown";
     EXPECT_FALSE(w->BitBtn1->isEnabled());
+    QMdiSubWindow *lost = MAIN->findChildWindow(QStringLiteral("挂失记录"));
+    ASSERT_NE(lost, nullptr);
+    auto *losses = qobject_cast<Tguashilishi *>(lost->widget());
+    ASSERT_NE(losses, nullptr);
+    EXPECT_EQ(MAIN->mdiArea()->activeSubWindow(), lost);
+    ASSERT_EQ(losses->DBGridEh1->model()->rowCount(), 1);
+    EXPECT_EQ(losses->DBGridEh1->currentText(QStringLiteral("卡号")), QStringLiteral("8002"));
+    EXPECT_TRUE(losses->DBGridEh1->currentText(QStringLiteral("取消挂失日期")).isEmpty()) << "the open report";
+
+    // The finder's pick captions its window otherwise: a second loss history.
+    answer(platform::Answer::Ok);
+    w->Edit2->setText(QStringLiteral("李四"));
+    pressKey(w->Edit2, Qt::Key_Return);
+    w->finder()->DBGridEh1->setCurrentRow(0);
+    emit w->finder()->DBGridEh1->doubleClicked(w->finder()->DBGridEh1->currentIndex());
+    QMdiSubWindow *picked = MAIN->findChildWindow(QStringLiteral("挂失历史记录"));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_NE(picked, lost);
+    EXPECT_NE(qobject_cast<Tguashilishi *>(picked->widget()), nullptr);
+    EXPECT_EQ(MAIN->mdiArea()->subWindowList().size(), 4);
 }
 
 // The save acts on the card that was looked up.
@@ -172,8 +210,8 @@ TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
     pressKey(w->Edit2, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox3->isVisible());
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
-    w->finder()->DBGridEh1->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
-    emit w->finder()->DBGridEh1->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    w->finder()->DBGridEh1->setCurrentRow(0);
+    emit w->finder()->DBGridEh1->doubleClicked(w->finder()->DBGridEh1->currentIndex());
     EXPECT_EQ(w->Edit1->text(), QStringLiteral("8003"));
     EXPECT_EQ(w->Label50->text(), QStringLiteral("金卡"));
     EXPECT_EQ(w->Edit9->text(), QStringLiteral("0.8"));
@@ -468,8 +506,9 @@ TEST_F(SaleTest, GoodsSearchAndPick)
     pressKey(w->Edit7, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox4->isVisible());
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
-    w->DBGridEh2->setCurrentIndex(DM1->ADOQuery3->index(0, 0));
-    emit w->DBGridEh2->doubleClicked(DM1->ADOQuery3->index(0, 0));
+    w->DBGridEh2->setCurrentRow(0);
+    EXPECT_EQ(w->DBGridEh2->model()->columnCount(), 5);
+    emit w->DBGridEh2->doubleClicked(w->DBGridEh2->currentIndex());
     EXPECT_EQ(w->AdvStringGrid1->cell(3, 1), QStringLiteral("香蕉"));
     EXPECT_EQ(w->Edit8->text(), QStringLiteral("20"));
     EXPECT_FALSE(w->GroupBox4->isVisible());

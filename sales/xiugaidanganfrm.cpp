@@ -1,0 +1,117 @@
+#include "sales/xiugaidanganfrm.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "sales/pinyin.h"
+#include "sales/shangpindanganfrm.h"
+
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Txiugaidangan *xiugaidangan = nullptr;
+
+Txiugaidangan::Txiugaidangan(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("xiugaidangan"));
+    setWindowTitle(QStringLiteral("修改商品档案"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    sales::makeCategoryBox(ComboBox1);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    Edit1 = edit("Edit1");
+    Edit2 = edit("Edit2");
+    Edit3 = edit("Edit3");
+    Edit4 = edit("Edit4");
+    BitBtn1 = new QPushButton(QStringLiteral("保存(F2)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退出(ESC)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {BitBtn1, BitBtn2})
+        b->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("所属类别"), ComboBox1);
+    form->addRow(QStringLiteral("商品编号"), Edit1);
+    form->addRow(QStringLiteral("商品名称"), Edit2);
+    form->addRow(QStringLiteral("单   位"), Edit3);
+    form->addRow(QStringLiteral("预设单价"), Edit4);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(320, 220);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Txiugaidangan::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Txiugaidangan::BitBtn2Click));
+    new platform::KeyPreview(this, [this](QKeyEvent *e) {
+        if (e->key() == Qt::Key_F2) {
+            BitBtn1->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            BitBtn2->click();
+            return true;
+        }
+        return false;
+    });
+    sales::enterMovesFocus({ComboBox1, Edit1, Edit2, Edit3, Edit4, BitBtn1});
+    sales::enterClicks(BitBtn1);
+}
+
+void Txiugaidangan::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::runGuarded([this] { FormShow(); });
+}
+
+void Txiugaidangan::FormShow() { sales::fillGoodsCategories(ComboBox1); }
+
+void Txiugaidangan::BitBtn2Click() { reject(); }
+
+void Txiugaidangan::BitBtn1Click()
+{
+    if (ComboBox1->currentText().isEmpty() || Edit1->text().isEmpty() || Edit2->text().isEmpty()
+        || Edit3->text().isEmpty() || Edit4->text().isEmpty()) {
+        platform::showError(QStringLiteral("信息不完整，不能保存！"));
+        return;
+    }
+    const QString code = sales::goodsPinyinCode(Edit2->text());
+    try {
+        // A price that is not a number is refused before anything is written.
+        const double price = data::toNumber(Edit4->text());
+        data::Connection &c = *DM1->ADOConnection1;
+        data::Transaction tx(c);
+        const int changed = c.exec(QStringLiteral("UPDATE 商品档案 SET 商品编号 = ?, 商品名称 = ?, 拼音编码 = ?, 单位 = ?, "
+                                                  "所属类别 = ?, 预设单价 = ? WHERE rowid = ?"),
+                                   {Edit1->text(), Edit2->text(), code, Edit3->text(), ComboBox1->currentText(),
+                                    price, OldRowId});
+        if (changed != 1)
+            throw data::DbError(QStringLiteral("该商品档案已不存在，不能保存！"));
+        tx.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    platform::showInfo(QStringLiteral("修改商品档案成功！"));
+    sales::reopenGoodsList();
+    accept();
+}
