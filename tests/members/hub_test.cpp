@@ -1,5 +1,7 @@
 #include "data/dm1frm.h"
 #include "members/xinhuiyuanfrm.h"
+#include "members/leibiefrm.h"
+#include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "platform/dbgrideh.h"
 #include "sales/chongzhifrm.h"
@@ -8,6 +10,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -467,6 +470,7 @@ TEST_F(HubEditTest, CardTypeButtonLeavesWithoutSaving)
     });
     hub->SpeedButton2->click();
     EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("会员姓名")).toString(), QStringLiteral("李四"));
+    EXPECT_NE(qobject_cast<Tleibie *>(MAIN->findChildWindow(QStringLiteral("会员卡类别设置"))->widget()), nullptr);
 }
 
 TEST_F(HubTest, CardTypeButtonNeedsTheRight)
@@ -478,4 +482,48 @@ TEST_F(HubTest, CardTypeButtonNeedsTheRight)
         return int(QDialog::Rejected);
     });
     hub->SpeedButton2->click();
+}
+
+// The export writes the filtered rows, all of them, in the declared columns:
+// the card password never reaches the file.
+TEST_F(HubTest, ExportWritesTheShownRowsWithoutPasswords)
+{
+    open();
+    filter(4, QStringLiteral("教师"));
+    hub->DBGridEh1->setCurrentRow(1);
+    chooseFile(folder() + QStringLiteral("members"), 2);
+    hub->SpeedButton7->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
+    QFile f(folder() + QStringLiteral("members.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("会员卡类型")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("张三")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("王五")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("李四")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("储值卡密码")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("pw1")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("pw3")));
+
+    // An empty grid shows no dialog (an unexpected one would fail the test).
+    clearMessages();
+    filter(4, QStringLiteral("nobody"));
+    hub->SpeedButton7->click();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(HubTest, PopupEntriesOpenTheirWindows)
+{
+    open();
+    hub->N2->trigger();
+    auto *team = MAIN->findChildWindow(QStringLiteral("查看该会员介绍的全部会员信息"));
+    ASSERT_NE(team, nullptr);
+    EXPECT_NE(qobject_cast<Ttuandui *>(team->widget()), nullptr);
+    hub->N2->trigger();
+    EXPECT_EQ(MAIN->findChildren<Ttuandui *>().size(), 1);
+    // Windows not built yet: nothing opens and nothing fails.
+    for (QAction *a : {hub->N11, hub->N1, hub->N3, hub->N7})
+        a->trigger();
+    EXPECT_TRUE(messages().empty());
 }

@@ -419,6 +419,13 @@ TEST_F(NewMemberTest, PhotoPathIsKeptWhateverThePicture)
     EXPECT_FALSE(w->Image1->isVisible());
 }
 
+TEST_F(NewMemberTest, CardTypeButtonOpensTheCardTypesAndStaysOpen)
+{
+    w->BitBtn8->click();
+    EXPECT_NE(MAIN->findChildWindow(QStringLiteral("会员卡类别设置")), nullptr);
+    EXPECT_NE(MAIN->findChildWindow(QStringLiteral("新增会员")), nullptr);
+}
+
 TEST_F(NewMemberTest, EscClosesTheWindow)
 {
     pressKey(w->Edit2, Qt::Key_Escape);
