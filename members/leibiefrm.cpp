@@ -60,8 +60,11 @@ Tleibie::Tleibie(QWidget *parent) : TChildForm(parent)
     SpeedButton1 = plainButton(QStringLiteral("修改信息"), "SpeedButton1", this);
     SpeedButton2 = plainButton(QStringLiteral("删除类型"), "SpeedButton2", this);
     SpeedButton4 = plainButton(QStringLiteral("导出数据"), "SpeedButton4", this);
-    for (QPushButton *b : {SpeedButton1, SpeedButton2, SpeedButton4})
+    // Speed buttons are no tab stops and take no focus.
+    for (QPushButton *b : {SpeedButton1, SpeedButton2, SpeedButton4}) {
         b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
 
     RzGroupBox6 = new QGroupBox(QStringLiteral("会员卡类型列表"), this);
     RzGroupBox6->setObjectName(QStringLiteral("RzGroupBox6"));

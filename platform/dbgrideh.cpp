@@ -250,10 +250,11 @@ private:
             remap();
             endResetModel();
         });
+        // The data set goes before the grid: forget it before anyone asks it.
         connect(s, &QObject::destroyed, this, [this] {
-            beginResetModel();
             m_src = nullptr;
             m_gs = nullptr;
+            beginResetModel();
             remap();
             endResetModel();
         });
@@ -342,8 +343,7 @@ void DBGridEh::setColumns(QList<GridColumn> columns)
 {
     m_columns = std::move(columns);
     m_model->setColumns(m_columns);
-    applyWidths();
-    refreshFooter();
+    onSourceReset();
     updateGeometries();
 }
 

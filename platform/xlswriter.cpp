@@ -337,7 +337,9 @@ void writeCompoundFile(QIODevice *device, QByteArray stream)
 
 void writeXls(const ExportTable &t, QIODevice *device)
 {
-    const int columns = std::min<int>(int(t.titles.size()), kMaxColumns);
+    if (t.titles.size() > kMaxColumns)
+        throw Error(QStringLiteral("Excel 97-2003 工作表最多只能有 %1 列").arg(kMaxColumns));
+    const int columns = int(t.titles.size());
     auto alignment = [&](int c) { return c < t.alignments.size() ? t.alignments[c] : Qt::AlignLeft; };
 
     StringTable strings;

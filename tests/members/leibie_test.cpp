@@ -66,7 +66,7 @@ protected:
     static void setName(Tleibie *w, const QString &name) { w->Edit1->setText(name); }
 };
 
-// A type earning points: the ticks and boxes as the Part's first example.
+// A type earning points, 10 money per point, band 100 to 1000.
 TEST_F(CardTypeTest, AddsAPointsTypeAndListsItAtOnce)
 {
     Tleibie *w = open();
@@ -457,6 +457,13 @@ TEST_F(CardTypeTest, DeleteAsksAndRemovesTheSelectedType)
     EXPECT_FALSE(stored(QStringLiteral("金卡")).isEmpty());
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 会员卡类别 FROM 会员卡信息")).toString(), QStringLiteral("银卡"));
+
+    // Deleted meanwhile elsewhere: no success message.
+    exec(QStringLiteral("DELETE FROM 卡类别"));
+    answer(platform::Answer::Ok);
+    w->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡类型已经不存在！"));
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
 }
 
 // Accepting the proposed "file1" with XLS preselected writes file1.xls.
@@ -474,7 +481,7 @@ TEST_F(CardTypeTest, ExportProposesFile1AsXls)
     });
     w->SpeedButton4->click();
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("file1.xls")));
-    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("导出数据成功！")});
     EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
 }
 

@@ -217,6 +217,17 @@ TEST_F(GridTest, EmptyAndUnboundGridsHaveNoCurrentRow)
     q->reopen();
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_THROW(grid->currentValue(QStringLiteral("没有的字段")), platform::Error);
+
+    // A query that goes before the grid leaves it empty, not dangling.
+    {
+        data::SharedQuery own(QStringLiteral("own"), *DM1->ADOConnection1, QStringLiteral("SELECT * FROM 会员卡信息"));
+        own.open();
+        grid->setSource(&own);
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+    }
+    EXPECT_EQ(grid->source(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->currentRow(), -1);
 }
 
 // Rows have one fixed height, and a large result loads page by page: opening
