@@ -298,6 +298,9 @@ bool Txinzenghuiyuan::FormKeyDown(QKeyEvent *e)
 
 void Txinzenghuiyuan::Edit1Exit()
 {
+    // Closing the window takes the focus away too; that is no leaving.
+    if (!isVisible())
+        return;
     // Blanks around the number go when it is saved; check what will be saved.
     const QString card = Edit1->text().trimmed();
     if (card.isEmpty() || !members::cardNumberTaken(card))

@@ -210,6 +210,9 @@ bool Txiugaihuiyuan::FormKeyDown(QKeyEvent *e)
 
 void Txiugaihuiyuan::Edit1Exit()
 {
+    // Closing the dialog takes the focus away too; that is no leaving.
+    if (!isVisible())
+        return;
     // Blanks around the number go when it is saved; check what will be saved.
     const QString card = Edit1->text().trimmed();
     if (card.isEmpty() || card == OldCardNo || !members::cardNumberTaken(card))

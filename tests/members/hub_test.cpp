@@ -439,8 +439,11 @@ TEST_F(HubEditTest, DoubleClickOpensTheEditAndEscWritesNothing)
         Txiugaihuiyuan *e = dialog(d);
         EXPECT_EQ(e->Edit1->text(), QStringLiteral("1002"));
         EXPECT_FALSE(e->Image1->isVisible());
+        QApplication::setActiveWindow(d);
         e->Edit2->setText(QStringLiteral("改了"));
-        pressKey(e->Edit2, Qt::Key_Escape);
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1001")); // another member's, left by Esc
+        pressKey(e->Edit1, Qt::Key_Escape);
         return d->result();
     });
     emit hub->DBGridEh1->doubleClicked(hub->DBGridEh1->currentIndex());

@@ -428,9 +428,12 @@ TEST_F(NewMemberTest, CardTypeButtonOpensTheCardTypesAndStaysOpen)
 
 TEST_F(NewMemberTest, EscClosesTheWindow)
 {
-    pressKey(w->Edit2, Qt::Key_Escape);
+    w->Edit1->setFocus();
+    w->Edit1->setText(QStringLiteral("7001"));
+    pressKey(w->Edit1, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(MAIN->FindChild(QStringLiteral("新增会员")));
+    EXPECT_TRUE(messages().empty()) << messageTexts().join(u'|').toStdString();
 }
 
 class NewMemberRightsTest : public AppTest {};
