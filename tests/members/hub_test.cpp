@@ -451,6 +451,26 @@ TEST_F(HubEditTest, DoubleClickOpensTheEditAndEscWritesNothing)
     EXPECT_TRUE(messages().empty());
 }
 
+// The occupation list is read afresh at each drop-down; the text stays.
+TEST_F(HubEditTest, OccupationListDropsDownWithTheStoredOccupations)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 单位职业 = '律师' WHERE 卡号 = '1003'"));
+        e->ComboBox4->showPopup();
+        e->ComboBox4->hidePopup();
+        QStringList items;
+        for (int i = 0; i < e->ComboBox4->count(); ++i)
+            items << e->ComboBox4->itemText(i);
+        EXPECT_TRUE(items.contains(QStringLiteral("律师")));
+        EXPECT_TRUE(items.contains(QStringLiteral("教师")));
+        EXPECT_EQ(e->ComboBox4->currentText(), QStringLiteral("医生"));
+        return int(QDialog::Rejected);
+    });
+    hub->SpeedButton2->click();
+}
+
 TEST_F(HubEditTest, UnreadableDateKeepsTheDialogShut)
 {
     exec(QStringLiteral("UPDATE 会员卡信息 SET 加入日期 = '' WHERE 卡号 = '1003'"));
