@@ -471,6 +471,22 @@ TEST_F(HubEditTest, OccupationListDropsDownWithTheStoredOccupations)
     hub->SpeedButton2->click();
 }
 
+// A member deleted while the dialog was open: the update changes no row, which
+// is a failure and not a success.
+TEST_F(HubEditTest, MemberGoneMeanwhileIsNoSuccess)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = '1002'"));
+        dialog(d)->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+        EXPECT_TRUE(d->isVisible());
+        return int(QDialog::Rejected);
+    });
+    hub->SpeedButton2->click();
+    EXPECT_FALSE(messageTexts().contains(QStringLiteral("修改会员信息成功！")));
+}
+
 TEST_F(HubEditTest, UnreadableDateKeepsTheDialogShut)
 {
     exec(QStringLiteral("UPDATE 会员卡信息 SET 加入日期 = '' WHERE 卡号 = '1003'"));
