@@ -321,20 +321,42 @@ qint64 SharedQuery::totalRows() const
     return n;
 }
 
+QString SharedQuery::sumExpression(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("%1: 找不到字段“%2”").arg(m_name, field));
+    // Money and points: summed as whole millionths, so a thousand rows of 0.1
+    // give 100 and not 99.9999999999986.
+    return QStringLiteral("TOTAL(CAST(ROUND(%1 * 1000000) AS INTEGER)) / 1000000.0").arg(quoted(m_fields[i]));
+}
+
 double SharedQuery::sumOf(const QString &field) const
 {
     if (!m_open)
         return 0;
-    const int i = fieldIndex(field);
-    if (i < 0)
-        throw DbError(QStringLiteral("%1: 找不到字段“%2”").arg(m_name, field));
     double sum = 0;
-    // Money and points: summed as whole millionths, so a thousand rows of 0.1
-    // give 100 and not 99.9999999999986.
-    runSelect(QStringLiteral("SELECT TOTAL(CAST(ROUND(%1 * 1000000) AS INTEGER)) / 1000000.0 FROM (%2)")
-                  .arg(quoted(m_fields[i]), stripped(m_sql)),
+    runSelect(QStringLiteral("SELECT %1 FROM (%2)").arg(sumExpression(field), stripped(m_sql)),
               [&](QSqlQuery &q) { sum = q.value(0).toDouble(); });
     return sum;
+}
+
+std::pair<qint64, QList<double>> SharedQuery::totalsOf(const QStringList &sumFields) const
+{
+    QList<double> sums(sumFields.size(), 0.0);
+    if (!m_open)
+        return {0, sums};
+    QStringList columns{QStringLiteral("COUNT(*)")};
+    for (const QString &f : sumFields)
+        columns << sumExpression(f);
+    qint64 rows = 0;
+    runSelect(QStringLiteral("SELECT %1 FROM (%2)").arg(columns.join(QStringLiteral(", ")), stripped(m_sql)),
+              [&](QSqlQuery &q) {
+                  rows = q.value(0).toLongLong();
+                  for (int i = 0; i < sums.size(); ++i)
+                      sums[i] = q.value(i + 1).toDouble();
+              });
+    return {rows, sums};
 }
 
 void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn) const

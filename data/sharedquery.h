@@ -68,6 +68,8 @@ public:
     // Over the whole result (not just the loaded rows).
     qint64 totalRows() const;
     double sumOf(const QString &field) const;
+    // The row count and the sums of some fields in one statement.
+    std::pair<qint64, QList<double>> totalsOf(const QStringList &sumFields) const;
     // A forward-only pass over every row in the current order (exports, reports).
     void forEachRow(const std::function<void(const QVariantList &)> &fn) const;
 
@@ -91,6 +93,10 @@ public:
     int gridFieldIndex(const QString &field) const override { return fieldIndex(field); }
     qint64 gridTotalRows() const override { return totalRows(); }
     double gridSum(const QString &field) const override { return sumOf(field); }
+    std::pair<qint64, QList<double>> gridTotals(const QStringList &sumFields) const override
+    {
+        return totalsOf(sumFields);
+    }
     void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const override { forEachRow(fn); }
     void gridSort(int column, Qt::SortOrder order) override { setSortColumn(column, order); }
     int gridSortColumn() const override { return m_sortColumn; }
@@ -112,6 +118,7 @@ private:
     };
     QString pagedSql(int offset, int limit) const;
     QString orderedSql() const;
+    QString sumExpression(const QString &field) const;
     void fetchPage();
     std::vector<QVariantList> readPage(int offset, int limit, bool *more, QStringList *fields) const;
     void resetWithFirstPage(bool readFields);

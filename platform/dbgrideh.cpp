@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <optional>
 
 namespace platform {
 
@@ -419,8 +420,26 @@ QString DBGridEh::footerText(int column) const
 
 QVariantList DBGridEh::footerCells() const
 {
-    QVariantList cells;
     GridSource *src = source();
+    // The count and every sum in one pass over the result.
+    QStringList sumFields;
+    bool counted = false;
+    for (const GridColumn &c : m_columns) {
+        if (c.footer == GridColumn::Footer::Sum)
+            sumFields << c.field;
+        counted = counted || c.footer == GridColumn::Footer::RowCount;
+    }
+    std::optional<std::pair<qint64, QList<double>>> totals;
+    if (src && (counted || !sumFields.isEmpty())) {
+        try {
+            totals = src->gridTotals(sumFields);
+        } catch (const std::exception &) {
+            // Worked out column by column below, so one bad column blanks only itself.
+        }
+    }
+
+    QVariantList cells;
+    int sumIndex = 0;
     for (const GridColumn &c : m_columns) {
         QVariant v;
         try {
@@ -431,10 +450,11 @@ QVariantList DBGridEh::footerCells() const
                 v = c.footerText;
                 break;
             case GridColumn::Footer::RowCount:
-                v = double(src ? src->gridTotalRows() : 0);
+                v = double(totals ? totals->first : src ? src->gridTotalRows() : 0);
                 break;
             case GridColumn::Footer::Sum:
-                v = src ? src->gridSum(c.field) : 0.0;
+                v = totals ? totals->second.value(sumIndex) : src ? src->gridSum(c.field) : 0.0;
+                ++sumIndex;
                 break;
             }
         } catch (const std::exception &e) {

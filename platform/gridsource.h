@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <Qt>
 #include <functional>
+#include <utility>
 
 class QAbstractItemModel;
 
@@ -22,6 +24,15 @@ public:
     virtual int gridFieldIndex(const QString &field) const = 0;
     virtual qint64 gridTotalRows() const = 0;
     virtual double gridSum(const QString &field) const = 0;
+    // The row count and the sums of `sumFields` together, so a footer with a
+    // count and sums goes over the result once.
+    virtual std::pair<qint64, QList<double>> gridTotals(const QStringList &sumFields) const
+    {
+        QList<double> sums;
+        for (const QString &f : sumFields)
+            sums.append(gridSum(f));
+        return {gridTotalRows(), sums};
+    }
     // A forward-only pass over every row, in the current order, all fields.
     virtual void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const = 0;
     // Orders the rows by one model column (the model is reset).

@@ -17,6 +17,7 @@
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
 #include "members/kamimaxiugaifrm.h"
+#include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
 #include "sales/shangpindanganfrm.h"
@@ -287,6 +288,7 @@ void TMAIN::connectEntries()
     on(N20, &TMAIN::N20Click);
     open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
     open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });
+    open(N29, [this] { openChild<Txinhuiyuan>(QStringLiteral("会员信息管理")); });
 }
 
 bool TMAIN::FormCreate()

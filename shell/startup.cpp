@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "members/mimafrm.h"
+#include "members/xiugaihuiyuanfrm.h"
 #include "members/xiugaikaleibiefrm.h"
 #include "sales/xiugaidanganfrm.h"
 
@@ -16,6 +17,7 @@ void createRunLongDialogs()
     // In this order: Txiugaikaleibie, Txiugaihuiyuan, Tmima, Tyuedu, Txincaozuo,
     // Txgcaozuo, Txiugaidangan, Tdaoru, Txianjinbili.
     xiugaikaleibie = new Txiugaikaleibie;
+    xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
     xiugaidangan = new Txiugaidangan;
 }
@@ -29,6 +31,8 @@ void destroyRunLongDialogs()
     xiugaidangan = nullptr;
     delete mima;
     mima = nullptr;
+    delete xiugaihuiyuan;
+    xiugaihuiyuan = nullptr;
     delete xiugaikaleibie;
     xiugaikaleibie = nullptr;
 }

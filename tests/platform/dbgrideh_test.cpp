@@ -152,6 +152,22 @@ TEST_F(GridTest, FootersCoverTheWholeResultAndFollowTheQuery)
               (QVariantList{QStringLiteral("合计"), 4.0, 10.0, 0.4, QVariant()}));
 }
 
+// Count and sums come from one statement; a sum over a field the query lacks
+// blanks only its own footer.
+TEST_F(GridTest, FooterWithAMissingFieldBlanksOnlyThatColumn)
+{
+    fill(20);
+    grid->setColumns({GridColumn(QStringLiteral("卡号")).footerCount(),
+                      GridColumn(QStringLiteral("积分")).footerSum(),
+                      GridColumn(QStringLiteral("不存在")).footerSum(),
+                      GridColumn(QStringLiteral("卡内金额")).footerSum()});
+    grid->setSource(openMembers());
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("20"));
+    EXPECT_EQ(grid->footerText(1), QStringLiteral("210"));
+    EXPECT_EQ(grid->footerText(2), QString());
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("2"));
+}
+
 // The window reads the selected row, whatever the sort: by the grid, and by
 // the query's cursor, which follows the selection.
 TEST_F(GridTest, SortKeepsTheSelectedRecordAndTheCursorFollows)

@@ -1,0 +1,86 @@
+#include "members/memberfields.h"
+
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "platform/environment.h"
+#include "shell/login.h"
+#include "shell/rights.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+
+namespace members {
+
+QString monthDayText(const QDate &birthday) { return birthday.toString(QStringLiteral("M-d")); }
+
+QDate readStoredDate(const QString &stored)
+{
+    const QDate d = data::dateFromText(stored);
+    if (!d.isValid())
+        throw data::DbError(QStringLiteral("“%1”不是有效的日期！").arg(stored));
+    return d;
+}
+
+namespace {
+QStringList column(const QString &sql, const QString &field)
+{
+    QStringList out;
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(sql);
+    q->open();
+    for (; !q->eof(); q->next())
+        out << q->text(field);
+    q->close();
+    return out;
+}
+} // namespace
+
+QStringList cardTypeNames()
+{
+    return column(QStringLiteral("SELECT 卡类别 FROM 卡类别"), QStringLiteral("卡类别"));
+}
+
+QStringList storedOccupations()
+{
+    // Sorted, a missing occupation first, as the original list came.
+    return column(QStringLiteral("SELECT DISTINCT IFNULL(单位职业, '') AS 单位职业 FROM 会员卡信息 ORDER BY 1"),
+                  QStringLiteral("单位职业"));
+}
+
+bool cardNumberTaken(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    const bool taken = !q->eof();
+    q->close();
+    return taken;
+}
+
+bool mayEditCardTypes()
+{
+    const QString no = loginform ? loginform->OperatorNo : QString();
+    return no == kAdministratorNo || operatorHoldsRight(no, QStringLiteral("会员卡类型设置"));
+}
+
+void makeTypedList(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+}
+
+void showPhoto(QLabel *image, const QString &path)
+{
+    image->hide();
+    QPixmap picture;
+    if (!platform::loadPicture(path, picture))
+        return;
+    image->setPixmap(picture);
+    image->show();
+}
+
+} // namespace members

@@ -1,0 +1,39 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+
+// What the new-member window and the member edit dialog share.
+namespace members {
+
+// 生日: the birthday's month and day without leading zeros ("6-9", "2-29").
+QString monthDayText(const QDate &birthday);
+
+// A stored date (会员生日, 加入日期) read for a date picker; raises DbError
+// when the text is not a date.
+QDate readStoredDate(const QString &stored);
+
+// The card-type names in the order the database returns them.
+QStringList cardTypeNames();
+// The distinct occupations (单位职业) already stored.
+QStringList storedOccupations();
+
+// Whether a member holds this card number (exact comparison).
+bool cardNumberTaken(const QString &cardNo);
+
+// Whether the logged-in operator may open the card-type window from a member
+// form: "0001" or the right "会员卡类型设置".
+bool mayEditCardTypes();
+
+// An editable list that counts every typed character: no completer, and
+// Enter never adds the text as an item.
+void makeTypedList(QComboBox *box);
+
+// Loads the member's photo into a picture control; a path that gives no
+// picture (empty, missing, not a picture) leaves the control hidden.
+void showPhoto(QLabel *image, const QString &path);
+
+} // namespace members

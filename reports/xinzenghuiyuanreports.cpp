@@ -1,0 +1,121 @@
+#include "reports/xinzenghuiyuanreports.h"
+
+#include "reports/receiptlayout.h"
+
+namespace reports::xinzenghuiyuan {
+
+using platform::BandKind;
+using platform::Report;
+using platform::ReportFont;
+using platform::ReportPage;
+
+namespace {
+ReportFont font(double size, bool bold = false)
+{
+    ReportFont f;
+    f.pointSize = size;
+    f.bold = bold;
+    return f;
+}
+} // namespace
+
+Report RMReport1(const ReceiptData &d)
+{
+    Report r;
+    r.title = QStringLiteral("充值凭证");
+    r.page = ReportPage::rollPaper(120, QMarginsF(5, 5, 5, 5));
+    const double w = r.page.contentWidth();
+    const ReportFont body = font(10);
+    const double row = 6;
+    const double half = w / 2;
+
+    centredPair(r.addBand(BandKind::Title, 9), w, 9, QStringLiteral("欢迎光临"), d.settings.text(QStringLiteral("店铺")),
+                font(14, true));
+    auto &h1 = r.addBand(BandKind::Header, row + 1);
+    h1.text(0, 0, half, row + 1, QStringLiteral("充值凭证"), font(12, true));
+    h1.pair(half, 0, half, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
+    auto &h2 = r.addBand(BandKind::Header, row);
+    ruleAbove(h2, w);
+    h2.pair(0, 0, half, row, QStringLiteral("卡  号："), d.boxes.cardNo, body);
+    h2.pair(half, 0, half, row, QStringLiteral("姓  名："), d.boxes.memberName, body);
+    auto &s1 = r.addBand(BandKind::Summary, row);
+    s1.pair(0, 0, half, row, QStringLiteral("本次充值："), d.boxes.amount, body);
+    s1.pair(half, 0, half, row, QStringLiteral("实收金额："), d.boxes.received, body);
+    auto &s2 = r.addBand(BandKind::Summary, row);
+    s2.pair(0, 0, half, row, QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额")), body);
+    s2.pair(half, 0, half, row, QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分")), body);
+    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("日期时间："), d.preparedText(), body);
+    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
+    r.addBand(BandKind::Summary, 9);
+    return r;
+}
+
+Report RMReport2(const ReceiptData &d)
+{
+    Report r;
+    r.title = QStringLiteral("充值凭证");
+    r.page = ReportPage::rollPaper(76, QMarginsF(5.5, 5, 5.5, 15));
+    const double w = r.page.contentWidth();
+    const ReportFont body = font(9);
+    const double row = 5.5;
+    const double half = w / 2;
+
+    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
+    centred(r.addBand(BandKind::Title, 7), w, 7, d.settings.text(QStringLiteral("店铺")), font(12, true));
+    auto &h1 = r.addBand(BandKind::Header, row + 1);
+    h1.text(0, 0, 22, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
+    h1.pair(24, 0, w - 24, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
+    auto &h2 = r.addBand(BandKind::Header, row);
+    ruleAbove(h2, w);
+    h2.pair(0, 0, w, row, QStringLiteral("卡号："), d.boxes.cardNo, body);
+    auto &h3 = r.addBand(BandKind::Header, row);
+    h3.pair(0, 0, half, row, QStringLiteral("姓名："), d.boxes.memberName, body);
+    h3.pair(half, 0, half, row, QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分")), body);
+    auto &s1 = r.addBand(BandKind::Summary, row);
+    s1.pair(0, 0, half, row, QStringLiteral("充值："), d.boxes.amount, body);
+    s1.pair(half, 0, half, row, QStringLiteral("实收金额："), d.boxes.received, body);
+    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额")), body);
+    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("日期时间："), d.preparedText(), body);
+    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
+    r.addBand(BandKind::Summary, 9);
+    return r;
+}
+
+Report RMReport3(const ReceiptData &d)
+{
+    Report r;
+    r.title = QStringLiteral("充值凭证");
+    r.page = ReportPage::rollPaper(58, QMarginsF(0, 5, 5.5, 15));
+    const double w = r.page.contentWidth();
+    const ReportFont body = font(9);
+    const double row = 5.5;
+
+    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
+    centred(r.addBand(BandKind::Title, 6.5), w, 6.5, d.settings.text(QStringLiteral("店铺")), font(10.5, true));
+    centred(r.addBand(BandKind::Header, row + 1), w, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
+    const std::pair<QString, QString> items[] = {
+        {QStringLiteral("卡号："), d.boxes.cardNo},
+        {QStringLiteral("姓名："), d.boxes.memberName},
+        {QStringLiteral("本次充值："), d.boxes.amount},
+        {QStringLiteral("实收金额："), d.boxes.received},
+        {QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额"))},
+        {QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分"))},
+        {QStringLiteral("经手人："), d.boxes.operatorName},
+        {QStringLiteral("日期："), d.preparedText()},
+    };
+    bool first = true;
+    for (const auto &[label, value] : items) {
+        auto &band = r.addBand(BandKind::Summary, row);
+        if (first)
+            ruleAbove(band, w);
+        first = false;
+        band.pair(0, 0, w, row, label, value, body);
+    }
+    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
+    r.addBand(BandKind::Summary, 9);
+    return r;
+}
+
+ReceiptTemplates templates() { return {RMReport1, RMReport2, RMReport3}; }
+
+} // namespace reports::xinzenghuiyuan

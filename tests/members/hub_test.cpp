@@ -1,0 +1,568 @@
+#include "data/dm1frm.h"
+#include "members/xinhuiyuanfrm.h"
+#include "members/leibiefrm.h"
+#include "members/tuanduifrm.h"
+#include "members/xiugaihuiyuanfrm.h"
+#include "platform/dbgrideh.h"
+#include "sales/chongzhifrm.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+#include "tests/support/testapp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+
+namespace {
+QStringList list(const char *cards) { return QString::fromLatin1(cards).split(u' ', Qt::SkipEmptyParts); }
+} // namespace
+
+class HubTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 储值) VALUES ('储值卡', 1), ('普通卡', 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 证件类型, 证件号码, 单位职业, 地址, 固定电话, 移动电话, "
+            "电子邮件, 积分, 卡内金额, 储值卡密码, 介绍人卡号, 介绍人姓名, 会员生日, 生日, 加入日期, 变卡, 备注, 照片) VALUES "
+            "('1001', '储值卡', '张三', '男', '身份证', '110101', '教师', '北京路1号', '010-1', '13900001111', 'a@b.c', "
+            "   10, 100.5, 'pw1', '2001', '张小明', '1980-06-09', '6-9', '2020-01-02', 1, '老客户', ''), "
+            "('1002', '普通卡', '李四', '女', '军官证', '220202', '医生', '', '021-2', '13800002222', '', "
+            "   20, 0, '', '', '', '1975-12-31', '12-31', '2021-05-06', 0, '', ''), "
+            "('1003', '储值卡', '王五', '男', '身份证', '330303', '教师', '', '010-3', '13912345678', '', "
+            "   30.5, 50, 'pw3', '', '', '1990-02-28', '2-28', '2022-07-08', 0, '', '')"));
+        // A member whose optional columns are missing altogether.
+        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 积分, 卡内金额, 会员生日, 加入日期) "
+                            "VALUES ('2001', '普通卡', '张小明', '女', 5, 0.25, '2000-02-29', '2023-03-04')"));
+    }
+    void open(const QString &operatorNo = QStringLiteral("0001"))
+    {
+        createMain(operatorNo, QStringLiteral("店长"));
+        QApplication::setActiveWindow(MAIN);
+        MAIN->N29->trigger();
+        hub = MAIN->findChild<Txinhuiyuan *>();
+        ASSERT_NE(hub, nullptr);
+    }
+    QStringList shownCards() const
+    {
+        QStringList out;
+        for (int r = 0; r < hub->DBGridEh1->model()->rowCount(); ++r)
+            out << hub->DBGridEh1->model()->index(r, 0).data().toString();
+        return out;
+    }
+    void filter(int column, const QString &text)
+    {
+        hub->ComboBox1->setCurrentIndex(column);
+        hub->Edit1->clear();
+        hub->Edit1->setText(text);
+    }
+    int count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toInt(); }
+    QVariant member(const QString &card, const QString &column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM 会员卡信息 WHERE 卡号 = ?").arg(column), {card});
+    }
+    // Selects the row of a card in the grid as it stands.
+    void select(const QString &card)
+    {
+        const int row = int(shownCards().indexOf(card));
+        ASSERT_GE(row, 0) << card.toStdString();
+        hub->DBGridEh1->setCurrentRow(row);
+    }
+
+    Txinhuiyuan *hub = nullptr;
+};
+
+TEST_F(HubTest, OpensWithEveryMemberAndTheFooter)
+{
+    open();
+    EXPECT_EQ(hub->windowTitle(), QStringLiteral("会员信息管理"));
+    QStringList items;
+    for (int i = 0; i < hub->ComboBox1->count(); ++i)
+        items << hub->ComboBox1->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("卡号"), QStringLiteral("会员姓名"), QStringLiteral("性别"),
+                                  QStringLiteral("证件号码"), QStringLiteral("单位职业"), QStringLiteral("固定电话"),
+                                  QStringLiteral("移动电话")}));
+    EXPECT_EQ(hub->ComboBox1->currentText(), QStringLiteral("卡号"));
+    EXPECT_EQ(shownCards().size(), 4);
+    platform::DBGridEh *g = hub->DBGridEh1;
+    EXPECT_EQ(g->footerText(0), QStringLiteral("合计数量/积分/金额"));
+    EXPECT_EQ(g->footerText(1), QStringLiteral("4"));
+    EXPECT_EQ(g->footerText(3), QStringLiteral("65.5"));
+    EXPECT_EQ(g->footerText(4), QStringLiteral("150.75"));
+
+    // The declared columns only: the card password never reaches the grid.
+    QStringList titles;
+    for (int i = 0; i < g->model()->columnCount(); ++i)
+        titles << g->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(titles.size(), 19);
+    EXPECT_EQ(titles[1], QStringLiteral("会员卡类型"));
+    EXPECT_EQ(titles.last(), QStringLiteral("自动升级"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("储值卡密码")));
+    EXPECT_EQ(g->model()->index(0, 8).data().toString(), QStringLiteral("1980-06-09"));
+    EXPECT_EQ(g->model()->index(0, 18).data().toString(), QStringLiteral("是"));
+
+    // The menu entry again brings the same window forward.
+    MAIN->N29->trigger();
+    EXPECT_EQ(MAIN->findChildren<Txinhuiyuan *>().size(), 1);
+}
+
+TEST_F(HubTest, LiveFilterOnEachColumnWithItsFooter)
+{
+    open();
+    const struct {
+        int column;
+        const char16_t *text;
+        const char *cards;
+        const char *points;
+        const char *money;
+    } cases[] = {
+        {0, u"100", "1001 1002 1003", "60.5", "150.5"},
+        {1, u"张", "1001 2001", "15", "100.75"},
+        {2, u"女", "1002 2001", "25", "0.25"},
+        {3, u"0303", "1003", "30.5", "50"},
+        {4, u"教师", "1001 1003", "40.5", "150.5"},
+        {5, u"010", "1001 1003", "40.5", "150.5"},
+        {6, u"139", "1001 1003", "40.5", "150.5"},
+        {6, u"no such", "", "0", "0"},
+    };
+    for (const auto &c : cases) {
+        filter(c.column, QString::fromUtf16(c.text));
+        QStringList got = shownCards();
+        got.sort();
+        EXPECT_EQ(got, list(c.cards)) << c.column;
+        EXPECT_EQ(hub->DBGridEh1->footerText(1), QString::number(got.size())) << c.column;
+        EXPECT_EQ(hub->DBGridEh1->footerText(3), QString::fromLatin1(c.points)) << c.column;
+        EXPECT_EQ(hub->DBGridEh1->footerText(4), QString::fromLatin1(c.money)) << c.column;
+    }
+}
+
+TEST_F(HubTest, FilterNarrowsAtEveryKeystroke)
+{
+    open();
+    hub->ComboBox1->setCurrentIndex(6);
+    hub->Edit1->setFocus();
+    typeText(hub->Edit1, QStringLiteral("13"));
+    EXPECT_EQ(shownCards().size(), 3);
+    typeText(hub->Edit1, QStringLiteral("9"));
+    EXPECT_EQ(shownCards().size(), 2);
+    // Choosing another column does not filter by itself.
+    hub->ComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(shownCards().size(), 2);
+    // Emptied: every member with a value in the column, not those without one.
+    hub->ComboBox1->setCurrentIndex(6);
+    hub->Edit1->clear();
+    EXPECT_EQ(shownCards().size(), 3);
+    EXPECT_FALSE(shownCards().contains(QStringLiteral("2001")));
+}
+
+TEST_F(HubTest, EntriesFollowTheOperatorsRights)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("甲"), QStringLiteral("p"),
+                {QStringLiteral("会员信息管理"), QStringLiteral("会员卡更换")});
+    open(QStringLiteral("0002"));
+    EXPECT_FALSE(hub->SpeedButton4->isEnabled());
+    EXPECT_FALSE(hub->N11->isEnabled());
+    EXPECT_TRUE(hub->N1->isEnabled());
+    EXPECT_FALSE(hub->N3->isEnabled());
+    EXPECT_FALSE(hub->N7->isEnabled());
+    for (QWidget *w : {static_cast<QWidget *>(hub->SpeedButton1), static_cast<QWidget *>(hub->SpeedButton2),
+                       static_cast<QWidget *>(hub->SpeedButton3), static_cast<QWidget *>(hub->SpeedButton5),
+                       static_cast<QWidget *>(hub->SpeedButton7), static_cast<QWidget *>(hub->SpeedButton8)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(hub->N2->isEnabled());
+}
+
+TEST_F(HubTest, AdministratorHasEveryEntry)
+{
+    open();
+    EXPECT_TRUE(hub->SpeedButton4->isEnabled());
+    for (QAction *a : {hub->N11, hub->N1, hub->N3, hub->N2, hub->N7})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// The hub opens the recharge under its own caption; a recharge reloads the
+// list with every member although the filter box keeps its text.
+TEST_F(HubTest, RechargeFromTheHub)
+{
+    open();
+    filter(1, QStringLiteral("王"));
+    EXPECT_EQ(shownCards().size(), 1);
+    hub->SpeedButton4->click();
+    auto *r = qobject_cast<Tchongzhi *>(MAIN->findChildWindow(QStringLiteral("会员充值"))->widget());
+    ASSERT_NE(r, nullptr);
+    r->Edit2->setText(QStringLiteral("1003"));
+    pressKey(r->Edit2, Qt::Key_Return);
+    r->Edit4->setText(QStringLiteral("10"));
+    r->Edit5->setText(QStringLiteral("10"));
+    r->BitBtn4->click();
+    EXPECT_EQ(member(QStringLiteral("1003"), QStringLiteral("卡内金额")).toDouble(), 60);
+    EXPECT_EQ(shownCards().size(), 4);
+    EXPECT_EQ(hub->Edit1->text(), QStringLiteral("王"));
+    hub->SpeedButton4->click();
+    EXPECT_EQ(MAIN->findChildren<Tchongzhi *>().size(), 1);
+}
+
+class HubDeleteTest : public HubTest {
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        for (const QString &card : {QStringLiteral("1001"), QStringLiteral("1002")}) {
+            exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 消费金额) VALUES (?, 10)"), {card});
+            exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分) VALUES (?, 1)"), {card});
+            exec(QStringLiteral("INSERT INTO 挂失记录 (卡号) VALUES (?)"), {card});
+            exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('0', ?)"), {card});
+            exec(QStringLiteral("INSERT INTO 充值记录 (会员卡号, 充值金额) VALUES (?, 5)"), {card});
+            exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (卡号, 总金额) VALUES (?, 5)"), {card});
+            exec(QStringLiteral("INSERT INTO 礼品使用记录 (卡号, 数量) VALUES (?, 1)"), {card});
+        }
+        // 1001 as a team member of 2001 and as the introducer of 1003.
+        exec(QStringLiteral("INSERT INTO 团队 (卡号, 团队成员卡号) VALUES ('2001', '1001'), ('1001', '1003'), "
+                            "('2001', '1002')"));
+        open();
+    }
+    int historyOf(const QString &card)
+    {
+        return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 消费记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 挂失记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 换卡记录 WHERE 新卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 团队 WHERE 卡号 = ? OR 团队成员卡号 = ?)"),
+                     QVariantList(6, card));
+    }
+    int keptOf(const QString &card)
+    {
+        return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 充值记录 WHERE 会员卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 储值卡刷卡记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 礼品使用记录 WHERE 卡号 = ?)"),
+                     QVariantList(3, card));
+    }
+};
+
+// Sorted by points (highest first), the row picked is the row deleted.
+TEST_F(HubDeleteTest, DeleteWithHistory)
+{
+    hub->DBGridEh1->sortByTitle(3, Qt::DescendingOrder);
+    EXPECT_EQ(shownCards(), list("1003 1002 1001 2001"));
+    select(QStringLiteral("1001"));
+    ASSERT_EQ(historyOf(QStringLiteral("1001")), 6);
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Yes);
+    hub->SpeedButton3->click();
+    ASSERT_EQ(messages().size(), 3u);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("确实删除该会员档案？该操作不可恢复！请谨慎操作！"));
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("温馨提醒"));
+    EXPECT_EQ(messages()[1].text, QStringLiteral("删除基本档案的同时是否删除该会员的全部历史记录？该操作不可恢复！请谨慎操作！"));
+    EXPECT_EQ(messages()[1].caption, QStringLiteral("郑重提醒"));
+    EXPECT_EQ(messages()[2].text, QStringLiteral("删除成功！"));
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("COUNT(*)")).toInt(), 0);
+    EXPECT_EQ(historyOf(QStringLiteral("1001")), 0);
+    EXPECT_EQ(keptOf(QStringLiteral("1001")), 3);
+    EXPECT_EQ(historyOf(QStringLiteral("1002")), 5);
+    // Other members' introducer columns keep pointing at the number.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")), 3);
+    EXPECT_EQ(shownCards(), list("1003 1002 2001"));
+    EXPECT_EQ(hub->DBGridEh1->footerText(1), QStringLiteral("3"));
+}
+
+TEST_F(HubDeleteTest, DeleteKeepingHistory)
+{
+    filter(1, QStringLiteral("张"));
+    select(QStringLiteral("2001"));
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::No);
+    hub->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("删除成功！"));
+    EXPECT_EQ(member(QStringLiteral("2001"), QStringLiteral("COUNT(*)")).toInt(), 0);
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("COUNT(*)")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 团队 WHERE 卡号 = '2001'")), 2);
+    EXPECT_EQ(shownCards(), list("1001")); // the filter stays
+}
+
+TEST_F(HubDeleteTest, CancelOrEmptyGridDeletesNothing)
+{
+    answer(platform::Answer::Cancel);
+    hub->SpeedButton3->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")), 4);
+
+    filter(0, QStringLiteral("nobody"));
+    answer(platform::Answer::Ok);
+    hub->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("不能对空数据集执行此操作！"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")), 4);
+}
+
+// A failure in the history deletes leaves the member's history whole.
+TEST_F(HubDeleteTest, HistoryDeletesAreAllOrNothing)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 换卡记录 BEGIN SELECT RAISE(ABORT, '换卡记录被锁定'); END"));
+    select(QStringLiteral("1001"));
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Yes);
+    hub->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("换卡记录被锁定"));
+    EXPECT_FALSE(messageTexts().contains(QStringLiteral("删除成功！")));
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("COUNT(*)")).toInt(), 0);
+    EXPECT_EQ(historyOf(QStringLiteral("1001")), 6);
+}
+
+class HubEditTest : public HubTest {
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        open();
+    }
+    static Txiugaihuiyuan *dialog(QDialog *d) { return qobject_cast<Txiugaihuiyuan *>(d); }
+};
+
+TEST_F(HubEditTest, EmptyGridOpensNothing)
+{
+    filter(0, QStringLiteral("nobody"));
+    hub->SpeedButton2->click(); // an unexpected dialog would fail the test
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(HubEditTest, EditsTheSelectedMemberAndLeavesMoneyAlone)
+{
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分) VALUES ('1001', 3)"));
+    const QString photo = folder() + QStringLiteral("image/p.png");
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(photo));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 照片 = ? WHERE 卡号 = '1001'"), {photo});
+    filter(1, QStringLiteral("张"));
+    hub->DBGridEh1->sortByTitle(0, Qt::DescendingOrder);
+    select(QStringLiteral("1001"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("修改会员信息"));
+        EXPECT_EQ(e->OldCardNo, QStringLiteral("1001"));
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("1001"));
+        EXPECT_EQ(e->ComboBox1->currentText(), QStringLiteral("储值卡"));
+        EXPECT_EQ(e->ComboBox1->count(), 2);
+        EXPECT_EQ(e->Edit2->text(), QStringLiteral("张三"));
+        EXPECT_TRUE(e->CheckBox1->isChecked());
+        EXPECT_EQ(e->ComboBox2->currentText(), QStringLiteral("男"));
+        EXPECT_EQ(e->DateTimePicker1->date(), QDate(1980, 6, 9));
+        EXPECT_EQ(e->ComboBox4->currentText(), QStringLiteral("教师"));
+        EXPECT_EQ(e->Memo1->toPlainText(), QStringLiteral("北京路1号"));
+        EXPECT_EQ(e->Edit4->text(), QStringLiteral("010-1"));
+        EXPECT_EQ(e->Edit5->text(), QStringLiteral("13900001111"));
+        EXPECT_EQ(e->Edit6->text(), QStringLiteral("a@b.c"));
+        EXPECT_EQ(e->ComboBox3->currentText(), QStringLiteral("身份证"));
+        EXPECT_EQ(e->Edit7->text(), QStringLiteral("110101"));
+        EXPECT_EQ(e->DateTimePicker2->date(), QDate(2020, 1, 2));
+        EXPECT_EQ(e->Edit3->text(), QStringLiteral("老客户"));
+        EXPECT_EQ(e->Edit15->text(), photo);
+        EXPECT_TRUE(e->Image1->isVisible());
+        EXPECT_TRUE(e->BitBtn8->isEnabled());
+
+        e->Edit1->setText(QStringLiteral(" 1009 "));
+        e->ComboBox1->setEditText(QStringLiteral("普通卡"));
+        e->Edit5->setText(QStringLiteral("13700000000"));
+        e->CheckBox1->setChecked(false);
+        e->DateTimePicker1->setDate(QDate(1980, 3, 1));
+        e->Memo1->setPlainText(QStringLiteral("上海路2号"));
+        pressKey(e->Edit5, Qt::Key_F2);
+        return d->result();
+    });
+    hub->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("修改会员信息成功！"));
+    const QString card = QStringLiteral("1009");
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("COUNT(*)")).toInt(), 0);
+    EXPECT_EQ(member(card, QStringLiteral("会员卡类别")).toString(), QStringLiteral("普通卡"));
+    EXPECT_EQ(member(card, QStringLiteral("移动电话")).toString(), QStringLiteral("13700000000"));
+    EXPECT_EQ(member(card, QStringLiteral("地址")).toString(), QStringLiteral("上海路2号"));
+    EXPECT_EQ(member(card, QStringLiteral("会员生日")).toString(), QStringLiteral("1980-03-01"));
+    EXPECT_EQ(member(card, QStringLiteral("生日")).toString(), QStringLiteral("3-1"));
+    EXPECT_EQ(member(card, QStringLiteral("变卡")).toInt(), 0);
+    EXPECT_EQ(member(card, QStringLiteral("固定电话")).toString(), QStringLiteral("010-1"));
+    EXPECT_EQ(member(card, QStringLiteral("备注")).toString(), QStringLiteral("老客户"));
+    // Not the dialog's to change.
+    EXPECT_EQ(member(card, QStringLiteral("积分")).toDouble(), 10);
+    EXPECT_EQ(member(card, QStringLiteral("卡内金额")).toDouble(), 100.5);
+    EXPECT_EQ(member(card, QStringLiteral("储值卡密码")).toString(), QStringLiteral("pw1"));
+    EXPECT_EQ(member(card, QStringLiteral("介绍人卡号")).toString(), QStringLiteral("2001"));
+    EXPECT_EQ(member(card, QStringLiteral("介绍人姓名")).toString(), QStringLiteral("张小明"));
+    // The history keeps the old number; no replacement is recorded.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = '1001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 换卡记录")), 0);
+    // The hub's list was run again with its filter.
+    QStringList cards = shownCards();
+    cards.sort();
+    EXPECT_EQ(cards, list("1009 2001"));
+}
+
+TEST_F(HubEditTest, NumberHeldByAnotherMemberIsRefused)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        QApplication::setActiveWindow(d);
+        // Leaving the box: another member's number is emptied, the own one passes.
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1001"));
+        pressKey(e->Edit1, Qt::Key_Tab);
+        EXPECT_EQ(lastMessage(), QStringLiteral("该卡号已经存在！"));
+        EXPECT_TRUE(e->Edit1->text().isEmpty());
+        clearMessages();
+        e->Edit1->setText(QStringLiteral("1002"));
+        pressKey(e->Edit1, Qt::Key_Tab);
+        EXPECT_TRUE(messages().empty());
+        // F2 with the number still in the box: refused, the dialog stays.
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1003"));
+        pressKey(e->Edit1, Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), QStringLiteral("该卡号已经存在！"));
+        EXPECT_TRUE(e->isVisible());
+        // A type name that is not in the list.
+        e->Edit1->setText(QStringLiteral("1002"));
+        e->ComboBox1->setEditText(QStringLiteral("金卡"));
+        e->BitBtn1->click();
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"));
+        EXPECT_TRUE(e->isVisible());
+        pressKey(e->Edit2, Qt::Key_Escape);
+        return d->result();
+    });
+    hub->SpeedButton2->click();
+    EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("会员卡类别")).toString(), QStringLiteral("普通卡"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")), 4);
+}
+
+TEST_F(HubEditTest, DoubleClickOpensTheEditAndEscWritesNothing)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("1002"));
+        EXPECT_FALSE(e->Image1->isVisible());
+        QApplication::setActiveWindow(d);
+        e->Edit2->setText(QStringLiteral("改了"));
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1001")); // another member's, left by Esc
+        pressKey(e->Edit1, Qt::Key_Escape);
+        return d->result();
+    });
+    emit hub->DBGridEh1->doubleClicked(hub->DBGridEh1->currentIndex());
+    EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("会员姓名")).toString(), QStringLiteral("李四"));
+    EXPECT_TRUE(messages().empty());
+}
+
+// The occupation list is read afresh at each drop-down; the text stays.
+TEST_F(HubEditTest, OccupationListDropsDownWithTheStoredOccupations)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 单位职业 = '律师' WHERE 卡号 = '1003'"));
+        e->ComboBox4->showPopup();
+        e->ComboBox4->hidePopup();
+        QStringList items;
+        for (int i = 0; i < e->ComboBox4->count(); ++i)
+            items << e->ComboBox4->itemText(i);
+        EXPECT_TRUE(items.contains(QStringLiteral("律师")));
+        EXPECT_TRUE(items.contains(QStringLiteral("教师")));
+        EXPECT_EQ(e->ComboBox4->currentText(), QStringLiteral("医生"));
+        return int(QDialog::Rejected);
+    });
+    hub->SpeedButton2->click();
+}
+
+// A member deleted while the dialog was open: the update changes no row, which
+// is a failure and not a success.
+TEST_F(HubEditTest, MemberGoneMeanwhileIsNoSuccess)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = '1002'"));
+        dialog(d)->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+        EXPECT_TRUE(d->isVisible());
+        return int(QDialog::Rejected);
+    });
+    hub->SpeedButton2->click();
+    EXPECT_FALSE(messageTexts().contains(QStringLiteral("修改会员信息成功！")));
+}
+
+TEST_F(HubEditTest, UnreadableDateKeepsTheDialogShut)
+{
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 加入日期 = '' WHERE 卡号 = '1003'"));
+    DM1->ADOQuery1->reopen();
+    select(QStringLiteral("1003"));
+    hub->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("“”不是有效的日期！"));
+}
+
+TEST_F(HubEditTest, CardTypeButtonLeavesWithoutSaving)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        e->Edit2->setText(QStringLiteral("改了"));
+        EXPECT_TRUE(e->BitBtn8->isEnabled());
+        e->BitBtn8->click();
+        EXPECT_FALSE(e->isVisible());
+        return d->result();
+    });
+    hub->SpeedButton2->click();
+    EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("会员姓名")).toString(), QStringLiteral("李四"));
+    EXPECT_NE(qobject_cast<Tleibie *>(MAIN->findChildWindow(QStringLiteral("会员卡类别设置"))->widget()), nullptr);
+}
+
+TEST_F(HubTest, CardTypeButtonNeedsTheRight)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("甲"), QStringLiteral("p"), {QStringLiteral("会员信息管理")});
+    open(QStringLiteral("0002"));
+    onModal([&](QDialog *d) {
+        EXPECT_FALSE(qobject_cast<Txiugaihuiyuan *>(d)->BitBtn8->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    hub->SpeedButton2->click();
+}
+
+// The export writes the filtered rows, all of them, in the declared columns:
+// the card password never reaches the file.
+TEST_F(HubTest, ExportWritesTheShownRowsWithoutPasswords)
+{
+    open();
+    filter(4, QStringLiteral("教师"));
+    hub->DBGridEh1->setCurrentRow(1);
+    chooseFile(folder() + QStringLiteral("members"), 2);
+    hub->SpeedButton7->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
+    QFile f(folder() + QStringLiteral("members.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("会员卡类型")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("张三")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("王五")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("李四")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("储值卡密码")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("pw1")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("pw3")));
+
+    // An empty grid shows no dialog (an unexpected one would fail the test).
+    clearMessages();
+    filter(4, QStringLiteral("nobody"));
+    hub->SpeedButton7->click();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(HubTest, PopupEntriesOpenTheirWindows)
+{
+    open();
+    hub->N2->trigger();
+    auto *team = MAIN->findChildWindow(QStringLiteral("查看该会员介绍的全部会员信息"));
+    ASSERT_NE(team, nullptr);
+    EXPECT_NE(qobject_cast<Ttuandui *>(team->widget()), nullptr);
+    hub->N2->trigger();
+    EXPECT_EQ(MAIN->findChildren<Ttuandui *>().size(), 1);
+    // Windows not built yet: nothing opens and nothing fails.
+    for (QAction *a : {hub->N11, hub->N1, hub->N3, hub->N7})
+        a->trigger();
+    EXPECT_TRUE(messages().empty());
+}
