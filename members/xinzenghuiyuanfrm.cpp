@@ -12,7 +12,7 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "reports/xinzenghuiyuanreports.h"
+#include "reports/topupreports.h"
 #include "sales/receipt.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"

@@ -8,7 +8,7 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "reports/chongzhireports.h"
+#include "reports/topupreports.h"
 #include "sales/receipt.h"
 #include "shell/login.h"
 

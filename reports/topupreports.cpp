@@ -1,8 +1,8 @@
-#include "reports/xinzenghuiyuanreports.h"
+#include "reports/topupreports.h"
 
 #include "reports/receiptlayout.h"
 
-namespace reports::xinzenghuiyuan {
+namespace reports {
 
 using platform::BandKind;
 using platform::Report;
@@ -17,9 +17,8 @@ ReportFont font(double size, bool bold = false)
     f.bold = bold;
     return f;
 }
-} // namespace
 
-Report RMReport1(const ReceiptData &d)
+Report RMReport1(const ReceiptData &d, const TopUpLabels &labels)
 {
     Report r;
     r.title = QStringLiteral("充值凭证");
@@ -36,8 +35,8 @@ Report RMReport1(const ReceiptData &d)
     h1.pair(half, 0, half, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
     auto &h2 = r.addBand(BandKind::Header, row);
     ruleAbove(h2, w);
-    h2.pair(0, 0, half, row, QStringLiteral("卡  号："), d.boxes.cardNo, body);
-    h2.pair(half, 0, half, row, QStringLiteral("姓  名："), d.boxes.memberName, body);
+    h2.pair(0, 0, half, row, labels.cardNo120, d.boxes.cardNo, body);
+    h2.pair(half, 0, half, row, labels.memberName120, d.boxes.memberName, body);
     auto &s1 = r.addBand(BandKind::Summary, row);
     s1.pair(0, 0, half, row, QStringLiteral("本次充值："), d.boxes.amount, body);
     s1.pair(half, 0, half, row, QStringLiteral("实收金额："), d.boxes.received, body);
@@ -81,7 +80,7 @@ Report RMReport2(const ReceiptData &d)
     return r;
 }
 
-Report RMReport3(const ReceiptData &d)
+Report RMReport3(const ReceiptData &d, const TopUpLabels &labels)
 {
     Report r;
     r.title = QStringLiteral("充值凭证");
@@ -93,16 +92,17 @@ Report RMReport3(const ReceiptData &d)
     centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
     centred(r.addBand(BandKind::Title, 6.5), w, 6.5, d.settings.text(QStringLiteral("店铺")), font(10.5, true));
     centred(r.addBand(BandKind::Header, row + 1), w, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
-    const std::pair<QString, QString> items[] = {
+    QList<std::pair<QString, QString>> items = {
         {QStringLiteral("卡号："), d.boxes.cardNo},
         {QStringLiteral("姓名："), d.boxes.memberName},
         {QStringLiteral("本次充值："), d.boxes.amount},
         {QStringLiteral("实收金额："), d.boxes.received},
         {QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额"))},
-        {QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分"))},
         {QStringLiteral("经手人："), d.boxes.operatorName},
         {QStringLiteral("日期："), d.preparedText()},
     };
+    const std::pair<QString, QString> points{QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分"))};
+    items.insert(labels.pointsAfterName58 ? 2 : 5, points);
     bool first = true;
     for (const auto &[label, value] : items) {
         auto &band = r.addBand(BandKind::Summary, row);
@@ -116,6 +116,22 @@ Report RMReport3(const ReceiptData &d)
     return r;
 }
 
-ReceiptTemplates templates() { return {RMReport1, RMReport2, RMReport3}; }
+} // namespace
 
-} // namespace reports::xinzenghuiyuan
+ReceiptTemplates topUpTemplates(const TopUpLabels &labels)
+{
+    return {[labels](const ReceiptData &d) { return RMReport1(d, labels); }, RMReport2,
+            [labels](const ReceiptData &d) { return RMReport3(d, labels); }};
+}
+
+ReceiptTemplates chongzhi::templates()
+{
+    return topUpTemplates({QStringLiteral("会员卡号："), QStringLiteral("会员姓名："), true});
+}
+
+ReceiptTemplates xinzenghuiyuan::templates()
+{
+    return topUpTemplates({QStringLiteral("卡  号："), QStringLiteral("姓  名："), false});
+}
+
+} // namespace reports
