@@ -230,6 +230,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     // Layout: member panel at the top, goods below, amounts and buttons at the bottom.
     auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
     auto *mg = new QGridLayout(member);
+    mg->setVerticalSpacing(2);
     auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), member);
     hint->setObjectName(QStringLiteral("Label10"));
     mg->addWidget(hint, 0, 0);
@@ -285,9 +286,6 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     amounts->addWidget(new QLabel(QStringLiteral("增加积分"), this), 0, 8);
     amounts->addWidget(Edit11, 0, 9);
     amounts->addWidget(new QLabel(QStringLiteral("分"), this), 0, 10);
-    amounts->addWidget(RadioGroup1, 1, 0, 1, 3);
-    amounts->addWidget(new QLabel(QStringLiteral("备注"), this), 1, 3);
-    amounts->addWidget(Edit12, 1, 4, 1, 3);
 
     auto *help = new QGroupBox(QStringLiteral("说明"), this);
     auto *helpText = new QLabel(QStringLiteral("商品可用条码枪扫描编号录入，或按编码、名称、名称的拼音字头模糊查找录入；"
@@ -300,20 +298,29 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     auto *hl = new QVBoxLayout(help);
     hl->addWidget(helpText);
 
+    help->setFixedWidth(250);
+    AdvStringGrid1->setMinimumHeight(120);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(goods, 1);
+    middle->addWidget(help);
+
+    // Payment, note and the buttons on one row, so the window fits a 1366×768 till.
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(RadioGroup1);
+    bottom->addWidget(new QLabel(QStringLiteral("备注"), this));
+    bottom->addWidget(Edit12, 1);
     bottom->addWidget(Label21);
     bottom->addWidget(Label22);
-    bottom->addWidget(help, 1);
     bottom->addWidget(BitBtn2);
     bottom->addWidget(BitBtn1);
     bottom->addWidget(BitBtn4);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(member);
-    layout->addWidget(goods, 1);
+    layout->addLayout(middle, 1);
     layout->addLayout(amounts);
     layout->addLayout(bottom);
-    resize(980, 690);
+    resize(1180, 590);
     GroupBox3->setGeometry(300, 150, 420, 260);
     GroupBox4->setGeometry(300, 200, 560, 280);
 

@@ -62,6 +62,9 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("会员管理系统V8.0"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    // A child window taller than a small screen can still be scrolled into view.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
         if (sub)
@@ -352,7 +355,8 @@ bool TMAIN::FormCreate()
         // Without a window manager maximising does nothing: take the screen.
         if (QScreen *screen = QGuiApplication::primaryScreen())
             setGeometry(screen->availableGeometry());
-        showMaximized();
+        setWindowState(windowState() | Qt::WindowMaximized);
+        show();
         return true;
     }
     platform::terminateProgram();
@@ -438,12 +442,16 @@ bool TMAIN::FindChild(const QString &caption)
 
 void TMAIN::addChildForm(TChildForm *form)
 {
+    // The size the form gave itself, if any, rather than the layout's preferred size.
+    const QSize designed = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
     auto *sub = new QMdiSubWindow;
     sub->setWidget(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     m_mdi->addSubWindow(sub);
     sub->adjustSize();
+    if (designed.isValid())
+        sub->resize(designed + (sub->size() - form->size()));
     sub->move(form->placeLeft(), form->placeTop());
     sub->show();
     m_mdi->setActiveSubWindow(sub);
