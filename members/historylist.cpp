@@ -4,6 +4,7 @@
 #include "data/values.h"
 #include "platform/gridfind.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "shell/exportgrid.h"
 
@@ -31,12 +32,7 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     placeAt(0, m_setup.left);
     setBorderIcons(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &caption) { return platform::pushButton(this, name, caption); };
     GroupBox1 = new QGroupBox(QStringLiteral("快速查找"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     ComboBox1 = new QComboBox(GroupBox1);

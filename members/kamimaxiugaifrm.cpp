@@ -3,6 +3,7 @@
 #include "data/dm1frm.h"
 #include "members/cardlookup.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 
@@ -30,11 +31,7 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("kamimaxiugai"));
     placeAt(150, 330);
     auto edit = [this](const char *name, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
+        return platform::lineEdit(this, name, password ? QLineEdit::Password : QLineEdit::Normal);
     };
     Edit1 = edit("Edit1", false);
     Edit2 = edit("Edit2", true);

@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "shell/exportgrid.h"
@@ -18,12 +19,7 @@ Ttuandui::Ttuandui(QWidget *parent) : TChildForm(parent)
     placeAt(0, 300);
     setBorderIcons(Qt::WindowCloseButtonHint);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &caption) { return platform::pushButton(this, name, caption); };
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Label3 = new QLabel(this);

@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "reports/topupreports.h"
@@ -55,30 +56,15 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("xinzenghuiyuan"));
     setWindowTitle(QStringLiteral("新增会员"));
     placeAt(0, 100);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
+    auto edit = [this](const char *name) { return platform::lineEdit(this, name); };
     auto list = [this](const char *name) {
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         members::makeTypedList(c);
         return c;
     };
-    auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto date = [this](const char *name) { return platform::dateEdit(this, name); };
+    auto button = [this](const char *name, const QString &caption) { return platform::pushButton(this, name, caption); };
 
     Edit1 = edit("Edit1");
     ComboBox1 = list("ComboBox1");

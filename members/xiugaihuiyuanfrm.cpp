@@ -8,6 +8,7 @@
 #include "members/memberfields.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "shell/mainfrm.h"
@@ -55,24 +56,14 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("xiugaihuiyuan"));
     setWindowTitle(QStringLiteral("修改会员信息"));
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
+    auto edit = [this](const char *name) { return platform::lineEdit(this, name); };
     auto list = [this](const char *name) {
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         members::makeTypedList(c);
         return c;
     };
-    auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
+    auto date = [this](const char *name) { return platform::dateEdit(this, name); };
     Edit1 = edit("Edit1");
     ComboBox1 = list("ComboBox1");
     BitBtn8 = new QPushButton(QStringLiteral("..."), this);

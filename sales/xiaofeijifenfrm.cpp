@@ -13,6 +13,7 @@
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/inifile.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -124,17 +125,8 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
         l->setMinimumWidth(90);
         return l;
     };
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto edit = [this](const char *name) { return platform::lineEdit(this, name); };
+    auto button = [this](const char *name, const QString &caption) { return platform::pushButton(this, name, caption); };
 
     Edit1 = edit("Edit1");
     m_finder = new MemberFinder(this, DM1->ADOQuery3, QStringLiteral("GroupBox3"), QStringLiteral("请双击选中的会员"),

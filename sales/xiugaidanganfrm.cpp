@@ -5,6 +5,7 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "sales/pinyin.h"
@@ -27,11 +28,7 @@ Txiugaidangan::Txiugaidangan(QWidget *parent) : QDialog(parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     sales::makeCategoryBox(ComboBox1);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
+    auto edit = [this](const char *name) { return platform::lineEdit(this, name); };
     Edit1 = edit("Edit1");
     Edit2 = edit("Edit2");
     Edit3 = edit("Edit3");

@@ -4,6 +4,7 @@
 #include "data/dm1frm.h"
 #include "platform/error.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/terminator.h"
@@ -19,11 +20,7 @@ Txiugaimima::Txiugaimima(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("xiugaimima"));
     placeAt(150, 350);
     auto edit = [this](const char *name, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
+        return platform::lineEdit(this, name, password ? QLineEdit::Password : QLineEdit::Normal);
     };
     Edit1 = edit("Edit1", false);
     Edit1->setReadOnly(true);
