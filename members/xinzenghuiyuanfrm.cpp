@@ -232,7 +232,7 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     connect(Edit12, &QLineEdit::textChanged, this, platform::guarded(this, &Txinzenghuiyuan::Edit12Change));
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, BitBtn3, &QPushButton::click);
 
-    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
     platform::onExit(Edit1, [this] { Edit1Exit(); });
     platform::onExit(Edit4, [this] { Edit14->setText(Edit4->text()); });
     for (QLineEdit *e : {Edit3, Edit4, Edit14})
@@ -273,14 +273,6 @@ void Txinzenghuiyuan::ResetForm()
     Edit1->setFocus();
 }
 
-bool Txinzenghuiyuan::FormKeyDown(QKeyEvent *e)
-{
-    QPushButton *target = e->key() == Qt::Key_F2 ? BitBtn1 : e->key() == Qt::Key_Escape ? BitBtn2 : nullptr;
-    if (!target)
-        return false;
-    target->click();
-    return true;
-}
 
 void Txinzenghuiyuan::Edit1Exit()
 {

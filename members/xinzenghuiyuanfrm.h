@@ -81,7 +81,6 @@ protected:
     void FormShow() override;
 
 private:
-    bool FormKeyDown(QKeyEvent *event);
     void ResetForm();
     void loadIntroducers(const QString &text, bool filtered);
 };

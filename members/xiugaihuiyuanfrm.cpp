@@ -166,7 +166,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Txiugaihuiyuan::BitBtn2Click));
     connect(BitBtn8, &QPushButton::clicked, this, platform::guarded(this, &Txiugaihuiyuan::BitBtn8Click));
     connect(SpeedButton1, &QToolButton::clicked, this, platform::guarded(this, &Txiugaihuiyuan::SpeedButton1Click));
-    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
     platform::onExit(Edit1, [this] { Edit1Exit(); });
     // Enter moves the focus along the form.
     const QList<QWidget *> chain = {Edit1, ComboBox1, Edit2, CheckBox1, ComboBox2, DateTimePicker1, ComboBox4, Memo1,
@@ -190,14 +190,6 @@ void Txiugaihuiyuan::FormShow()
     BitBtn8->setEnabled(members::mayEditCardTypes());
 }
 
-bool Txiugaihuiyuan::FormKeyDown(QKeyEvent *e)
-{
-    QPushButton *target = e->key() == Qt::Key_F2 ? BitBtn1 : e->key() == Qt::Key_Escape ? BitBtn2 : nullptr;
-    if (!target)
-        return false;
-    target->click();
-    return true;
-}
 
 void Txiugaihuiyuan::Edit1Exit()
 {

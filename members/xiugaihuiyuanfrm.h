@@ -60,7 +60,6 @@ protected:
 
 private:
     void FormShow();
-    bool FormKeyDown(QKeyEvent *event);
 };
 
 extern Txiugaihuiyuan *xiugaihuiyuan;

@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -86,6 +87,22 @@ void onExit(QWidget *control, std::function<void()> handler)
 } // namespace platform
 
 namespace platform {
+
+void clickOnKeys(QWidget *form, std::initializer_list<std::pair<int, QAbstractButton *>> keys)
+{
+    std::vector<std::pair<int, QPointer<QAbstractButton>>> map;
+    for (const auto &[key, button] : keys)
+        map.emplace_back(key, button);
+    new KeyPreview(form, [map](QKeyEvent *e) {
+        for (const auto &[key, button] : map)
+            if (e->key() == key) {
+                if (button)
+                    button->click();
+                return true;
+            }
+        return false;
+    });
+}
 
 void onReturn(QWidget *control, std::function<void()> fn)
 {

@@ -2,7 +2,10 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
@@ -26,6 +29,10 @@ private:
     QPointer<QWidget> m_lastWidget;
     int m_lastKey = 0;
 };
+
+// A form that sees its keys first and clicks a button for some of them (F2
+// saves, Esc closes ...). The key is eaten; a disabled button does nothing.
+void clickOnKeys(QWidget *form, std::initializer_list<std::pair<int, QAbstractButton *>> keys);
 
 // Calls `handler` for key presses of one control (OnKeyPress / OnKeyDown);
 // returning true eats the key.

@@ -78,7 +78,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : TChildForm(parent)
 
     connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn4Click));
     connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &Tchongzhi::BitBtn3Click));
-    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn4}, {Qt::Key_Escape, BitBtn3}});
     platform::onReturn(Edit2, [this] { Edit2KeyPress(); });
     platform::onKey(Edit4, [this](QKeyEvent *e) {
         if (isReturn(e)) {
@@ -109,15 +109,6 @@ void Tchongzhi::FormShow()
     Edit2->setFocus();
 }
 
-bool Tchongzhi::FormKeyDown(QKeyEvent *e)
-{
-    QPushButton *target = e->key() == Qt::Key_F2 ? BitBtn4 : e->key() == Qt::Key_Escape ? BitBtn3 : nullptr;
-    if (!target)
-        return false;
-    if (target->isEnabled())
-        target->click();
-    return true;
-}
 
 void Tchongzhi::setConfirmEnabled(bool on)
 {

@@ -27,7 +27,6 @@ protected:
     void FormShow() override;
 
 private:
-    bool FormKeyDown(QKeyEvent *event);
     void refuseCard(const QString &message);
     void setConfirmEnabled(bool on);
     // The card that the lookup accepted: the recharge acts on it only.

@@ -216,7 +216,7 @@ Tshangpindangan::Tshangpindangan(QWidget *parent) : TChildForm(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, platform::guarded(this, &Tshangpindangan::SpeedButton2Click));
     connect(SpeedButton4, &QToolButton::clicked, this, platform::guarded(this, &Tshangpindangan::SpeedButton4Click));
     connect(Edit5, &QLineEdit::textChanged, this, platform::guarded(this, &Tshangpindangan::Edit5Change));
-    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
     sales::enterMovesFocus({ComboBox1, Edit1, Edit2, Edit3, Edit4, BitBtn1});
     sales::enterClicks(BitBtn1);
     // The price box takes digits and "." only.
@@ -250,18 +250,6 @@ void Tshangpindangan::FormShow()
     ComboBox1->clear();
 }
 
-bool Tshangpindangan::FormKeyDown(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F2) {
-        BitBtn1->click();
-        return true;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        BitBtn2->click();
-        return true;
-    }
-    return false;
-}
 
 void Tshangpindangan::ComboBox1DropDown() { sales::fillGoodsCategories(ComboBox1); }
 

@@ -51,7 +51,6 @@ protected:
     void FormShow() override;
 
 private:
-    bool FormKeyDown(QKeyEvent *event);
 };
 
 // What the archive window and the edit dialog share.

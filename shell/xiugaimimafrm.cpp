@@ -50,17 +50,7 @@ Txiugaimima::Txiugaimima(QWidget *parent) : TChildForm(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Txiugaimima::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Txiugaimima::BitBtn2Click));
-    new platform::KeyPreview(this, [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_F2) {
-            BitBtn1->click();
-            return true;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            BitBtn2->click();
-            return true;
-        }
-        return false;
-    });
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
     platform::returnMovesFocus(Edit2, Edit3);
     platform::returnMovesFocus(Edit3, Edit4);
     platform::returnMovesFocus(Edit4, BitBtn1);
