@@ -7,9 +7,14 @@
 #include "shell/login.h"
 #include "shell/rights.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 namespace members {
 
@@ -81,6 +86,19 @@ void showPhoto(QLabel *image, const QString &path)
         return;
     image->setPixmap(picture);
     image->show();
+}
+
+QGroupBox *photoBox(QWidget *parent, QLabel *image, QLineEdit *path, QAbstractButton *pick)
+{
+    auto *photo = new QGroupBox(QStringLiteral("照片"), parent);
+    auto *pl = new QVBoxLayout(photo);
+    pl->addWidget(image, 1, Qt::AlignCenter);
+    pl->addWidget(new QLabel(QStringLiteral("照片存放位置"), photo));
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(path);
+    pathRow->addWidget(pick);
+    pl->addLayout(pathRow);
+    return photo;
 }
 
 } // namespace members

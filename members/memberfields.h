@@ -4,7 +4,11 @@
 #include <QStringList>
 
 class QComboBox;
+class QAbstractButton;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QWidget;
 
 // What the new-member window and the member edit dialog share.
 namespace members {
@@ -35,5 +39,9 @@ void makeTypedList(QComboBox *box);
 // Loads the member's photo into a picture control; a path that gives no
 // picture (empty, missing, not a picture) leaves the control hidden.
 void showPhoto(QLabel *image, const QString &path);
+
+// The "照片" frame of the member forms: the picture, its path box and the
+// button that picks the file.
+QGroupBox *photoBox(QWidget *parent, QLabel *image, QLineEdit *path, QAbstractButton *pick);
 
 } // namespace members

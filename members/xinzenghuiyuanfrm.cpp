@@ -197,14 +197,7 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     og->addWidget(new QLabel(QStringLiteral("地址"), optional), 6, 0);
     og->addWidget(Memo1, 6, 1, 1, 3);
 
-    auto *photo = new QGroupBox(QStringLiteral("照片"), this);
-    auto *pl = new QVBoxLayout(photo);
-    pl->addWidget(Image1, 1, Qt::AlignCenter);
-    pl->addWidget(new QLabel(QStringLiteral("照片存放位置"), photo));
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(Edit15);
-    pathRow->addWidget(SpeedButton1);
-    pl->addLayout(pathRow);
+    QGroupBox *photo = members::photoBox(this, Image1, Edit15, SpeedButton1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(required, 1);

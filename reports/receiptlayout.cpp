@@ -35,4 +35,12 @@ void cells(ReportBand &band, const QList<Column> &columns, const QStringList &te
             .wrap = true;
 }
 
+platform::ReportFont font(double pointSize, bool bold)
+{
+    platform::ReportFont f;
+    f.pointSize = pointSize;
+    f.bold = bold;
+    return f;
+}
+
 } // namespace reports

@@ -4,6 +4,9 @@
 // Small layout helpers shared by the roll receipts.
 namespace reports {
 
+// The receipts' font (the program's 宋体) at a point size.
+platform::ReportFont font(double pointSize, bool bold = false);
+
 // One line of text centred across the band; wraps when it is too long.
 void centred(platform::ReportBand &band, double width, double height, const QString &text,
              const platform::ReportFont &font);

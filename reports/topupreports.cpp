@@ -10,13 +10,6 @@ using platform::ReportFont;
 using platform::ReportPage;
 
 namespace {
-ReportFont font(double size, bool bold = false)
-{
-    ReportFont f;
-    f.pointSize = size;
-    f.bold = bold;
-    return f;
-}
 
 Report RMReport1(const ReceiptData &d, const TopUpLabels &labels)
 {

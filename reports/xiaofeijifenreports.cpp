@@ -11,13 +11,6 @@ using platform::ReportPage;
 
 namespace {
 
-ReportFont font(double size, bool bold = false)
-{
-    ReportFont f;
-    f.pointSize = size;
-    f.bold = bold;
-    return f;
-}
 
 // The goods lines, one band per sales row of the document.
 void lines(Report &r, const ReceiptData &d, const QList<Column> &columns, double height, const ReportFont &f)
