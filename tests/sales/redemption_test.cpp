@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using platform::BandKind;
@@ -272,7 +274,8 @@ TEST_F(RedemptionTest, GiftRedemptionWritesJournalStockAndGiftUse)
     swipe(QStringLiteral("8001"));
     pickGift(QStringLiteral("雨"));
     pickGift(QStringLiteral("水杯"), QStringLiteral("个"));
-    w->AdvStringGrid1->setCell(4, 2, QStringLiteral("2"));
+    // Nothing compares the quantity with the stock of 4.
+    w->AdvStringGrid1->setCell(4, 2, QStringLiteral("5"));
     points(QStringLiteral("50"));
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
@@ -284,11 +287,11 @@ TEST_F(RedemptionTest, GiftRedemptionWritesJournalStockAndGiftUse)
               QStringLiteral("全能卡|0000000001|8001|张三| 雨伞 水杯|0.0|-50.0|兑换积分|2024-03-05|10:30:00|收银员甲"));
     EXPECT_EQ(text(QStringLiteral("SELECT GROUP_CONCAT(礼品名称 || 单位 || 数量, ',') FROM "
                                   "(SELECT * FROM 礼品 WHERE 数量 < 0 AND 日期 IS NULL ORDER BY rowid)")),
-              QStringLiteral("水杯个-1.0,雨伞把-1.0,水杯个-2.0"));
+              QStringLiteral("水杯个-1.0,雨伞把-1.0,水杯个-5.0"));
     EXPECT_EQ(text(QStringLiteral("SELECT GROUP_CONCAT(单据号 || 卡号 || 会员姓名 || 礼品名称 || 单位 || 数量 || 日期 "
                                   "|| 经手人, ',') FROM (SELECT * FROM 礼品使用记录 ORDER BY rowid)")),
-              QStringLiteral("00000000018001张三雨伞把1.02024-03-05收银员甲,00000000018001张三水杯个2.02024-03-05收银员甲"));
-    EXPECT_EQ(number(QStringLiteral("SELECT SUM(数量) FROM 礼品 WHERE 礼品名称 = '水杯' AND 单位 = '个'")), 2);
+              QStringLiteral("00000000018001张三雨伞把1.02024-03-05收银员甲,00000000018001张三水杯个5.02024-03-05收银员甲"));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(数量) FROM 礼品 WHERE 礼品名称 = '水杯' AND 单位 = '个'")), -1);
     EXPECT_EQ(count(QStringLiteral("收款记录")), 0);
     EXPECT_EQ(count(QStringLiteral("sms_send")), 0) << "redemption SMS are off";
 
@@ -604,4 +607,41 @@ TEST_F(RedemptionTest, DocumentNumbersAreSharedWithTheSale)
     EXPECT_EQ(text(QStringLiteral("SELECT 编号 FROM 流水记录 WHERE 增减原因 = '兑换积分'")), QStringLiteral("0000000002"));
     MAIN->N35->trigger();
     EXPECT_EQ(sale->Label22->text(), QStringLiteral("0000000003"));
+}
+
+// The success message comes after the commit, and no message is shown while
+// the redemption holds the write lock (the SMS gateway would wait on it).
+TEST_F(RedemptionTest, MessagesComeAfterTheTransaction)
+{
+    QStringList shown, shownWhileLocked;
+    int committedAtSuccess = -1;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(databasePath());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(other.open());
+        platform::setMessageHook([&](const platform::Message &m) {
+            shown << m.text;
+            QSqlQuery q(other);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                q.exec(QStringLiteral("ROLLBACK"));
+            else
+                shownWhileLocked << m.text;
+            if (m.text == u"兑换积分成功！" && q.exec(QStringLiteral("SELECT COUNT(*) FROM 流水记录")) && q.next())
+                committedAtSuccess = q.value(0).toInt();
+            return platform::Answer::Ok;
+        });
+        swipe(QStringLiteral("8001"));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 20 WHERE 卡号 = '8001'"));
+        points(QStringLiteral("30"));
+        save();
+        points(QStringLiteral("20"));
+        save();
+        other.close();
+    }
+    platform::setMessageHook([](const platform::Message &) { return platform::Answer::Ok; });
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("兑换积分大于现有积分，不能保存！"), QStringLiteral("兑换积分成功！")}));
+    EXPECT_TRUE(shownWhileLocked.isEmpty()) << shownWhileLocked.join(u'\n').toStdString();
+    EXPECT_EQ(committedAtSuccess, 1);
 }
