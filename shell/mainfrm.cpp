@@ -20,6 +20,7 @@
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "sales/chongzhifrm.h"
+#include "sales/duihuanfrm.h"
 #include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
 
@@ -286,6 +287,7 @@ void TMAIN::connectEntries()
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
     open(N35, [this] { openChild<Txiaofeijifen>(QStringLiteral("刷卡消费增加积分")); });
+    open(N37, [this] { openChild<Tduihuan>(QStringLiteral("积分兑换")); });
     open(N46, [this] { openChild<Tshangpindangan>(QStringLiteral("商品档案预录入")); });
     open(N10, [this] { openChild<Tleibie>(QStringLiteral("会员卡类别设置")); });
     on(N20, &TMAIN::N20Click);

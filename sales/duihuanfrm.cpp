@@ -1,0 +1,645 @@
+#include "sales/duihuanfrm.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/cardlookup.h"
+#include "members/guashilishifrm.h"
+#include "members/huankalishifrm.h"
+#include "members/memberfinder.h"
+#include "platform/advstringgrid.h"
+#include "platform/dbgrideh.h"
+#include "platform/environment.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "platform/radiogroup.h"
+#include "reports/duihuanreports.h"
+#include "sales/receipt.h"
+#include "sales/salecalc.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
+
+// The points and cash boxes take digits and "." only.
+bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
+
+qint64 cents(double points) { return std::llround(points * 100.0); }
+
+// The fresh points check's refusal, raised inside the save's transaction.
+struct ShortPoints {};
+
+const int kGiftLines = 20;
+
+} // namespace
+
+Tduihuan::Tduihuan(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("duihuan"));
+    setWindowTitle(QStringLiteral("积分兑换"));
+    placeAt(0, 100);
+
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(80);
+        return l;
+    };
+    auto edit = [this](const char *name, QWidget *parent = nullptr) {
+        auto *e = new QLineEdit(parent ? parent : this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto button = [this](const char *name, const QString &caption, QWidget *parent = nullptr) {
+        auto *b = new QPushButton(caption, parent ? parent : this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    RzRadioGroup1 = new platform::RadioGroup(QStringLiteral("选择兑换方式"),
+                                             {QStringLiteral("礼品    "), QStringLiteral("现金")}, this);
+    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
+    RzRadioGroup1->setItemIndex(0);
+
+    Edit1 = edit("Edit1");
+    m_finder = new MemberFinder(this, DM1->ADOQuery3, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
+                                {[this] { ResetRedemptionMemberPanel(); },
+                                 [this](const QString &card) { DBGridEh1DblClick(card); }},
+                                false);
+    Edit2 = m_finder->Edit2;
+    Edit3 = m_finder->Edit3;
+    Edit4 = m_finder->Edit4;
+    Edit5 = m_finder->Edit5;
+    BitBtn5 = m_finder->BitBtn5;
+    BitBtn6 = m_finder->BitBtn6;
+    BitBtn7 = m_finder->BitBtn7;
+    BitBtn8 = m_finder->BitBtn8;
+    GroupBox2 = m_finder->pickBox;
+    DBGridEh1 = m_finder->DBGridEh1;
+    BitBtn3 = m_finder->BitBtn3;
+
+    Label16 = label("Label16");
+    Label17 = label("Label17");
+    Label18 = label("Label18");
+    Label19 = label("Label19");
+    Label20 = label("Label20");
+    Label21 = label("Label21");
+    Image1 = label("Image1");
+    Image1->setScaledContents(true);
+    Image1->setFixedSize(110, 130);
+
+    Edit13 = edit("Edit13");
+    Edit12 = edit("Edit12");
+
+    GroupBox3 = new QGroupBox(QStringLiteral("兑换礼品信息"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    Edit7 = edit("Edit7", GroupBox3);
+    BitBtn9 = button("BitBtn9", QStringLiteral("查找(F5)"), GroupBox3);
+    BitBtn11 = button("BitBtn11", QStringLiteral("删除礼品(F4)"), GroupBox3);
+    BitBtn11->setToolTip(QStringLiteral("可以删除表格中录入错误的商品！"));
+    BitBtn12 = button("BitBtn12", QStringLiteral("增加表格(F5)"), GroupBox3);
+    BitBtn12->setToolTip(QStringLiteral("表格行数不够时可以点此增加！"));
+    auto *lines = new QGroupBox(QStringLiteral("详细礼品项目"), GroupBox3);
+    AdvStringGrid1 = new platform::AdvStringGrid(lines);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setRowCount(kGiftLines + 1);
+    AdvStringGrid1->setMinimumHeight(180);
+    m_editTriggers = AdvStringGrid1->editTriggers();
+    auto *linesLayout = new QVBoxLayout(lines);
+    linesLayout->addWidget(AdvStringGrid1);
+    auto *gl = new QVBoxLayout(GroupBox3);
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("输入礼品名称"), GroupBox3));
+    search->addWidget(Edit7);
+    search->addWidget(new QLabel(QStringLiteral("进行模糊查找"), GroupBox3));
+    search->addWidget(BitBtn9);
+    search->addStretch();
+    search->addWidget(BitBtn11);
+    search->addWidget(BitBtn12);
+    gl->addLayout(search);
+    gl->addWidget(lines, 1);
+
+    GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的礼品"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    DBGridEh2 = new platform::DBGridEh(GroupBox4);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("礼品名称")).sized(170).aligned(Qt::AlignCenter),
+                           platform::GridColumn(QStringLiteral("单位")).sized(50).aligned(Qt::AlignCenter),
+                           platform::GridColumn(QStringLiteral("库存数量")).sized(70).aligned(Qt::AlignCenter)});
+    BitBtn10 = button("BitBtn10", QStringLiteral("隐藏"), GroupBox4);
+    auto *pickLayout = new QVBoxLayout(GroupBox4);
+    pickLayout->addWidget(DBGridEh2);
+    pickLayout->addWidget(BitBtn10, 0, Qt::AlignRight);
+    GroupBox4->hide();
+
+    BitBtn1 = button("BitBtn1", QStringLiteral("确定（F2）"));
+    BitBtn1->setEnabled(false);
+    BitBtn2 = button("BitBtn2", QStringLiteral("退出（ESC）"));
+    BitBtn4 = button("BitBtn4", QStringLiteral("详细记录（F3）"));
+    auto *numberCaption = new QLabel(QStringLiteral("单据编号："), this);
+    numberCaption->hide();
+    Label22 = label("Label22");
+    Label22->hide();
+    Label4 = label("Label4");
+    Label4->setText(QStringLiteral("“F9”打开钱箱！"));
+
+    // Layout: mode and member at the top, gifts below, points, cash and buttons at the right.
+    auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
+    auto *mg = new QGridLayout(member);
+    mg->setVerticalSpacing(2);
+    mg->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), member), 0, 0, 1, 3);
+    mg->addWidget(new QLabel(QStringLiteral("会员卡号"), member), 1, 0);
+    mg->addWidget(Edit1, 1, 1, 1, 2);
+    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"),
+                                    QStringLiteral("移动电话")};
+    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
+    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i < 4; ++i) {
+        mg->addWidget(new QLabel(finderLabels[i], member), i + 2, 0);
+        mg->addWidget(finderEdits[i], i + 2, 1);
+        mg->addWidget(finderButtons[i], i + 2, 2);
+    }
+    const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
+                                QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("加入日期：")};
+    QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label21};
+    for (int i = 0; i < 6; ++i) {
+        mg->addWidget(new QLabel(captions[i], member), i, 3);
+        mg->addWidget(values[i], i, 4);
+    }
+    auto *photo = new QGroupBox(QStringLiteral("照片"), member);
+    auto *pl = new QVBoxLayout(photo);
+    pl->addWidget(Image1);
+    mg->addWidget(photo, 0, 5, 6, 1);
+
+    auto *amounts = new QGridLayout;
+    amounts->addWidget(new QLabel(QStringLiteral("本次兑换积分"), this), 0, 0);
+    amounts->addWidget(Edit13, 0, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("分"), this), 0, 2);
+    amounts->addWidget(new QLabel(QStringLiteral("本次兑换现金"), this), 1, 0);
+    amounts->addWidget(Edit12, 1, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("元"), this), 1, 2);
+
+    auto *help = new QGroupBox(QStringLiteral("说明"), this);
+    auto *helpText = new QLabel(QStringLiteral("以往的兑换记录如需删除或更正，请到详细历史记录中操作。"), help);
+    helpText->setWordWrap(true);
+    auto *hl = new QVBoxLayout(help);
+    hl->addWidget(helpText);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(RzRadioGroup1);
+    right->addLayout(amounts);
+    right->addWidget(numberCaption);
+    right->addWidget(Label22);
+    right->addWidget(BitBtn1);
+    right->addWidget(BitBtn4);
+    right->addWidget(BitBtn2);
+    right->addWidget(Label4);
+    right->addWidget(help);
+    right->addStretch();
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(member);
+    left->addWidget(GroupBox3, 1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+    resize(960, 600);
+    GroupBox2->setGeometry(200, 60, 420, 260);
+    GroupBox4->setGeometry(150, 250, 360, 260);
+
+    // Keys.
+    new platform::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
+    // A card number typed after the lookup is no longer the card looked up.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { setSaveEnabled(false); });
+    platform::onReturn(Edit13, [this] {
+        if (Edit12->isEnabled())
+            Edit12->setFocus();
+        else
+            Edit7->setFocus();
+    });
+    platform::onReturn(Edit12, [this] {
+        if (BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+    });
+    platform::onReturn(Edit7, [this] { BitBtn9Click(); });
+    platform::onKey(Edit13, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
+    platform::onKey(Edit12, [](QKeyEvent *e) { return refusedByAmountFilter(e); });
+    AdvStringGrid1->setKeyFilter([](int col, QChar c) {
+        if (col == 3 || col == 4)
+            return isDigitOrPoint(c) || c == u'-';
+        return true;
+    });
+    connect(AdvStringGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int, int col) { platform::runGuarded([&] { AdvStringGrid1SelectCell(col); }); });
+
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn2Click));
+    connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn4Click));
+    connect(BitBtn9, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn9Click));
+    connect(BitBtn10, &QPushButton::clicked, GroupBox4, &QWidget::hide);
+    connect(BitBtn11, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn11Click));
+    connect(BitBtn12, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn12Click));
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &Tduihuan::DBGridEh2DblClick));
+}
+
+void Tduihuan::FormShow()
+{
+    RenumberItemRows(AdvStringGrid1);
+    AdvStringGrid1->setRowHeights(20);
+    AdvStringGrid1->setTitles({QStringLiteral("序号"), QStringLiteral("礼品名"), QStringLiteral("包装单位"),
+                               QStringLiteral("库存数量"), QStringLiteral("兑换数量")});
+    const int widths[] = {35, 275, 80, 100, 100};
+    for (int c = 0; c < 5; ++c)
+        AdvStringGrid1->setColumnWidth(c, widths[c]);
+    RenumberItemRows(AdvStringGrid1);
+    ResetRedemptionForm();
+    Edit1->setFocus();
+    toIdle();
+    GroupBox2->hide();
+    GroupBox4->hide();
+    NextDocumentNumber();
+}
+
+void Tduihuan::FormActivate() { NextDocumentNumber(); }
+
+void Tduihuan::NextDocumentNumber() { Label22->setText(::NextDocumentNumber()); }
+
+void Tduihuan::setSaveEnabled(bool on)
+{
+    BitBtn1->setEnabled(on);
+    if (!on)
+        m_lookedUpCard.clear();
+}
+
+void Tduihuan::toIdle()
+{
+    Edit12->setEnabled(false);
+    Edit13->setEnabled(false);
+    GroupBox3->setEnabled(false);
+    setSaveEnabled(false);
+}
+
+void Tduihuan::ResetRedemptionForm()
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit13, Edit7, Edit12})
+        e->clear();
+    Image1->hide();
+    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21})
+        l->clear();
+    setSaveEnabled(false);
+}
+
+void Tduihuan::ResetRedemptionMemberPanel()
+{
+    Edit1->clear();
+    Edit12->clear();
+    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21})
+        l->clear();
+    Image1->hide();
+    setSaveEnabled(false);
+}
+
+bool Tduihuan::FormKeyDown(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2:
+        if (BitBtn1->isEnabled())
+            BitBtn1->click();
+        return true;
+    // These run their buttons' handlers whatever the buttons' state.
+    case Qt::Key_Escape: platform::runGuarded([this] { BitBtn2Click(); }); return true;
+    case Qt::Key_F3: platform::runGuarded([this] { BitBtn4Click(); }); return true;
+    case Qt::Key_F4: platform::runGuarded([this] { BitBtn11Click(); }); return true;
+    case Qt::Key_F5: platform::runGuarded([this] { BitBtn9Click(); }); return true;
+    case Qt::Key_F9: platform::runGuarded([] { sales::openCashDrawerByKey(); }); return true;
+    default: return false;
+    }
+}
+
+// ---- card lookup ----
+
+void Tduihuan::Edit1KeyPress() { lookup(Edit1->text(), false); }
+
+void Tduihuan::DBGridEh1DblClick(const QString &cardNo) { lookup(cardNo, true); }
+
+// The lookup from the card box and from the member pick list; a pick also
+// writes the number into the card box and hides the list where it ends.
+void Tduihuan::lookup(const QString &cardNo, bool picked)
+{
+    auto refuse = [&] {
+        if (picked)
+            GroupBox2->hide();
+        ResetRedemptionForm();
+    };
+    if (IsCardReplaced(cardNo)) {
+        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？"),
+                                  QStringLiteral("系统提示"), this))
+            openReplacementHistoryOfCard(cardNo);
+        ResetRedemptionForm(); // the pick list stays
+        return;
+    }
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    if (q->eof()) {
+        q->close();
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        refuse();
+        return;
+    }
+    if (q->yesNo(QStringLiteral("挂失标志"))) {
+        q->close();
+        if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
+                                  QStringLiteral("系统提示"), this))
+            openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
+        refuse();
+        return;
+    }
+    if (picked)
+        Edit1->setText(q->text(QStringLiteral("卡号")));
+    Label16->setText(q->text(QStringLiteral("会员卡类别")));
+    Edit2->setText(q->text(QStringLiteral("会员姓名")));
+    Label17->setText(q->text(QStringLiteral("性别")));
+    Label19->setText(q->text(QStringLiteral("证件号码")));
+    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
+    Edit3->setText(q->text(QStringLiteral("地址")));
+    Edit4->setText(q->text(QStringLiteral("固定电话")));
+    Edit5->setText(q->text(QStringLiteral("移动电话")));
+    Label20->setText(q->text(QStringLiteral("积分")));
+    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    const QString photoPath = q->text(QStringLiteral("照片"));
+    q->close();
+
+    Image1->hide();
+    QPixmap photo;
+    if (platform::loadPicture(photoPath, photo)) {
+        Image1->setPixmap(photo);
+        Image1->show();
+    }
+    ShownCardNo = Edit1->text();
+
+    q->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
+    q->addBindValue(Label16->text());
+    q->open();
+    const bool allowsGifts = q->yesNo(QStringLiteral("允许兑换礼品"));
+    const bool allowsCash = q->yesNo(QStringLiteral("允许返现金"));
+    q->close();
+    const bool cash = RzRadioGroup1->itemIndex() == 1;
+    if (!cash && !allowsGifts) {
+        platform::showError(QStringLiteral("对不起！此卡不允许兑换礼品！"));
+        refuse();
+        return;
+    }
+    if (cash && !allowsCash) {
+        platform::showError(QStringLiteral("对不起！此卡不允许返现金！"));
+        refuse();
+        return;
+    }
+
+    GroupBox3->setEnabled(!cash);
+    Edit12->setEnabled(cash);
+    // A gift redemption pays out no cash, whatever an earlier cash lookup left in the box.
+    if (!cash)
+        Edit12->clear();
+    Edit13->setEnabled(true);
+    if (picked)
+        GroupBox2->hide();
+    else
+        Edit13->setFocus();
+    BitBtn1->setEnabled(true);
+    m_lookedUpCard = Edit1->text();
+}
+
+void Tduihuan::BitBtn4Click()
+{
+    DM1->ADOQuery19->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
+    DM1->ADOQuery19->addBindValue(ShownCardNo);
+    DM1->ADOQuery19->open();
+    MAIN->FindChild(QStringLiteral("会员积分增减详细记录"));
+}
+
+void Tduihuan::BitBtn2Click() { closeForm(); }
+
+// ---- gift lines ----
+
+void Tduihuan::BitBtn9Click()
+{
+    GroupBox4->show();
+    GroupBox4->raise();
+    data::SharedQuery *q = DM1->ADOQuery3;
+    q->close();
+    q->setSql(QStringLiteral("SELECT 礼品名称, 单位, SUM(数量) AS 库存数量 FROM 礼品 "
+                             "WHERE 礼品名称 LIKE '%' || ? || '%' GROUP BY 礼品名称, 单位"));
+    q->addBindValue(Edit7->text());
+    q->open();
+    DBGridEh2->setSource(q);
+    DBGridEh2->setFocus();
+}
+
+void Tduihuan::DBGridEh2DblClick()
+{
+    data::SharedQuery *q = DM1->ADOQuery3;
+    if (!q->isOpen() || q->isEmpty() || DBGridEh2->source() != q) {
+        GroupBox4->hide();
+        Edit7->setFocus();
+        return;
+    }
+    int row = -1;
+    for (int r = 1; r < AdvStringGrid1->rowCount() && row < 0; ++r) {
+        bool free = true;
+        for (int c = 1; c <= 4 && free; ++c)
+            free = AdvStringGrid1->cell(c, r).isEmpty();
+        if (free)
+            row = r;
+    }
+    if (row < 0)
+        return;
+    AdvStringGrid1->setCell(1, row, DBGridEh2->currentText(QStringLiteral("礼品名称")));
+    AdvStringGrid1->setCell(2, row, DBGridEh2->currentText(QStringLiteral("单位")));
+    AdvStringGrid1->setCell(3, row, DBGridEh2->currentText(QStringLiteral("库存数量")));
+    AdvStringGrid1->setCell(4, row, QStringLiteral("1"));
+    GroupBox4->hide();
+    Edit7->setFocus();
+}
+
+void Tduihuan::AdvStringGrid1SelectCell(int col)
+{
+    // Only the quantity column is edited; name, unit and stock come from the pick list.
+    AdvStringGrid1->setEditTriggers(col >= 1 && col <= 3 ? QAbstractItemView::NoEditTriggers : m_editTriggers);
+}
+
+void Tduihuan::BitBtn11Click()
+{
+    const int row = AdvStringGrid1->currentRowIndex();
+    if (!platform::askOkCancel(QStringLiteral("确实删除该行？"), QStringLiteral("删除"), this))
+        return;
+    if (row < 1)
+        return;
+    AdvStringGrid1->removeRow(row);
+    RenumberItemRows(AdvStringGrid1);
+}
+
+void Tduihuan::BitBtn12Click()
+{
+    AdvStringGrid1->setRowCount(AdvStringGrid1->rowCount() + 5);
+    RenumberItemRows(AdvStringGrid1);
+}
+
+// ---- saving ----
+
+void Tduihuan::BitBtn1Click()
+{
+    // A quantity still being typed belongs to the redemption.
+    AdvStringGrid1->commitEditor();
+    // The save acts on the card that was looked up.
+    const QString card = Edit1->text();
+    if (card.isEmpty() || card != m_lookedUpCard) {
+        platform::showError(QStringLiteral("请您先刷卡！"));
+        setSaveEnabled(false);
+        return;
+    }
+
+    data::SharedQuery *s = DM1->ADOall;
+    s->setSql(QStringLiteral("SELECT * FROM 系统设置"));
+    s->open();
+    const bool sendSms = s->yesNo(QStringLiteral("发送兑换短信"));
+    const QString smsHead = s->text(QStringLiteral("兑换短信"));
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRow(*s);
+    s->close();
+
+    // The mode the last accepted lookup set.
+    const bool cash = Edit12->isEnabled();
+    struct Line {
+        QString name, unit, quantity;
+    };
+    std::vector<Line> lines;
+    QString giftText = QStringLiteral("");
+    if (!cash) {
+        for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
+            const QString name = AdvStringGrid1->cell(1, r);
+            const QString quantity = AdvStringGrid1->cell(4, r);
+            if (name.isEmpty() != quantity.isEmpty()) {
+                platform::showError(QStringLiteral("请将兑换礼品表格填写完整！"));
+                AdvStringGrid1->setCurrentCellIndex(4, r);
+                return;
+            }
+        }
+        for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+            if (!AdvStringGrid1->cell(1, r).isEmpty()) {
+                giftText += u' ' + AdvStringGrid1->cell(1, r);
+                lines.push_back({AdvStringGrid1->cell(1, r), AdvStringGrid1->cell(2, r), AdvStringGrid1->cell(4, r)});
+            }
+    }
+    if (Edit13->text().isEmpty())
+        Edit13->setText(QStringLiteral("0"));
+    if (Edit12->text().isEmpty())
+        Edit12->setText(QStringLiteral("0"));
+    const double points = data::toNumber(Edit13->text());
+    if (points <= 0) {
+        platform::showError(QStringLiteral("兑换积分小于或等于零，不能保存！"));
+        return;
+    }
+    const QString pointsShown = Label20->text();
+    // Points compare at cent precision: 0.1 built from float updates still pays 0.1.
+    if (cents(points) > cents(data::toNumber(pointsShown))) {
+        platform::showError(QStringLiteral("兑换积分大于现有积分，不能保存！"));
+        return;
+    }
+    ShownCardNo = card;
+
+    // Everything that must be a number is read before anything is written.
+    const double cashPaid = data::toNumber(Edit12->text());
+    std::vector<double> quantities;
+    for (const Line &l : lines)
+        quantities.push_back(data::toNumber(l.quantity));
+    // Copies that are not a whole number refuse the redemption before it is written.
+    if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
+        data::toInteger(receipt.copies);
+    const QString typeName = Label16->text();
+    const QString memberName = Edit2->text();
+    const QString mobile = Edit5->text();
+    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString sms = smsHead + QStringLiteral("具体兑换情况：会员卡号.") + card + QStringLiteral(".会员姓名.") + memberName
+                        + QStringLiteral(".现有积分.") + pointsShown + QStringLiteral(".兑换积分.") + Edit13->text()
+                        + QStringLiteral(".兑换礼品.") + giftText + QStringLiteral(".兑换现金.") + Edit12->text()
+                        + QStringLiteral("。");
+
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    data::Connection &c = *DM1->ADOConnection1;
+    QString document;
+    try {
+        data::Transaction t(c);
+        // The points may have been spent in another window since the lookup.
+        s->setSql(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"));
+        s->addBindValue(card);
+        s->open();
+        const bool exists = !s->eof();
+        const double stored = s->number(QStringLiteral("积分"));
+        s->close();
+        if (!exists)
+            throw data::DbError(QStringLiteral("此卡号不存在！"));
+        if (cents(stored) < cents(points))
+            throw ShortPoints{};
+        document = ::NextDocumentNumber();
+        if (cash)
+            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
+                   {-cashPaid, date, time, QStringLiteral("现金"), operatorName});
+        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"), {points, card}) != 1)
+            throw data::DbError(QStringLiteral("此卡号不存在！"));
+        c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 编号, 卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, "
+                              "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {typeName, document, card, memberName, giftText, cashPaid, -points, QStringLiteral("兑换积分"), date, time,
+                operatorName});
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line &l = lines[i];
+            c.exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES (?, ?, ?)"), {l.name, l.unit, -quantities[i]});
+            c.exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {document, card, memberName, l.name, l.unit, quantities[i], date, operatorName});
+        }
+        if (sendSms && !mobile.isEmpty())
+            c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, sms});
+        t.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    } catch (const ShortPoints &) {
+        // Shown once the transaction is rolled back: a message box open while
+        // the write lock is held would hold up the SMS gateway.
+        platform::showError(QStringLiteral("兑换积分大于现有积分，不能保存！"));
+        return;
+    }
+
+    sales::openCashDrawer(receipt, 4);
+    platform::messageBox(QStringLiteral("兑换积分成功！"), QStringLiteral("系统提示"), platform::Icon::Question,
+                         platform::Buttons::Ok, this);
+    sales::ReceiptJob job;
+    job.kind = sales::ReceiptKind::Redemption;
+    job.cardNo = card;
+    job.documentNo = document;
+    job.templates = reports::duihuan::templates();
+    sales::printReceipt(receipt, job);
+    ResetRedemptionForm();
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        for (int col = 1; col <= 4; ++col)
+            AdvStringGrid1->setCell(col, r, QString());
+    Edit1->setFocus();
+    toIdle();
+    NextDocumentNumber();
+}
