@@ -22,6 +22,7 @@
 #include "sales/chongzhifrm.h"
 #include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
+#include "sales/xiangxijilufrm.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -292,6 +293,7 @@ void TMAIN::connectEntries()
     open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
     open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });
     open(N29, [this] { openChild<Txinhuiyuan>(QStringLiteral("会员信息管理")); });
+    open(N39, [] { openPointsJournal(QStringLiteral("会员积分增减历史记录")); });
 }
 
 bool TMAIN::FormCreate()
