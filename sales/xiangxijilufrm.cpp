@@ -11,6 +11,7 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
+#include "sales/recordquery.h"
 #include "shell/exportgrid.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -234,34 +235,12 @@ void Txiangxijilu::FormShow()
 
 void Txiangxijilu::SpeedButton1Click()
 {
-    data::SharedQuery *q = DM1->ADOQuery19;
-    q->close();
-    QStringList where;
-    QVariantList values;
-    if (!CheckBox2->isChecked()) {
-        // The column comes from the fixed list, never from typed text.
-        const int chosen = ComboBox1->currentIndex();
-        const QString column = conditionColumns().value(chosen < 0 ? 0 : chosen);
-        if (Edit1->text().isEmpty()) {
-            // Empty and null both read as the empty text.
-            where << QStringLiteral("(\"%1\" = '' OR \"%1\" IS NULL)").arg(column);
-        } else {
-            where << QStringLiteral("\"%1\" = ?").arg(column);
-            values << Edit1->text();
-        }
-    }
-    if (!CheckBox1->isChecked()) {
-        where << QStringLiteral("日期 BETWEEN ? AND ?");
-        values << data::dateText(DateTimePicker1->date()) << data::dateText(DateTimePicker2->date());
-    }
-    QString sql = QStringLiteral("SELECT * FROM 流水记录");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    q->setSql(sql);
-    for (const QVariant &v : values)
-        q->addBindValue(v);
-    q->open();
-    DBGridEh1->setSource(q);
+    // The column comes from the fixed list, never from typed text.
+    const int chosen = ComboBox1->currentIndex();
+    searchRecords(DM1->ADOQuery19, QStringLiteral("流水记录"), conditionColumns().value(chosen < 0 ? 0 : chosen),
+                  Edit1->text(), CheckBox2->isChecked(), CheckBox1->isChecked(), DateTimePicker1->date(),
+                  DateTimePicker2->date());
+    DBGridEh1->setSource(DM1->ADOQuery19);
 }
 
 void Txiangxijilu::SpeedButton3Click()
