@@ -18,6 +18,7 @@
 #include "reports/duihuanreports.h"
 #include "sales/receipt.h"
 #include "sales/salecalc.h"
+#include "sales/xiangxijilufrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 
@@ -425,13 +426,7 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
     m_lookedUpCard = Edit1->text();
 }
 
-void Tduihuan::BitBtn4Click()
-{
-    DM1->ADOQuery19->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
-    DM1->ADOQuery19->addBindValue(ShownCardNo);
-    DM1->ADOQuery19->open();
-    MAIN->FindChild(QStringLiteral("会员积分增减详细记录"));
-}
+void Tduihuan::BitBtn4Click() { openPointsJournalOfCard(ShownCardNo); }
 
 void Tduihuan::BitBtn2Click() { closeForm(); }
 

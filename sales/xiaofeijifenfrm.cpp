@@ -20,6 +20,7 @@
 #include "platform/modal.h"
 #include "sales/receipt.h"
 #include "sales/salecalc.h"
+#include "sales/xiangxijilufrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 
@@ -548,10 +549,7 @@ bool Txiaofeijifen::showMember(const QString &cardNo)
 
 void Txiaofeijifen::BitBtn2Click()
 {
-    DM1->ADOQuery19->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
-    DM1->ADOQuery19->addBindValue(ShownCardNo);
-    DM1->ADOQuery19->open();
-    MAIN->FindChild(QStringLiteral("会员积分增减详细记录"));
+    openPointsJournalOfCard(ShownCardNo);
 }
 
 void Txiaofeijifen::BitBtn4Click() { closeForm(); }

@@ -23,6 +23,11 @@
 #include "sales/duihuanfrm.h"
 #include "sales/shangpindanganfrm.h"
 #include "sales/xiaofeijifenfrm.h"
+#include "sales/xiangxijilufrm.h"
+#include "sales/chongzhijilufrm.h"
+#include "sales/lipinjilufrm.h"
+#include "sales/shuakajilufrm.h"
+#include "sales/xiaofeijilufrm.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -294,6 +299,11 @@ void TMAIN::connectEntries()
     open(N40, [] { openLossHistory(QStringLiteral("会员卡挂失历史记录")); });
     open(N41, [] { openReplacementHistory(QStringLiteral("会员卡更换历史记录")); });
     open(N29, [this] { openChild<Txinhuiyuan>(QStringLiteral("会员信息管理")); });
+    open(N39, [] { openPointsJournal(QStringLiteral("会员积分增减历史记录")); });
+    open(N43, [this] { openChild<Txiaofeijilu>(QStringLiteral("查询会员消费记录")); });
+    open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
+    open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
+    open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
 }
 
 bool TMAIN::FormCreate()

@@ -1,0 +1,286 @@
+#include "sales/xiangxijilufrm.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/historylist.h"
+#include "platform/dbgrideh.h"
+#include "platform/environment.h"
+#include "platform/gridfind.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "sales/recordquery.h"
+#include "shell/exportgrid.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// The columns the condition may name, as the list offers them.
+const QStringList &conditionColumns()
+{
+    static const QStringList columns = {QStringLiteral("卡号"), QStringLiteral("会员姓名"),
+                                        QStringLiteral("会员卡类型"), QStringLiteral("增减原因")};
+    return columns;
+}
+
+const QString kSale = QStringLiteral("购物消费");
+const QString kRedemption = QStringLiteral("兑换积分");
+const QString kTeamShare = QStringLiteral("团队贡献");
+
+} // namespace
+
+namespace sales {
+
+void ReverseBill(data::Connection &c, const QString &document)
+{
+    // Rows without a document number (an introducer's reward) are no bill:
+    // "the bill" would be every such row.
+    if (document.trimmed().isEmpty())
+        throw data::DbError(QStringLiteral("该记录没有单据号，不能删除！"));
+
+    // The bill as it stands now, not as a grid showed it: a bill reversed
+    // meanwhile (in another window) is not reversed twice.
+    struct PointsRow {
+        QString card, reason;
+        QVariant points;
+    };
+    std::vector<PointsRow> journal;
+    data::SharedQuery *s = DM1->ADOall;
+    s->setSql(QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"));
+    s->addBindValue(document);
+    s->open();
+    for (; !s->eof(); s->next())
+        journal.push_back({s->text(QStringLiteral("卡号")), s->text(QStringLiteral("增减原因")),
+                           s->value(QStringLiteral("增减积分"))});
+    s->close();
+    if (journal.empty())
+        throw data::DbError(QStringLiteral("该单据号的记录已不存在！"));
+    const bool bill = std::any_of(journal.begin(), journal.end(), [](const PointsRow &r) {
+        return r.reason == kSale || r.reason == kRedemption;
+    });
+    if (!bill)
+        throw data::DbError(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
+
+    for (const PointsRow &r : journal) {
+        if (data::variantText(r.points).isEmpty())
+            continue;
+        const int changed = c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"),
+                                   {data::variantNumber(r.points), r.card});
+        // An introducer number that no member holds gained nothing at the sale.
+        if (changed != 1 && r.reason != kTeamShare)
+            throw data::DbError(QStringLiteral("此卡号不存在！"));
+    }
+
+    // The stored value goes back as the swipe took it, to the card it came from.
+    std::vector<std::pair<QString, double>> swipes;
+    s->setSql(QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"));
+    s->addBindValue(document);
+    s->open();
+    for (; !s->eof(); s->next())
+        swipes.emplace_back(s->text(QStringLiteral("卡号")), s->number(QStringLiteral("总金额")));
+    s->close();
+    for (const auto &[card, amount] : swipes)
+        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, card}) != 1)
+            throw data::DbError(QStringLiteral("此卡号不存在！"));
+
+    c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
+    c.exec(QStringLiteral("DELETE FROM 消费记录 WHERE 编号 = ?"), {document});
+    c.exec(QStringLiteral("DELETE FROM 流水记录 WHERE 编号 = ?"), {document});
+}
+
+} // namespace sales
+
+Txiangxijilu *openPointsJournal(const QString &caption) { return MAIN->openChild<Txiangxijilu>(caption); }
+
+Txiangxijilu *openPointsJournalOfCard(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOQuery19;
+    q->close();
+    q->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    return openPointsJournal(QStringLiteral("会员积分增减详细记录"));
+}
+
+Txiangxijilu::Txiangxijilu(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("xiangxijilu"));
+    placeAt(0, 0);
+    setBorderIcons(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+
+    auto *dates = new QGroupBox(QStringLiteral("日期条件"), this);
+    dates->setObjectName(QStringLiteral("GroupBox1"));
+    auto picker = [dates](const char *name) {
+        auto *p = new QDateEdit(dates);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return p;
+    };
+    DateTimePicker1 = picker("DateTimePicker1");
+    DateTimePicker2 = picker("DateTimePicker2");
+    CheckBox1 = new QCheckBox(QStringLiteral("显示全部日期"), dates);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    auto *dateRow = new QHBoxLayout(dates);
+    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dates));
+    dateRow->addWidget(DateTimePicker1);
+    dateRow->addWidget(new QLabel(QStringLiteral("到"), dates));
+    dateRow->addWidget(DateTimePicker2);
+    dateRow->addWidget(CheckBox1);
+
+    auto *other = new QGroupBox(QStringLiteral("其他条件"), this);
+    other->setObjectName(QStringLiteral("GroupBox2"));
+    ComboBox1 = new QComboBox(other);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false); // only the listed columns
+    ComboBox1->setMinimumWidth(100);
+    auto *equals = new QLabel(QStringLiteral("="), other);
+    equals->setStyleSheet(QStringLiteral("color: red;"));
+    Edit1 = new QLineEdit(other);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("显示全部其他条件"), other);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    auto *otherRow = new QHBoxLayout(other);
+    otherRow->addWidget(ComboBox1);
+    otherRow->addWidget(equals);
+    otherRow->addWidget(Edit1, 1);
+    otherRow->addWidget(CheckBox2);
+
+    auto speedButton = [this](const char *name, const QString &caption) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    SpeedButton1 = speedButton("SpeedButton1", QStringLiteral("开始查询"));
+    SpeedButton3 = speedButton("SpeedButton3", QStringLiteral("删除记录"));
+    SpeedButton6 = speedButton("SpeedButton6", QStringLiteral("数据刷新"));
+    SpeedButton7 = speedButton("SpeedButton7", QStringLiteral("数据导出"));
+    SpeedButton8 = speedButton("SpeedButton8", QStringLiteral("退出"));
+    Label4 = new QLabel(QStringLiteral("错误保存的记录请先把该单据号的记录删除，然后重新录入！"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setStyleSheet(QStringLiteral("color: blue;"));
+
+    DBGridEh1 = new platform::DBGridEh(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    using platform::GridColumn;
+    DBGridEh1->setColumns({
+        GridColumn(QStringLiteral("编号"), QStringLiteral("单据号")).sized(90).centred(),
+        GridColumn(QStringLiteral("卡号")).sized(90).centred(),
+        GridColumn(QStringLiteral("会员卡类型")).sized(80).centred().footerLabel(QStringLiteral("合计次数")),
+        GridColumn(QStringLiteral("会员姓名")).sized(70).centred().footerCount(),
+        GridColumn(QStringLiteral("兑换礼品")).sized(100).centred().footerLabel(QStringLiteral("合计")),
+        GridColumn(QStringLiteral("返现金")).sized(60).centred().footerSum(),
+        GridColumn(QStringLiteral("增减积分")).sized(60).centred().footerSum(),
+        GridColumn(QStringLiteral("增减原因")).sized(70).centred(),
+        GridColumn(QStringLiteral("日期")).sized(80).centred().formatted(historyDateText),
+        GridColumn(QStringLiteral("时间")).sized(70).centred().formatted(historyTimeText),
+        GridColumn(QStringLiteral("经手人")).sized(70).centred(),
+        GridColumn(QStringLiteral("备注")).sized(80).centred(),
+    });
+    DBGridEh1->setFitColumns(true);
+    DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
+    DBGridEh1->setSource(DM1->ADOQuery19);
+    platform::enableFindDialog(DBGridEh1);
+    SaveDialog1 = createExportDialog(this);
+
+    auto *conditions = new QHBoxLayout;
+    conditions->addWidget(dates);
+    conditions->addWidget(other, 1);
+    auto *tools = new QHBoxLayout;
+    for (QToolButton *b : {SpeedButton1, SpeedButton3, SpeedButton6, SpeedButton7, SpeedButton8})
+        tools->addWidget(b);
+    tools->addSpacing(20);
+    tools->addWidget(Label4, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addLayout(tools);
+    layout->addWidget(DBGridEh1, 1);
+    resize(900, 520);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, platform::guarded(this, &Txiangxijilu::SpeedButton1Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, platform::guarded(this, &Txiangxijilu::SpeedButton3Click));
+    connect(SpeedButton6, &QToolButton::clicked, this, platform::guarded(this, &Txiangxijilu::SpeedButton6Click));
+    connect(SpeedButton7, &QToolButton::clicked, this, platform::guarded(this, &Txiangxijilu::SpeedButton7Click));
+    connect(SpeedButton8, &QToolButton::clicked, this, platform::guarded(this, &Txiangxijilu::SpeedButton8Click));
+    platform::onKey(Edit1, [this](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            return false;
+        SpeedButton1->click();
+        return true;
+    });
+}
+
+void Txiangxijilu::FormShow()
+{
+    ComboBox1->clear();
+    ComboBox1->addItems(conditionColumns());
+    ComboBox1->setCurrentIndex(0);
+    Edit1->clear();
+    DateTimePicker1->setDate(platform::today());
+    DateTimePicker2->setDate(platform::today());
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+}
+
+void Txiangxijilu::SpeedButton1Click()
+{
+    // The column comes from the fixed list, never from typed text.
+    const int chosen = ComboBox1->currentIndex();
+    searchRecords(DM1->ADOQuery19, QStringLiteral("流水记录"), conditionColumns().value(chosen < 0 ? 0 : chosen),
+                  Edit1->text(), CheckBox2->isChecked(), CheckBox1->isChecked(), DateTimePicker1->date(),
+                  DateTimePicker2->date());
+    DBGridEh1->setSource(DM1->ADOQuery19);
+}
+
+void Txiangxijilu::SpeedButton3Click()
+{
+    if (!loginform || loginform->OperatorNo != QStringLiteral("0001")) {
+        platform::showError(QStringLiteral("只有系统管理员有删除记录的权限！请用系统管理员身份登陆后进行本次操作！"));
+        return;
+    }
+    // No row, no bill.
+    if (DBGridEh1->currentRow() < 0)
+        return;
+    const QString document = DBGridEh1->currentText(QStringLiteral("编号"));
+    if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
+                            QStringLiteral("删除询问")))
+        return;
+    data::Connection &c = *DM1->ADOConnection1;
+    try {
+        data::Transaction t(c);
+        sales::ReverseBill(c, document);
+        t.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    platform::showInfo(QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
+    SpeedButton6Click();
+}
+
+void Txiangxijilu::SpeedButton6Click()
+{
+    data::SharedQuery *q = DM1->ADOQuery19;
+    if (q->sql().isEmpty())
+        return;
+    q->reopen();
+}
+
+void Txiangxijilu::SpeedButton7Click()
+{
+    ExportGrid(DBGridEh1, SaveDialog1, nullptr, QStringLiteral("会员积分增减历史记录"), QStringLiteral("提示"),
+               QStringLiteral("导出数据成功！"));
+}
+
+void Txiangxijilu::SpeedButton8Click() { closeForm(); }

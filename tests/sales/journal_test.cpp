@@ -1,0 +1,395 @@
+#include "data/connection.h"
+#include "data/dm1frm.h"
+#include "platform/dbgrideh.h"
+#include "platform/messagebox.h"
+#include "sales/xiangxijilufrm.h"
+#include "sales/xiaofeijifenfrm.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+#include "tests/support/testapp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiSubWindow>
+
+namespace {
+QList<QStringList> shownRows(platform::DBGridEh *grid)
+{
+    QAbstractItemModel *m = grid->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QList<QStringList> rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m->columnCount(); ++c)
+            row << m->index(r, c).data().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList shownColumn(platform::DBGridEh *grid, int column)
+{
+    QStringList values;
+    for (const QStringList &row : shownRows(grid))
+        values << row.value(column);
+    values.sort();
+    return values;
+}
+
+QMdiSubWindow *frameOf(QWidget *form) { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
+} // namespace
+
+class JournalTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 储值, 积分比例, 折扣率, 积分区间下, 积分区间上) "
+                            "VALUES ('普通卡', 1, 1, 1, 1, 0, 99999)"));
+        addMember(QStringLiteral("7001"), QStringLiteral("介绍人"), 10, 0);
+        addMember(QStringLiteral("8001"), QStringLiteral("张三"), 0, 100, QStringLiteral("7001"));
+        addMember(QStringLiteral("8002"), QStringLiteral("李四"), 0, 200);
+        exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
+        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) VALUES "
+                            "('6901', '苹果', 'pg', '斤', '水果', 30), ('6902', '香蕉', 'xj', '斤', '水果', 20)"));
+    }
+    void addMember(const QString &card, const QString &name, double points, double balance,
+                   const QString &introducer = {})
+    {
+        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 卡内金额, 介绍人卡号) "
+                            "VALUES (?, ?, '普通卡', ?, ?, ?)"),
+             {card, name, points, balance, introducer});
+    }
+    void start(const QString &operatorNo = QStringLiteral("0001"))
+    {
+        createMain(operatorNo, QStringLiteral("收银员甲"));
+        QApplication::setActiveWindow(MAIN);
+    }
+    // A sale through the sale window: the goods scanned, then the amount due
+    // typed when given, paid in cash or from the card.
+    void sell(const QString &card, const QStringList &goods, const QString &amount, bool storedValue)
+    {
+        MAIN->N35->trigger();
+        auto *sale = MAIN->findChild<Txiaofeijifen *>();
+        ASSERT_NE(sale, nullptr);
+        sale->Edit1->clear();
+        typeText(sale->Edit1, card);
+        pressKey(sale->Edit1, Qt::Key_Return);
+        for (const QString &code : goods) {
+            typeText(sale->Edit6, code);
+            pressKey(sale->Edit6, Qt::Key_Return);
+        }
+        if (!amount.isEmpty())
+            sale->Edit10->setText(amount);
+        if (storedValue)
+            sale->RadioStoredValue->click();
+        pressKey(sale->Edit7, Qt::Key_F2);
+        ASSERT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    }
+    Txiangxijilu *menuJournal()
+    {
+        MAIN->N39->trigger();
+        QMdiSubWindow *sub = MAIN->findChildWindow(QStringLiteral("会员积分增减历史记录"));
+        return sub ? qobject_cast<Txiangxijilu *>(sub->widget()) : nullptr;
+    }
+    void showAll(Txiangxijilu *j)
+    {
+        j->CheckBox1->setChecked(true);
+        j->CheckBox2->setChecked(true);
+        j->SpeedButton1->click();
+    }
+    // Selects the first shown row of this document and this reason.
+    void select(Txiangxijilu *j, const QString &document, const QString &reason)
+    {
+        shownRows(j->DBGridEh1);
+        for (int r = 0; r < j->DBGridEh1->model()->rowCount(); ++r) {
+            j->DBGridEh1->setCurrentRow(r);
+            if (j->DBGridEh1->currentText(QStringLiteral("编号")) == document
+                && j->DBGridEh1->currentText(QStringLiteral("增减原因")) == reason)
+                return;
+        }
+        FAIL() << "no row " << document.toStdString();
+    }
+    double number(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toDouble(); }
+    double points(const QString &card)
+    {
+        return number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
+    }
+    double balance(const QString &card)
+    {
+        return number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
+    }
+    int rowsOf(const QString &table, const QString &document)
+    {
+        const QString column = table == QStringLiteral("礼品使用记录") ? QStringLiteral("单据号") : QStringLiteral("编号");
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {document}).toInt();
+    }
+};
+
+TEST_F(JournalTest, MenuOpensEmptyAndTheSaleShowsItsCardsRows)
+{
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期, 时间) VALUES "
+                        "('0000000007', '8001', 5, '购物消费', '2024-03-01', '9:05:03'), "
+                        "('0000000008', '8002', 6, '购物消费', '2024-03-02', '10:00:00')"));
+    start();
+    Txiangxijilu *menu = menuJournal();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(frameOf(menu)->pos(), QPoint(0, 0));
+    const Qt::WindowFlags flags = frameOf(menu)->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(shownRows(menu->DBGridEh1).isEmpty()) << "showing loads nothing";
+    EXPECT_EQ(menu->ComboBox1->count(), 4);
+    EXPECT_EQ(menu->ComboBox1->itemText(3), QStringLiteral("增减原因"));
+    EXPECT_EQ(menu->DateTimePicker1->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(menuJournal(), menu) << "the menu brings the open window forward";
+
+    // F3 of the sale opens a second window over the card's rows.
+    MAIN->N35->trigger();
+    auto *sale = MAIN->findChild<Txiaofeijifen *>();
+    typeText(sale->Edit1, QStringLiteral("8001"));
+    pressKey(sale->Edit1, Qt::Key_Return);
+    pressKey(sale->Edit7, Qt::Key_F3);
+    QMdiSubWindow *sub = MAIN->findChildWindow(QStringLiteral("会员积分增减详细记录"));
+    ASSERT_NE(sub, nullptr);
+    auto *detail = qobject_cast<Txiangxijilu *>(sub->widget());
+    ASSERT_NE(detail, menu);
+    const auto rows = shownRows(detail->DBGridEh1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0], QStringLiteral("0000000007"));
+    EXPECT_EQ(rows[0][9], QStringLiteral("09:05:03"));
+    EXPECT_EQ(detail->DBGridEh1->footerText(3), QStringLiteral("1"));
+    EXPECT_EQ(detail->DBGridEh1->footerText(6), QStringLiteral("5"));
+    // Showing it did not search: the rows stay those of the card.
+    EXPECT_EQ(shownRows(detail->DBGridEh1).size(), 1);
+}
+
+TEST_F(JournalTest, SearchByColumnAndWholeDays)
+{
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 会员姓名, 增减积分, 增减原因, 日期) VALUES "
+                        "('01', '8001', '张三', 1, '购物消费', '2024-03-01'), "
+                        "('02', '8001', '张三', 2, '兑换积分', '2024-03-05'), "
+                        "('03', '8002', '李四', 3, '购物消费', '2024-03-05'), "
+                        "('04', '7001', NULL, 4, '介绍会员', '2024-03-06'), "
+                        "('05', '800', '''x', 5, '购物消费', '2024-02-29')"));
+    start();
+    Txiangxijilu *j = menuJournal();
+    struct Case {
+        const char16_t *column, *value;
+        bool allDates, allOther;
+        QDate from, to;
+        QStringList documents;
+    };
+    const QDate d1(2024, 3, 1), d5(2024, 3, 5), d6(2024, 3, 6);
+    const Case cases[] = {
+        {u"卡号", u"8001", false, false, d1, d5, {QStringLiteral("01"), QStringLiteral("02")}},
+        {u"卡号", u"8001", false, false, d5, d5, {QStringLiteral("02")}},
+        {u"卡号", u"8001", true, false, d6, d1, {QStringLiteral("01"), QStringLiteral("02")}},
+        {u"卡号", u"800", true, false, d1, d1, {QStringLiteral("05")}}, // whole value, not a prefix
+        {u"会员姓名", u"'x", true, false, d1, d1, {QStringLiteral("05")}},
+        {u"会员姓名", u"", true, false, d1, d1, {QStringLiteral("04")}}, // empty matches empty only
+        {u"增减原因", u"购物消费", false, false, d1, d6, {QStringLiteral("01"), QStringLiteral("03")}},
+        {u"卡号", u"x", false, true, d5, d6, {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")}},
+        {u"卡号", u"x", false, true, d6, d5, {}}, // first day after the last
+        {u"卡号", u"x", true, true, d6, d5,
+         {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")}},
+    };
+    for (const Case &c : cases) {
+        const QString column = QString::fromUtf16(c.column);
+        j->ComboBox1->setCurrentIndex(j->ComboBox1->findText(column));
+        j->Edit1->setText(QString::fromUtf16(c.value));
+        j->CheckBox1->setChecked(c.allDates);
+        j->CheckBox2->setChecked(c.allOther);
+        j->DateTimePicker1->setDate(c.from);
+        j->DateTimePicker2->setDate(c.to);
+        pressKey(j->Edit1, Qt::Key_Return); // Enter searches
+        EXPECT_EQ(shownColumn(j->DBGridEh1, 0), c.documents) << column.toStdString() << " " << c.from.day();
+    }
+    // "数据刷新" runs the last search again.
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 日期) VALUES ('06', '2024-01-01')"));
+    j->SpeedButton6->click();
+    EXPECT_EQ(shownRows(j->DBGridEh1).size(), 6);
+}
+
+TEST_F(JournalTest, ReversingACashSaleTakesBackBothSharesAndOnlyThatBill)
+{
+    start();
+    sell(QStringLiteral("8001"), {QStringLiteral("6901")}, {}, false);       // 0000000001: 30 points, 3 to 7001
+    sell(QStringLiteral("8001"), {QStringLiteral("6902")}, {}, false);       // 0000000002
+    sell(QStringLiteral("8002"), {QStringLiteral("6901")}, {}, false);       // 0000000003
+    ASSERT_DOUBLE_EQ(points(QStringLiteral("8001")), 50);
+    ASSERT_DOUBLE_EQ(points(QStringLiteral("7001")), 15);
+    Txiangxijilu *j = menuJournal();
+    showAll(j);
+    ASSERT_EQ(shownRows(j->DBGridEh1).size(), 5);
+
+    // The success message comes after the commit.
+    bool committedBeforeMessage = false;
+    platform::setMessageHook([&](const platform::Message &m) {
+        if (m.buttons == platform::Buttons::YesNo)
+            return platform::Answer::Yes;
+        committedBeforeMessage = !DM1->ADOConnection1->inTransaction();
+        return platform::Answer::Ok;
+    });
+    // The introducer's row names the bill as well as the member's.
+    select(j, QStringLiteral("0000000001"), QStringLiteral("团队贡献"));
+    j->SpeedButton3->click();
+    EXPECT_TRUE(committedBeforeMessage);
+
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8001")), 20);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("7001")), 12);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8002")), 30);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("消费记录"), QStringLiteral("0000000001")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000002")), 2);
+    EXPECT_EQ(rowsOf(QStringLiteral("消费记录"), QStringLiteral("0000000002")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 收款记录")).toInt(), 3) << "takings stay";
+    // The grid shows the rows that are left.
+    EXPECT_EQ(shownRows(j->DBGridEh1).size(), 3);
+}
+
+TEST_F(JournalTest, ReversingAStoredValueSaleReturnsWhatTheSwipeTook)
+{
+    start();
+    // Lines worth 50, amount due typed as 45: the card paid 45.
+    sell(QStringLiteral("8002"), {QStringLiteral("6901"), QStringLiteral("6902")}, QStringLiteral("45"), true);
+    sell(QStringLiteral("8002"), {}, QStringLiteral("10"), true);
+    ASSERT_DOUBLE_EQ(balance(QStringLiteral("8002")), 145);
+    Txiangxijilu *j = menuJournal();
+    showAll(j);
+    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("8002")), 190);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8002")), 10);
+    for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录"}) {
+        EXPECT_EQ(rowsOf(QString::fromUtf16(table), QStringLiteral("0000000001")), 0);
+        EXPECT_EQ(rowsOf(QString::fromUtf16(table), QStringLiteral("0000000002")), 1);
+    }
+}
+
+TEST_F(JournalTest, RedemptionGivesPointsBackAndLeavesGiftsAndTakings)
+{
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40 WHERE 卡号 = '8001'"));
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 兑换礼品, 返现金, 增减积分, 增减原因, 日期) VALUES "
+                        "('0000000004', '8001', ' 杯子', 10, -60, '兑换积分', '2024-03-05')"));
+    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('杯子', '个', -1)"));
+    exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 礼品名称, 单位, 数量) VALUES ('0000000004', '8001', '杯子', '个', 1)"));
+    exec(QStringLiteral("INSERT INTO 收款记录 (金额, 类别) VALUES (-10, '现金')"));
+    start();
+    Txiangxijilu *j = menuJournal();
+    showAll(j);
+    select(j, QStringLiteral("0000000004"), QStringLiteral("兑换积分"));
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8001")), 100);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000004")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("礼品使用记录"), QStringLiteral("0000000004")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 礼品")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 收款记录")).toInt(), 1);
+}
+
+TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
+{
+    start();
+    sell(QStringLiteral("8001"), {QStringLiteral("6901")}, {}, true); // 0000000001: 30 from the card
+    Txiangxijilu *j = menuJournal();
+    showAll(j);
+    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+
+    // Reversed meanwhile elsewhere (another till); this grid still shows it.
+    {
+        data::Transaction t(*DM1->ADOConnection1);
+        sales::ReverseBill(*DM1->ADOConnection1, QStringLiteral("0000000001"));
+        t.commit();
+    }
+    ASSERT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
+    ASSERT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
+    clearMessages();
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("该单据号的记录已不存在！"));
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("7001")), 10);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
+
+    // A member's card gone since: nothing of the bill changes.
+    sell(QStringLiteral("8002"), {QStringLiteral("6902")}, {}, true); // 0000000001 again
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '9002' WHERE 卡号 = '8002'"));
+    showAll(j);
+    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("储值卡刷卡记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("9002")), 20);
+
+    // An introducer's reward has no document number: no bill at all.
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分, 增减原因) VALUES ('7001', 5, '介绍会员')"));
+    showAll(j);
+    select(j, QString(), QStringLiteral("介绍会员"));
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("该记录没有单据号，不能删除！"));
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("7001")), 10);
+}
+
+TEST_F(JournalTest, OnlyTheAdministratorReversesAndNoKeepsTheBill)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("收银员乙"), QStringLiteral("x"),
+                {QStringLiteral("会员积分增减历史记录")});
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期) VALUES "
+                        "('0000000001', '8001', 5, '购物消费', '2024-03-05')"));
+    start(QStringLiteral("0002"));
+    Txiangxijilu *j = menuJournal();
+    ASSERT_NE(j, nullptr);
+    showAll(j);
+    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+    j->SpeedButton3->click();
+    ASSERT_EQ(messages().size(), 1u) << "no question";
+    EXPECT_EQ(messages()[0].text,
+              QStringLiteral("只有系统管理员有删除记录的权限！请用系统管理员身份登陆后进行本次操作！"));
+    EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
+
+    loginform->OperatorNo = QStringLiteral("0001");
+    clearMessages();
+    answer(platform::Answer::No);
+    j->SpeedButton3->click();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("删除询问"));
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
+}
+
+TEST_F(JournalTest, ExportProposesTheJournalsName)
+{
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期) VALUES "
+                        "('0000000001', '8001', 5, '购物消费', '2024-03-05')"));
+    start();
+    Txiangxijilu *j = menuJournal();
+    // An empty grid still exports.
+    QString proposed;
+    onFileDialog([&](platform::FileDialogRequest &r) {
+        proposed = r.fileName;
+        r.fileName = folder() + QStringLiteral("journal");
+        r.filterIndex = 2;
+        return true;
+    });
+    j->SpeedButton7->click();
+    EXPECT_EQ(proposed, QStringLiteral("会员积分增减历史记录"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    showAll(j);
+    chooseFile(folder() + QStringLiteral("rows"), 2);
+    j->SpeedButton7->click();
+    QFile f(folder() + QStringLiteral("rows.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("单据号"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0000000001")));
+}
