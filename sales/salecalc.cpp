@@ -37,7 +37,10 @@ double pointsForAmount(double amount, double ratio, const QString &rule)
 QString NextDocumentNumber()
 {
     data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT MAX(编号) AS 最大编号 FROM 流水记录"));
+    // A reversed redemption leaves its gift-use rows under its number: the
+    // number is not given out again, or they would join another document.
+    q->setSql(QStringLiteral("SELECT MAX(m) AS 最大编号 FROM (SELECT MAX(编号) AS m FROM 流水记录 "
+                             "UNION ALL SELECT MAX(单据号) FROM 礼品使用记录)"));
     q->open();
     QString largest = q->text(QStringLiteral("最大编号"));
     q->close();

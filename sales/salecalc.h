@@ -15,8 +15,9 @@ double RoundHalfUp2(double x);
 // the fraction; a negative amount is rounded by its size.
 double pointsForAmount(double amount, double ratio, const QString &rule);
 
-// The next document number: one more than the largest 流水记录.编号, as ten
-// digits with leading zeros. Take it inside the save's transaction.
+// The next document number: one more than the largest 流水记录.编号 (or
+// 礼品使用记录.单据号 still in use), as ten digits with leading zeros. Take it
+// inside the save's transaction.
 QString NextDocumentNumber();
 
 // Writes the row numbers 1, 2, 3 ... into column 0 of an item grid.
