@@ -91,7 +91,11 @@ bool RestoreDatabase(data::Connection &conn, const QString &databasePath, const 
     try {
         QTemporaryFile tmp;
         const QString path = reserveTemporary(tmp, databasePath);
-        {
+        if (QFileInfo(source).canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()) {
+            // The live database itself: its file alone may lack rows still in the WAL.
+            conn.exec(QStringLiteral("VACUUM INTO ?"), {path});
+            syncFile(path);
+        } else {
             QFile in(source);
             QFile out(path);
             if (!in.open(QIODevice::ReadOnly))

@@ -200,6 +200,19 @@ TEST_F(MaintenanceTest, RestoreSwapsInTheBackupAndEndsTheProgram)
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("good.bak"))) << "the backup itself stays";
 }
 
+TEST_F(MaintenanceTest, RestoreOfTheLiveDatabaseItselfLosesNoLoggedRow)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
+    answer(platform::Answer::Ok);
+    chooseFile(databasePath(), 1);
+    MAIN->N12->trigger();
+    EXPECT_EQ(terminations(), 1);
+    reconnect();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
+}
+
 TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
 {
     createMain();
