@@ -129,6 +129,15 @@ bool RestoreDatabase(data::Connection &conn, const QString &databasePath, const 
                     *notOurs = true;
                 fail(reason);
             }
+            // A damaged or cut-off copy is not swapped in either.
+            QSqlQuery q(check.database());
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
+                || q.value(0).toString() != QStringLiteral("ok")) {
+                if (notOurs)
+                    *notOurs = true;
+                fail(QStringLiteral("备份文件已损坏"));
+            }
+            q.finish();
             check.close();
         }
         const QString wal = databasePath + QStringLiteral("-wal");
@@ -224,7 +233,7 @@ void TMaintenance::N12Click()
                          data::readDatabasePassword(dir), OpenDialog1->fileName(), &why, &notOurs)) {
         if (notOurs)
             platform::messageBox(
-                QStringLiteral("所选文件不是本系统的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！"),
+                QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！"),
                 QStringLiteral("错误"), platform::Icon::Error);
         else
             platform::messageBox(QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"),

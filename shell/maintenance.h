@@ -22,7 +22,8 @@ QString ExitBackupPath();
 // Replaces the database file at `databasePath` by the backup `source`. The
 // backup must open with `password`; `conn` is closed for the swap and, when
 // the restore fails, reopened on the database as it was. False with the
-// reason in `why` (and `notOurs` set when the file was refused).
+// reason in `why` (and `notOurs` set when the file was refused: not a
+// database, not ours, another password, or damaged).
 bool RestoreDatabase(data::Connection &conn, const QString &databasePath, const QString &password,
                      const QString &source, QString *why, bool *notOurs);
 

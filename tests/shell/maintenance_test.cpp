@@ -232,14 +232,22 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("plain"));
 
+    // A good backup cut off halfway.
+    BackupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("cut.bak"));
+    {
+        QFile cut(folder() + QStringLiteral("cut.bak"));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+
     struct Case {
         QString file;
         QString message;
     };
-    const QString refused = QStringLiteral("所选文件不是本系统的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！");
+    const QString refused = QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！");
     for (const Case &c : {Case{QStringLiteral("notes.bak"), refused}, Case{QStringLiteral("other.bak"), refused},
                           Case{QStringLiteral("plain.bak"), refused},
-                          Case{QStringLiteral("missing.bak"), QStringLiteral("恢复数据失败，请重试！!")}}) {
+                          Case{QStringLiteral("missing.bak"), QStringLiteral("恢复数据失败，请重试！!")},
+                          Case{QStringLiteral("cut.bak"), refused}}) {
         SCOPED_TRACE(c.file.toStdString());
         answer(platform::Answer::Ok);
         chooseFile(folder() + c.file, 1);
