@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kExitQuestion = QStringLiteral("确实要退出本系统吗？");
@@ -106,13 +108,22 @@ TEST_F(MaintenanceTest, ExitBackupOnOkOnlyAndALaterCloseReplacesIt)
 
 TEST_F(MaintenanceTest, ExitBackupFailureEndsWithoutTheSecondQuestion)
 {
-    for (const bool folderIsAFile : {false, true}) {
-        SCOPED_TRACE(folderIsAFile ? "backup is a file" : "no backup folder");
-        QDir(folder() + QStringLiteral("backup")).removeRecursively();
-        QFile::remove(folder() + QStringLiteral("backup"));
-        if (folderIsAFile) {
-            QFile f(folder() + QStringLiteral("backup"));
+    enum class Backup { Missing, AFile, ReadOnly };
+    for (const Backup how : {Backup::Missing, Backup::AFile, Backup::ReadOnly}) {
+        SCOPED_TRACE(int(how));
+        const QString dir = folder() + QStringLiteral("backup");
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(dir).removeRecursively();
+        QFile::remove(dir);
+        if (how == Backup::AFile) {
+            QFile f(dir);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (how == Backup::ReadOnly) {
+            if (::geteuid() == 0)
+                continue; // permissions do not hold for root
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
         }
         delete MAIN;
         MAIN = nullptr;
