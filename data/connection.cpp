@@ -52,6 +52,9 @@ bool Connection::open(const QString &path, const QString &password, QString *why
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
             return fail(errorText(probe.lastError()));
+        // A statement left open holds a read transaction: the journal mode
+        // of a file not yet in WAL mode could not be changed below.
+        probe.finish();
         QSqlQuery verifier(db);
         if (!verifier.exec(QStringLiteral("SELECT value FROM dbinfo WHERE key = 'password'")) || !verifier.next())
             return fail(QStringLiteral("不是本系统的数据库"));

@@ -11,6 +11,7 @@
 #include "platform/terminator.h"
 #include "shell/guaqi1.h"
 #include "shell/login.h"
+#include "shell/maintenance.h"
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
@@ -288,6 +289,11 @@ void TMAIN::connectEntries()
         connect(a, &QAction::triggered, this, [fn] { platform::runGuarded(fn); });
     };
     connect(N8, &QAction::triggered, this, &QWidget::close);
+    Maintenance = new TMaintenance(this);
+    for (auto [a, m] : {std::pair{N3, &TMaintenance::N3Click}, {N12, &TMaintenance::N12Click},
+                        {N4, &TMaintenance::N4Click}, {N5, &TMaintenance::N5Click}, {N6, &TMaintenance::N6Click},
+                        {N27, &TMaintenance::N27Click}})
+        connect(a, &QAction::triggered, Maintenance, platform::guarded(Maintenance, m));
     open(N11, [this] { openChild<Txiugaimima>(QStringLiteral("修改操作员密码")); });
     open(N19, [this] { openChild<Tkamimaxiugai>(QStringLiteral("储值卡密码修改")); });
     open(N7, [this] { openChild<Tchongzhi>(QStringLiteral("储值卡充值")); });
@@ -523,4 +529,5 @@ void TMAIN::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    platform::runGuarded([this] { Maintenance->FormClose(); });
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QStatusBar;
+class TMaintenance;
 class TMarqueeStatus;
 
 // The main window: a multiple-document frame with the menus, the toolbar, the
@@ -57,6 +58,8 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     // The default name of the manual-backup save dialog.
     QString SaveDialog1FileName;
+    // Backups, restore, initialisation, clearing and help (N3, N12, N4, N5, N6, N27).
+    TMaintenance *Maintenance = nullptr;
     // This run's background picture path.
     QString backgroundPath() const { return m_backgroundPath; }
 

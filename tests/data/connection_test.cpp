@@ -127,3 +127,18 @@ TEST_F(ConnectionTest, WriteTransactionsTakeTheWriteLockAtOnce)
     QSqlDatabase::removeDatabase(QStringLiteral("gateway"));
     t.commit();
 }
+
+TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
+{
+    // Copies made by VACUUM INTO (the backups) are not in WAL mode.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    DM1->ADOConnection1->exec(QStringLiteral("VACUUM INTO ?"), {copy});
+    data::Connection c(QStringLiteral("copy"));
+    QString why;
+    ASSERT_TRUE(c.open(copy, kDatabasePassword, &why)) << why.toStdString();
+    QSqlQuery q(c.database());
+    q.exec(QStringLiteral("PRAGMA journal_mode"));
+    q.next();
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+}

@@ -106,6 +106,7 @@ TEST_F(MainWindowTest, ExitQuestionCancelKeepsTheProgram)
     EXPECT_EQ(messages()[0].caption, QStringLiteral("系统提示"));
     EXPECT_EQ(messages()[0].buttons, platform::Buttons::OkCancel);
     answer(platform::Answer::Ok);
+    answer(platform::Answer::Cancel); // no second backup copy
     MAIN->N8->trigger();
     EXPECT_FALSE(MAIN->isVisible());
 }

@@ -1,0 +1,128 @@
+#include "shell/zhenglifrm.h"
+
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "platform/environment.h"
+#include "platform/guard.h"
+#include "platform/messagebox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace {
+struct DatedTable {
+    const char16_t *table;
+    const char16_t *column;
+};
+} // namespace
+
+Tzhengli::Tzhengli(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("zhengli"));
+    placeAt(100, 310);
+    setBorderIcons(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF0, 0xCA, 0xA6));
+    setPalette(pal);
+
+    auto *head = new QGroupBox(this);
+    auto *title = new QLabel(QStringLiteral("历史数据删除（请谨慎操作）"), head);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    title->setFont(f);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, Qt::blue);
+    title->setPalette(tp);
+    DateTimePicker1 = new QDateEdit(head);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral("删除"), head));
+    line->addWidget(DateTimePicker1);
+    line->addWidget(new QLabel(QStringLiteral("之前的、下边列表中选择的数据"), head));
+    line->addStretch();
+    auto *headLayout = new QVBoxLayout(head);
+    headLayout->addWidget(title);
+    headLayout->addLayout(line);
+
+    auto *boxes = new QGroupBox(QStringLiteral("准备删除的数据"), this);
+    auto *grid = new QGridLayout(boxes);
+    QCheckBox **all[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7};
+    const QString captions[] = {QStringLiteral("会员充值记录"), QStringLiteral("储值卡刷卡记录"),
+                                QStringLiteral("挂失记录"),     QStringLiteral("换卡记录"),
+                                QStringLiteral("礼品使用记录"), QStringLiteral("会员消费记录"),
+                                QStringLiteral("操作人员收款记录")};
+    for (int i = 0; i < 7; ++i) {
+        *all[i] = new QCheckBox(captions[i], boxes);
+        (*all[i])->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        grid->addWidget(*all[i], i / 2, i % 2);
+    }
+
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(head);
+    layout->addWidget(boxes);
+    layout->addLayout(buttons);
+    resize(406, 317);
+
+    DateTimePicker1->setDate(platform::today());
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tzhengli::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tzhengli::BitBtn2Click));
+}
+
+void Tzhengli::FormShow()
+{
+    for (QCheckBox *b : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
+        b->setChecked(false);
+}
+
+void Tzhengli::BitBtn1Click()
+{
+    // Each box with its tables and the date column compared; names are fixed here.
+    const std::pair<QCheckBox *, std::vector<DatedTable>> plan[] = {
+        {CheckBox1, {{u"充值记录", u"日期"}}},
+        {CheckBox2, {{u"储值卡刷卡记录", u"日期"}}},
+        {CheckBox3, {{u"挂失记录", u"挂失日期"}}},
+        {CheckBox4, {{u"换卡记录", u"日期"}}},
+        {CheckBox5, {{u"礼品使用记录", u"日期"}}},
+        {CheckBox6, {{u"消费记录", u"日期"}, {u"流水记录", u"日期"}}},
+        {CheckBox7, {{u"收款记录", u"日期"}}},
+    };
+    bool any = false;
+    for (const auto &p : plan)
+        any = any || p.first->isChecked();
+    if (!any) {
+        platform::showError(QStringLiteral("至少要选择一种要删除的数据！"));
+        return;
+    }
+    if (!platform::askOkCancel(QStringLiteral("确实删除历史记录？该操作不可恢复！"), QStringLiteral("询问"), this))
+        return;
+    // Stored dates are yyyy-MM-dd text: rows of the day itself stay.
+    const QString day = data::dateText(DateTimePicker1->date());
+    for (const auto &p : plan) {
+        if (!p.first->isChecked())
+            continue;
+        for (const DatedTable &t : p.second)
+            DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM %1 WHERE %2 < ?")
+                                          .arg(QString::fromUtf16(t.table), QString::fromUtf16(t.column)),
+                                      {day});
+    }
+    platform::showInfo(QStringLiteral("历史记录删除成功！"));
+}
+
+void Tzhengli::BitBtn2Click() { closeForm(); }

@@ -1,0 +1,449 @@
+#include "data/dm1frm.h"
+#include "data/schema.h"
+#include "platform/environment.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+#include "shell/maintenance.h"
+#include "shell/zhenglifrm.h"
+#include "tests/support/testapp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kExitQuestion = QStringLiteral("确实要退出本系统吗？");
+const QString kSecondCopy = QStringLiteral(
+    "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击“取消”不再次备份！");
+
+// Reads one value from another database file through its own connection.
+QVariant valueIn(const QString &file, const QString &sql)
+{
+    const QString name = QUuid::createUuid().toString();
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+QString marker(const QString &file)
+{
+    return valueIn(file, QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"))
+        .toString();
+}
+
+} // namespace
+
+class MaintenanceTest : public AppTest {
+protected:
+    void addMember(const QString &card, double points = 0)
+    {
+        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 积分) VALUES (?, ?)"), {card, points});
+    }
+    QString exitBackup() const { return folder() + QStringLiteral("backup/2024-03-05.bak"); }
+    // The database file as it is on disk after the program's connection is gone.
+    void reconnect() { ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword)); }
+};
+
+TEST_F(MaintenanceTest, ExitBackupOnOkOnlyAndALaterCloseReplacesIt)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    answer(platform::Answer::Cancel);
+    MAIN->close();
+    EXPECT_TRUE(MAIN->isVisible());
+    EXPECT_FALSE(QFile::exists(exitBackup())) << "no backup when the exit is cancelled";
+
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Cancel);
+    MAIN->close();
+    EXPECT_FALSE(MAIN->isVisible());
+    ASSERT_EQ(messages().size(), 3u);
+    EXPECT_EQ(messages()[2].text, kSecondCopy);
+    EXPECT_EQ(messages()[2].caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages()[2].buttons, platform::Buttons::OkCancel);
+    EXPECT_EQ(marker(exitBackup()), QStringLiteral("A1"));
+    const QFile::Permissions perms = QFile::permissions(exitBackup());
+    EXPECT_TRUE(perms & QFile::ReadOwner);
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+
+    // Closing again the same day: OK to the second copy runs the manual backup.
+    MAIN->show();
+    addMember(QStringLiteral("B2"));
+    MAIN->SaveDialog1FileName = QStringLiteral("2024-03-05");
+    QString proposed;
+    onFileDialog([&](platform::FileDialogRequest &r) {
+        proposed = r.fileName;
+        EXPECT_EQ(r.objectName, QStringLiteral("SaveDialog1"));
+        EXPECT_EQ(r.filter, QStringLiteral("BAK文件|*.BAK|所有文件|*.*"));
+        r.fileName = folder() + QStringLiteral("copy");
+        return true;
+    });
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Ok);
+    MAIN->close();
+    EXPECT_EQ(proposed, QStringLiteral("2024-03-05"));
+    EXPECT_EQ(marker(exitBackup()), QStringLiteral("A1,B2"));
+    EXPECT_EQ(marker(folder() + QStringLiteral("copy.bak")), QStringLiteral("A1,B2"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("备份数据成功！"));
+    const QStringList left = QDir(folder() + QStringLiteral("backup")).entryList(QDir::Files);
+    EXPECT_EQ(left, QStringList{QStringLiteral("2024-03-05.bak")}) << "no temporary files stay";
+}
+
+TEST_F(MaintenanceTest, ExitBackupFailureEndsWithoutTheSecondQuestion)
+{
+    enum class Backup { Missing, AFile, ReadOnly };
+    for (const Backup how : {Backup::Missing, Backup::AFile, Backup::ReadOnly}) {
+        SCOPED_TRACE(int(how));
+        const QString dir = folder() + QStringLiteral("backup");
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(dir).removeRecursively();
+        QFile::remove(dir);
+        if (how == Backup::AFile) {
+            QFile f(dir);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (how == Backup::ReadOnly) {
+            if (::geteuid() == 0)
+                continue; // permissions do not hold for root
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        delete MAIN;
+        MAIN = nullptr;
+        delete loginform;
+        loginform = nullptr;
+        createMain();
+        clearMessages();
+        answer(platform::Answer::Ok);
+        MAIN->close();
+        EXPECT_FALSE(MAIN->isVisible());
+        ASSERT_EQ(messages().size(), 2u);
+        EXPECT_EQ(messages()[1].text, QStringLiteral("备份数据失败，请重试！"));
+        EXPECT_EQ(messages()[1].caption, QStringLiteral("错误"));
+        EXPECT_EQ(messages()[1].icon, platform::Icon::Error);
+    }
+}
+
+TEST_F(MaintenanceTest, ManualBackupAppendsBakAndReportsFailure)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    chooseFile(folder() + QStringLiteral("x.bak"), 1);
+    MAIN->N3->trigger();
+    EXPECT_EQ(marker(folder() + QStringLiteral("x.bak.bak")), QStringLiteral("A1"));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("x.bak")));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示！"));
+    EXPECT_EQ(messages().back().icon, platform::Icon::Information);
+
+    chooseFile(folder() + QStringLiteral("nowhere/y"), 1);
+    MAIN->N3->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("备份数据失败，请重试！!"));
+    EXPECT_EQ(messages().back().caption, QStringLiteral("错误！"));
+
+    // Cancel and an empty name do nothing.
+    clearMessages();
+    onFileDialog([](platform::FileDialogRequest &) { return false; });
+    MAIN->N3->trigger();
+    chooseFile(QString(), 1);
+    MAIN->N3->trigger();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MaintenanceTest, BackupHoldsRowsAnotherConnectionLeftInTheLog)
+{
+    createMain();
+    const QString name = QStringLiteral("other-till");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(databasePath());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号) VALUES ('W1')")));
+        ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
+        chooseFile(folder() + QStringLiteral("live"), 1);
+        MAIN->N3->trigger();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(marker(folder() + QStringLiteral("live.bak")), QStringLiteral("W1"));
+}
+
+TEST_F(MaintenanceTest, RestoreSwapsInTheBackupAndEndsTheProgram)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    BackupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("good.bak"));
+    addMember(QStringLiteral("B2"));
+
+    answer(platform::Answer::Cancel);
+    MAIN->N12->trigger();
+    EXPECT_EQ(messages().back().caption, QStringLiteral("数据恢复"));
+
+    answer(platform::Answer::Ok);
+    chooseFile(folder() + QStringLiteral("good.bak"), 1);
+    MAIN->N12->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("恢复数据成功！请重新启动软件！")) << lastMessage().toStdString();
+    EXPECT_EQ(terminations(), 1);
+    EXPECT_FALSE(DM1->ADOConnection1->isOpen());
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    EXPECT_EQ(QDir(folder() + QStringLiteral("database")).entryList({QStringLiteral("database.mdb*")}, QDir::Files),
+              QStringList{QStringLiteral("database.mdb")});
+    EXPECT_FALSE(QFile::permissions(databasePath()) & (QFile::ReadGroup | QFile::ReadOther));
+    reconnect();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("good.bak"))) << "the backup itself stays";
+}
+
+TEST_F(MaintenanceTest, RestoreOfTheLiveDatabaseItselfLosesNoLoggedRow)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
+    answer(platform::Answer::Ok);
+    chooseFile(databasePath(), 1);
+    MAIN->N12->trigger();
+    EXPECT_EQ(terminations(), 1);
+    reconnect();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
+}
+
+TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
+{
+    createMain();
+    addMember(QStringLiteral("A1"));
+    {
+        QFile text(folder() + QStringLiteral("notes.bak"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a database at all");
+    }
+    data::createDatabaseFile(folder() + QStringLiteral("other.bak"), QStringLiteral("another password"));
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+        plain.setDatabaseName(folder() + QStringLiteral("plain.bak"));
+        ASSERT_TRUE(plain.open());
+        QSqlQuery(plain).exec(QStringLiteral("CREATE TABLE t (x)"));
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+
+    // A good backup cut off halfway.
+    BackupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("cut.bak"));
+    {
+        QFile cut(folder() + QStringLiteral("cut.bak"));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const QString refused = QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！");
+    for (const Case &c : {Case{QStringLiteral("notes.bak"), refused}, Case{QStringLiteral("other.bak"), refused},
+                          Case{QStringLiteral("plain.bak"), refused},
+                          Case{QStringLiteral("missing.bak"), QStringLiteral("恢复数据失败，请重试！!")},
+                          Case{QStringLiteral("cut.bak"), refused}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        answer(platform::Answer::Ok);
+        chooseFile(folder() + c.file, 1);
+        MAIN->N12->trigger();
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(messages().back().caption, QStringLiteral("错误"));
+        EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+        EXPECT_EQ(terminations(), 0);
+        ASSERT_TRUE(DM1->ADOConnection1->isOpen());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
+    }
+    const QStringList left = QDir(folder() + QStringLiteral("database")).entryList(QDir::Files);
+    EXPECT_FALSE(left.join(u' ').contains(QStringLiteral(".tmp"))) << left.join(u' ').toStdString();
+}
+
+TEST_F(MaintenanceTest, InitialisationLeavesTheAdministratorAndTheDefaults)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QStringLiteral("x"), {QStringLiteral("数据备份")});
+    addMember(QStringLiteral("A1"), 50);
+    exec(QStringLiteral("INSERT INTO 卡类别 (卡类别) VALUES ('金卡')"));
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    exec(QStringLiteral("INSERT INTO 口头挂失记录 (卡号) VALUES ('A1')"));
+    exec(QStringLiteral("INSERT INTO sms_send (mobile) VALUES ('13800000000')"));
+    exec(QStringLiteral("UPDATE 系统设置 SET 店铺 = '我的店'"));
+    exec(QStringLiteral("UPDATE 现金比例 SET 现金比例 = 5"));
+    createMain();
+
+    answer(platform::Answer::Cancel);
+    MAIN->N4->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 会员卡信息")).toInt(), 1);
+
+    answer(platform::Answer::Ok);
+    MAIN->N4->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("初始化成功！请关闭软件后重新登陆软件！"));
+    EXPECT_EQ(terminations(), 1);
+    for (const QString &table : data::programTables()) {
+        SCOPED_TRACE(table.toStdString());
+        const int rows = scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+        const bool kept = table == QStringLiteral("操作员") || table == QStringLiteral("系统设置")
+                          || table == QStringLiteral("现金比例") || table == QStringLiteral("口头挂失记录");
+        EXPECT_EQ(rows, kept ? 1 : 0);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 操作员 || '/' || 姓名 FROM 操作员")).toString(),
+              QStringLiteral("0001/系统管理员"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT 密码 FROM 操作员")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 店铺 FROM 系统设置")).toString(), QStringLiteral("墨川软件工作室"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 现金比例 FROM 现金比例")).toDouble(), 1.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM dbinfo")).toInt(), 1) << "the password verifier stays";
+}
+
+TEST_F(MaintenanceTest, PointsClearingKeepsTheJournal)
+{
+    addMember(QStringLiteral("A1"), 50);
+    addMember(QStringLiteral("B2"), -3.5);
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    createMain();
+
+    answer(platform::Answer::No);
+    MAIN->N5->trigger();
+    answer(platform::Answer::Yes);
+    answer(platform::Answer::Cancel);
+    MAIN->N5->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(积分) FROM 会员卡信息")).toDouble(), 46.5);
+
+    answer(platform::Answer::Yes);
+    answer(platform::Answer::Ok);
+    MAIN->N5->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("积分手动清零成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 会员卡信息 WHERE 积分 = 0")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 流水记录")).toInt(), 1);
+    const auto &m = messages();
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m[m.size() - 3].caption, QStringLiteral("清零询问"));
+    EXPECT_EQ(m[m.size() - 3].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(m[m.size() - 2].caption, QStringLiteral("清零提示"));
+}
+
+TEST_F(MaintenanceTest, HistoryClearingDeletesEachBoxsRowsBeforeTheDay)
+{
+    struct Table {
+        QString name, column;
+        int box;
+    };
+    const Table tables[] = {
+        {QStringLiteral("充值记录"), QStringLiteral("日期"), 1},
+        {QStringLiteral("储值卡刷卡记录"), QStringLiteral("日期"), 2},
+        {QStringLiteral("挂失记录"), QStringLiteral("挂失日期"), 3},
+        {QStringLiteral("换卡记录"), QStringLiteral("日期"), 4},
+        {QStringLiteral("礼品使用记录"), QStringLiteral("日期"), 5},
+        {QStringLiteral("消费记录"), QStringLiteral("日期"), 6},
+        {QStringLiteral("流水记录"), QStringLiteral("日期"), 6},
+        {QStringLiteral("收款记录"), QStringLiteral("日期"), 7},
+    };
+    auto count = [&](const Table &t) {
+        return scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t.name)).toInt();
+    };
+    createMain();
+    MAIN->N6->trigger();
+    auto *form = qobject_cast<Tzhengli *>(MAIN->mdiArea()->subWindowList().value(0)->widget());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("数据整理"));
+    EXPECT_EQ(form->DateTimePicker1->date(), QDate(2024, 3, 5));
+    MAIN->N6->trigger();
+    EXPECT_EQ(MAIN->mdiArea()->subWindowList().size(), 1);
+
+    form->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("至少要选择一种要删除的数据！"));
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+
+    form->DateTimePicker1->setDate(QDate(2024, 2, 10));
+    for (int box = 1; box <= 7; ++box) {
+        SCOPED_TRACE(box);
+        for (const Table &t : tables) {
+            exec(QStringLiteral("DELETE FROM %1").arg(t.name));
+            for (const char *day : {"2023-12-31", "2024-02-09", "2024-02-10", "2024-02-11"})
+                exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(t.name, t.column), {QString::fromLatin1(day)});
+        }
+        auto *tick = form->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(box));
+        tick->setChecked(true);
+        answer(platform::Answer::Cancel);
+        form->BitBtn1->click();
+        for (const Table &t : tables)
+            EXPECT_EQ(count(t), 4);
+        answer(platform::Answer::Ok);
+        form->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！"));
+        EXPECT_TRUE(tick->isChecked()) << "the boxes stay as they are";
+        for (const Table &t : tables) {
+            SCOPED_TRACE(t.name.toStdString());
+            EXPECT_EQ(count(t), t.box == box ? 2 : 4);
+            if (t.box == box) {
+                EXPECT_EQ(scalar(QStringLiteral("SELECT min(%2) FROM %1").arg(t.name, t.column)).toString(),
+                          QStringLiteral("2024-02-10"));
+            }
+        }
+        tick->setChecked(false);
+    }
+    form->BitBtn2->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(MAIN->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MaintenanceTest, AdministratorEntriesRefuseOtherOperators)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QStringLiteral("x"));
+    addMember(QStringLiteral("A1"), 50);
+    createMain(QStringLiteral("0002"), QStringLiteral("收银员"));
+    const std::pair<QAction *, QString> cases[] = {
+        {MAIN->N4, QStringLiteral("只有系统管理员有数据初始化的权限！请用系统管理员身份登陆后进行本次操作！")},
+        {MAIN->N5, QStringLiteral("只有系统管理员有积分手动清零的权限！请用系统管理员身份登陆后进行本次操作！")},
+        {MAIN->N6, QStringLiteral("只有系统管理员有历史数据清除的权限！请用系统管理员身份登陆后进行本次操作！")},
+    };
+    for (const auto &[entry, text] : cases) {
+        entry->setEnabled(true);
+        entry->trigger();
+        EXPECT_EQ(lastMessage(), text);
+        EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+    }
+    EXPECT_EQ(messages().size(), 3u);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 积分 FROM 会员卡信息")).toDouble(), 50.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 操作员")).toInt(), 2);
+    EXPECT_TRUE(MAIN->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(terminations(), 0);
+}
+
+TEST_F(MaintenanceTest, SecondCopyWithoutTheBackupRightJustEnds)
+{
+    addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QStringLiteral("x"));
+    createMain(QStringLiteral("0002"), QStringLiteral("收银员"));
+    ASSERT_FALSE(MAIN->N3->isEnabled());
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Ok);
+    MAIN->close();
+    EXPECT_FALSE(MAIN->isVisible());
+    EXPECT_TRUE(QFile::exists(exitBackup()));
+    EXPECT_EQ(lastMessage(), kSecondCopy);
+}
+
+TEST_F(MaintenanceTest, HelpOpensTheHelpFileInTheProgramFolder)
+{
+    QStringList opened;
+    platform::setDocumentOpener([&](const QString &p) { opened << p; });
+    createMain();
+    MAIN->N27->trigger();
+    MAIN->RzToolButton14->click();
+    platform::setDocumentOpener({});
+    EXPECT_EQ(opened, (QStringList{folder() + QStringLiteral("help.chm"), folder() + QStringLiteral("help.chm")}));
+}
