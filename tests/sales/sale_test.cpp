@@ -257,7 +257,7 @@ TEST_F(SaleTest, BalanceComparesAtCentPrecision)
 TEST_F(SaleTest, CardPasswordGuardsStoredValue)
 {
     addMember(QStringLiteral("8005"), QStringLiteral("钱七"), QStringLiteral("密码卡"), 0, 100);
-    for (const QString typed : {QStringLiteral("pw"), QStringLiteral("Pw")}) {
+    for (const QString &typed : {QStringLiteral("pw"), QStringLiteral("Pw")}) {
         swipe(QStringLiteral("8005"));
         w->Edit10->setText(QStringLiteral("10"));
         w->RadioStoredValue->click();
