@@ -4,6 +4,8 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "members/guashifrm.h"
+#include "members/huankafrm.h"
 #include "members/memberfields.h"
 #include "members/tuanduifrm.h"
 #include "members/xinzenghuiyuanfrm.h"
@@ -271,13 +273,13 @@ void Txinhuiyuan::SpeedButton8Click() { closeForm(); }
 void Txinhuiyuan::N11Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("会员卡挂失及取消挂失"));
+        MAIN->openChild<Tguashi>(QStringLiteral("会员卡挂失及取消挂失"));
 }
 
 void Txinhuiyuan::N1Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("会员卡更换"));
+        MAIN->openChild<Thuanka>(QStringLiteral("会员卡更换"));
 }
 
 void Txinhuiyuan::N3Click()

@@ -15,7 +15,9 @@
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
+#include "members/guashifrm.h"
 #include "members/guashilishifrm.h"
+#include "members/huankafrm.h"
 #include "members/huankalishifrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
@@ -310,6 +312,8 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N32, [this] { openChild<Tguashi>(QStringLiteral("会员卡挂失及取消")); });
+    open(N33, [this] { openChild<Thuanka>(QStringLiteral("会员卡更换")); });
 }
 
 bool TMAIN::FormCreate()

@@ -1,5 +1,7 @@
 #include "data/dm1frm.h"
 #include "members/xinhuiyuanfrm.h"
+#include "members/guashifrm.h"
+#include "members/huankafrm.h"
 #include "members/leibiefrm.h"
 #include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
@@ -565,4 +567,24 @@ TEST_F(HubTest, PopupEntriesOpenTheirWindows)
     for (QAction *a : {hub->N11, hub->N1, hub->N3, hub->N7})
         a->trigger();
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(HubTest, LossAndReplacementEntriesFindOrOpenTheirWindows)
+{
+    open();
+    hub->N11->trigger();
+    hub->N1->trigger();
+    auto *loss = MAIN->findChildWindow(QStringLiteral("会员卡挂失及取消挂失"));
+    auto *replacement = MAIN->findChildWindow(QStringLiteral("会员卡更换"));
+    ASSERT_NE(loss, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(qobject_cast<Tguashi *>(loss->widget()), nullptr);
+    EXPECT_NE(qobject_cast<Thuanka *>(replacement->widget()), nullptr);
+    hub->N11->trigger();
+    hub->N1->trigger();
+    EXPECT_EQ(MAIN->findChildren<Tguashi *>().size(), 1);
+    EXPECT_EQ(MAIN->findChildren<Thuanka *>().size(), 1);
+    // The menu's caption differs from the hub's, so the menu opens a second loss window.
+    MAIN->N32->trigger();
+    EXPECT_EQ(MAIN->findChildren<Tguashi *>().size(), 2);
 }

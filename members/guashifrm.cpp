@@ -1,0 +1,278 @@
+#include "members/guashifrm.h"
+
+#include "data/connection.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/cardlookup.h"
+#include "members/cardpasswordcheck.h"
+#include "members/huankalishifrm.h"
+#include "members/memberfinder.h"
+#include "platform/environment.h"
+#include "platform/error.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "platform/radiogroup.h"
+#include "platform/widgets.h"
+#include "shell/login.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("guashi"));
+    setWindowTitle(QStringLiteral("会员卡挂失及取消挂失"));
+    placeAt(120, 250);
+
+    auto label = [this](const char *name) {
+        auto *l = platform::named<QLabel>(this, name);
+        l->setMinimumWidth(90);
+        return l;
+    };
+    Label10 = platform::named<QLabel>(this, "Label10", QStringLiteral("请输入要挂失的卡号后回车！"));
+    Edit1 = platform::lineEdit(this, "Edit1");
+    CheckBox1 = platform::named<QCheckBox>(this, "CheckBox1", QStringLiteral("挂失标志"));
+    CheckBox1->setEnabled(false);
+    m_finder = new MemberFinder(this, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
+                                {[this] { ClearDetails(); }, [this](const QString &card) { DBGridEh1DblClick(card); }});
+    Edit2 = m_finder->Edit2;
+    Edit3 = m_finder->Edit3;
+    Edit4 = m_finder->Edit4;
+    Edit5 = m_finder->Edit5;
+    BitBtn5 = m_finder->BitBtn5;
+    BitBtn6 = m_finder->BitBtn6;
+    BitBtn7 = m_finder->BitBtn7;
+    BitBtn8 = m_finder->BitBtn8;
+    GroupBox2 = m_finder->pickBox;
+    DBGridEh1 = m_finder->DBGridEh1;
+    BitBtn3 = m_finder->BitBtn3;
+    Label16 = label("Label16");
+    Label17 = label("Label17");
+    Label18 = label("Label18");
+    Label19 = label("Label19");
+    Label20 = label("Label20");
+    Label21 = label("Label21");
+    RzRadioGroup1 = new platform::RadioGroup(QString(), {QStringLiteral("挂失      "), QStringLiteral("取消挂失")}, this);
+    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
+    RzRadioGroup1->setItemIndex(0);
+    BitBtn1 = platform::pushButton(this, "BitBtn1", QStringLiteral("确定（F2）"));
+    BitBtn1->setEnabled(false);
+    BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出（ESC）"));
+
+    // Card and member values on the left, captions and labels on the right.
+    auto *member = new QGridLayout;
+    member->addWidget(Label10, 0, 0, 1, 3);
+    member->addWidget(new QLabel(QStringLiteral("会员卡号"), this), 1, 0);
+    member->addWidget(Edit1, 1, 1);
+    member->addWidget(CheckBox1, 1, 3, 1, 2);
+    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"),
+                                    QStringLiteral("移动电话")};
+    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
+    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i < 4; ++i) {
+        member->addWidget(new QLabel(finderLabels[i], this), i + 2, 0);
+        member->addWidget(finderEdits[i], i + 2, 1);
+        member->addWidget(finderButtons[i], i + 2, 2);
+    }
+    const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
+                                QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("加入日期：")};
+    QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label21};
+    for (int i = 0; i < 6; ++i) {
+        member->addWidget(new QLabel(captions[i], this), i + 2, 3);
+        member->addWidget(values[i], i + 2, 4);
+    }
+    auto *choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("请选择"), this));
+    choice->addWidget(RzRadioGroup1);
+    choice->addStretch();
+    choice->addWidget(BitBtn1);
+    choice->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(member);
+    layout->addLayout(choice);
+    resize(560, 330);
+    GroupBox2->setGeometry(140, 60, 380, 220);
+
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
+    // A number typed after the lookup is no longer the card looked up.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { setConfirmEnabled(false); });
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tguashi::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tguashi::BitBtn2Click));
+}
+
+void Tguashi::FormShow()
+{
+    ResetForm();
+    Edit1->setFocus();
+}
+
+void Tguashi::setConfirmEnabled(bool on)
+{
+    BitBtn1->setEnabled(on);
+    if (!on)
+        m_lookedUpCard.clear();
+}
+
+void Tguashi::ClearDetails()
+{
+    Edit1->clear();
+    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21})
+        l->clear();
+    CheckBox1->setChecked(false);
+    // The card is no longer shown, so there is nothing to confirm.
+    setConfirmEnabled(false);
+}
+
+void Tguashi::ResetForm()
+{
+    ClearDetails();
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
+        e->clear();
+}
+
+void Tguashi::showMember()
+{
+    data::SharedQuery *q = DM1->ADOall;
+    Label16->setText(q->text(QStringLiteral("会员卡类别")));
+    Edit2->setText(q->text(QStringLiteral("会员姓名")));
+    Label17->setText(q->text(QStringLiteral("性别")));
+    Label19->setText(q->text(QStringLiteral("证件号码")));
+    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
+    Edit3->setText(q->text(QStringLiteral("地址")));
+    Edit4->setText(q->text(QStringLiteral("固定电话")));
+    Edit5->setText(q->text(QStringLiteral("移动电话")));
+    Label20->setText(q->text(QStringLiteral("积分")));
+    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    CheckBox1->setChecked(q->yesNo(QStringLiteral("挂失标志")));
+}
+
+void Tguashi::Edit1KeyPress()
+{
+    const QString card = Edit1->text();
+    if (IsCardReplaced(card)) {
+        setConfirmEnabled(false);
+        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"), QStringLiteral("系统提示"),
+                                  this))
+            openReplacementHistoryOfCard(card);
+        return;
+    }
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(card);
+    q->open();
+    if (q->eof()) {
+        q->close();
+        setConfirmEnabled(false);
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        return;
+    }
+    showMember();
+    q->close();
+    m_lookedUpCard = card;
+    BitBtn1->setEnabled(true);
+    BitBtn1->setFocus();
+}
+
+void Tguashi::DBGridEh1DblClick(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    if (q->eof()) {
+        q->close();
+        setConfirmEnabled(false);
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        GroupBox2->hide();
+        return;
+    }
+    Edit1->setText(q->text(QStringLiteral("卡号")));
+    showMember();
+    q->close();
+    GroupBox2->hide();
+    m_lookedUpCard = Edit1->text();
+    BitBtn1->setEnabled(true);
+    BitBtn1->setFocus();
+}
+
+void Tguashi::BitBtn1Click()
+{
+    const bool report = RzRadioGroup1->itemIndex() != 1;
+    if (report && CheckBox1->isChecked()) {
+        platform::showError(QStringLiteral("此卡已经挂失！"));
+        setConfirmEnabled(false);
+        return;
+    }
+    if (!report && !CheckBox1->isChecked()) {
+        platform::showError(QStringLiteral("此卡还没有挂失！"));
+        setConfirmEnabled(false);
+        return;
+    }
+    if (Edit1->text().isEmpty()) {
+        platform::showError(QStringLiteral("请将卡号填写完整！"));
+        return;
+    }
+    // Confirm acts on the card that was looked up, never on other text in the box.
+    const QString card = m_lookedUpCard;
+    if (card.isEmpty() || card != Edit1->text()) {
+        platform::showError(QStringLiteral("请将卡号填写完整！"));
+        setConfirmEnabled(false);
+        return;
+    }
+    // Asked before the write lock is taken.
+    if (!cardPasswordAccepted(Label16->text(), card)) {
+        platform::showError(QStringLiteral("储值卡密码不正确，无法进行挂失操作！"));
+        setConfirmEnabled(false);
+        return;
+    }
+
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    data::Connection &c = *DM1->ADOConnection1;
+    QString refusal;
+    try {
+        data::Transaction tx(c);
+        // The flag changes only from the state shown: another window may have
+        // changed it since the lookup, and flag and open report go together.
+        if (report) {
+            if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ? AND COALESCE(挂失标志, 0) = 0"),
+                       {card}) != 1) {
+                refusal = memberExists(card) ? QStringLiteral("此卡已经挂失！") : QStringLiteral("此卡号不存在！");
+            } else {
+                c.exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人) "
+                                      "SELECT 卡号, 会员姓名, ?, ?, ? FROM 会员卡信息 WHERE 卡号 = ?"),
+                       {date, time, operatorName, card});
+            }
+        } else {
+            if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ? AND 挂失标志 <> 0"), {card}) != 1) {
+                refusal = memberExists(card) ? QStringLiteral("此卡还没有挂失！") : QStringLiteral("此卡号不存在！");
+            } else {
+                c.exec(QStringLiteral("UPDATE 挂失记录 SET 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? "
+                                      "WHERE 卡号 = ? AND 取消挂失日期 IS NULL AND 取消挂失时间 IS NULL "
+                                      "AND 取消挂失经手人 IS NULL"),
+                       {date, time, operatorName, card});
+            }
+        }
+        if (refusal.isEmpty())
+            tx.commit();
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        platform::showError(refusal);
+        setConfirmEnabled(false);
+        return;
+    }
+    platform::showInfo(report ? QStringLiteral("挂失成功！") : QStringLiteral("取消挂失成功！"));
+    setConfirmEnabled(false);
+    ResetForm();
+    DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
+    DM1->ADOQuery1->open();
+}
+
+void Tguashi::BitBtn2Click() { closeForm(); }

@@ -1,0 +1,308 @@
+#include "members/huankafrm.h"
+
+#include "data/connection.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/cardlookup.h"
+#include "members/cardpasswordcheck.h"
+#include "members/huankalishifrm.h"
+#include "members/memberfinder.h"
+#include "platform/environment.h"
+#include "platform/error.h"
+#include "platform/guard.h"
+#include "platform/keypreview.h"
+#include "platform/messagebox.h"
+#include "platform/widgets.h"
+#include "shell/login.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+// What the checks under the write lock found; shown after the rollback.
+enum class Refusal { None, NewNumberRetired, NewNumberHeld, OldCardGone };
+} // namespace
+
+Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
+{
+    setObjectName(QStringLiteral("huanka"));
+    setWindowTitle(QStringLiteral("会员卡更换"));
+    placeAt(120, 250);
+
+    auto label = [this](const char *name) {
+        auto *l = platform::named<QLabel>(this, name);
+        l->setMinimumWidth(90);
+        return l;
+    };
+    Label10 = platform::named<QLabel>(this, "Label10", QStringLiteral("输入旧卡号后回车！"));
+    Edit1 = platform::lineEdit(this, "Edit1");
+    Edit12 = platform::lineEdit(this, "Edit12");
+    Edit12->setEnabled(false);
+    m_finder = new MemberFinder(this, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
+                                {[this] { ClearDetails(); }, [this](const QString &card) { DBGridEh1DblClick(card); }});
+    Edit2 = m_finder->Edit2;
+    Edit3 = m_finder->Edit3;
+    Edit4 = m_finder->Edit4;
+    Edit5 = m_finder->Edit5;
+    BitBtn5 = m_finder->BitBtn5;
+    BitBtn6 = m_finder->BitBtn6;
+    BitBtn7 = m_finder->BitBtn7;
+    BitBtn8 = m_finder->BitBtn8;
+    GroupBox2 = m_finder->pickBox;
+    DBGridEh1 = m_finder->DBGridEh1;
+    BitBtn3 = m_finder->BitBtn3;
+    Label16 = label("Label16");
+    Label17 = label("Label17");
+    Label18 = label("Label18");
+    Label19 = label("Label19");
+    Label20 = label("Label20");
+    Label11 = label("Label11");
+    Label21 = label("Label21");
+    BitBtn1 = platform::pushButton(this, "BitBtn1", QStringLiteral("确定(F2)"));
+    BitBtn1->setEnabled(false);
+    BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出(ESC)"));
+    BitBtn4 = platform::pushButton(this, "BitBtn4", QStringLiteral("全部更换记录(F3)"));
+
+    auto *member = new QGridLayout;
+    member->addWidget(Label10, 0, 0, 1, 3);
+    member->addWidget(new QLabel(QStringLiteral("旧卡号"), this), 1, 0);
+    member->addWidget(Edit1, 1, 1);
+    member->addWidget(new QLabel(QStringLiteral("新卡号"), this), 1, 3);
+    member->addWidget(Edit12, 1, 4);
+    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"),
+                                    QStringLiteral("移动电话")};
+    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
+    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i < 4; ++i) {
+        member->addWidget(new QLabel(finderLabels[i], this), i + 2, 0);
+        member->addWidget(finderEdits[i], i + 2, 1);
+        member->addWidget(finderButtons[i], i + 2, 2);
+    }
+    const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
+                                QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("卡内金额："),
+                                QStringLiteral("加入日期：")};
+    QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label11, Label21};
+    for (int i = 0; i < 7; ++i) {
+        member->addWidget(new QLabel(captions[i], this), i + 2, 3);
+        member->addWidget(values[i], i + 2, 4);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(member);
+    layout->addLayout(buttons);
+    resize(580, 360);
+    GroupBox2->setGeometry(140, 60, 380, 220);
+
+    platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}, {Qt::Key_F3, BitBtn4}});
+    platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
+    platform::onReturn(Edit12, [this] {
+        if (BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+    });
+    // An old number typed after the lookup is no longer the card looked up.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { setReplaceEnabled(false); });
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Thuanka::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Thuanka::BitBtn2Click));
+    connect(BitBtn4, &QPushButton::clicked, this, platform::guarded(this, &Thuanka::BitBtn4Click));
+}
+
+void Thuanka::FormShow()
+{
+    ResetForm();
+    Edit1->setFocus();
+    setReplaceEnabled(false);
+    GroupBox2->hide();
+}
+
+void Thuanka::setReplaceEnabled(bool on)
+{
+    Edit12->setEnabled(on);
+    BitBtn1->setEnabled(on);
+    if (!on)
+        m_lookedUpCard.clear();
+}
+
+void Thuanka::ClearDetails()
+{
+    Edit1->clear();
+    Edit12->clear();
+    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21, Label11})
+        l->clear();
+    // No card is shown any more, so there is nothing to replace.
+    setReplaceEnabled(false);
+}
+
+void Thuanka::ResetForm()
+{
+    ClearDetails();
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
+        e->clear();
+}
+
+bool Thuanka::showMember(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    if (q->eof()) {
+        q->close();
+        setReplaceEnabled(false);
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        return false;
+    }
+    Edit1->setText(q->text(QStringLiteral("卡号")));
+    Label16->setText(q->text(QStringLiteral("会员卡类别")));
+    Edit2->setText(q->text(QStringLiteral("会员姓名")));
+    Label17->setText(q->text(QStringLiteral("性别")));
+    Label19->setText(q->text(QStringLiteral("证件号码")));
+    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
+    Edit3->setText(q->text(QStringLiteral("地址")));
+    Edit4->setText(q->text(QStringLiteral("固定电话")));
+    Edit5->setText(q->text(QStringLiteral("移动电话")));
+    Label20->setText(q->text(QStringLiteral("积分")));
+    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    Label11->setText(q->text(QStringLiteral("卡内金额")));
+    q->close();
+    m_lookedUpCard = Edit1->text();
+    Edit12->setEnabled(true);
+    BitBtn1->setEnabled(true);
+    Edit12->setFocus();
+    return true;
+}
+
+void Thuanka::Edit1KeyPress()
+{
+    const QString card = Edit1->text();
+    if (IsCardReplaced(card)) {
+        setReplaceEnabled(false);
+        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？"), QStringLiteral("系统提示"),
+                                  this))
+            openReplacementHistoryOfCard(card);
+        return;
+    }
+    showMember(card);
+}
+
+void Thuanka::DBGridEh1DblClick(const QString &cardNo)
+{
+    if (IsCardReplaced(cardNo)) {
+        setReplaceEnabled(false);
+        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？"), QStringLiteral("系统提示"),
+                                  this))
+            openReplacementHistoryOfCard(cardNo);
+        return; // the pick list stays
+    }
+    showMember(cardNo);
+    GroupBox2->hide();
+}
+
+void Thuanka::BitBtn4Click() { openAllReplacements(); }
+
+void Thuanka::BitBtn1Click()
+{
+    const QString newCard = Edit12->text();
+    if (newCard.isEmpty()) {
+        platform::showError(QStringLiteral("请输入新卡号！"));
+        Edit12->setFocus();
+        return;
+    }
+    if (IsCardReplaced(newCard)) {
+        platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！"));
+        return;
+    }
+    if (memberExists(newCard)) {
+        platform::showError(QStringLiteral("选定的新卡号已经存在！"));
+        Edit12->clear();
+        Edit12->setFocus();
+        return;
+    }
+    // The replacement acts on the card that was looked up.
+    const QString oldCard = m_lookedUpCard;
+    if (oldCard.isEmpty() || oldCard != Edit1->text()) {
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        setReplaceEnabled(false);
+        return;
+    }
+    // Asked before the write lock is taken.
+    if (!cardPasswordAccepted(Label16->text(), oldCard)) {
+        platform::showError(QStringLiteral("储值卡密码不正确，无法进行会员卡更换操作！"));
+        BitBtn1->setFocus();
+        return;
+    }
+
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    data::Connection &c = *DM1->ADOConnection1;
+    Refusal refusal = Refusal::None;
+    try {
+        data::Transaction tx(c);
+        // Checked again under the write lock: another window may have taken
+        // the new number or renumbered the old card since.
+        if (IsCardReplaced(newCard))
+            refusal = Refusal::NewNumberRetired;
+        else if (memberExists(newCard))
+            refusal = Refusal::NewNumberHeld;
+        if (refusal == Refusal::None) {
+            // The replacement row records the card as it stands now.
+            data::SharedQuery *q = DM1->ADOall;
+            q->setSql(QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"));
+            q->addBindValue(oldCard);
+            q->open();
+            const bool found = !q->eof();
+            const QString name = q->text(QStringLiteral("会员姓名"));
+            const double points = q->number(QStringLiteral("积分"));
+            const double balance = q->number(QStringLiteral("卡内金额"));
+            q->close();
+            if (!found || c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0, 卡号 = ? WHERE 卡号 = ?"),
+                                 {newCard, oldCard}) != 1) {
+                refusal = Refusal::OldCardGone;
+            } else {
+                c.exec(QStringLiteral("UPDATE 流水记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
+                c.exec(QStringLiteral("UPDATE 消费记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
+                c.exec(QStringLiteral("UPDATE 充值记录 SET 会员卡号 = ? WHERE 会员卡号 = ?"), {newCard, oldCard});
+                c.exec(QStringLiteral("UPDATE 储值卡刷卡记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
+                c.exec(QStringLiteral("UPDATE 礼品使用记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
+                c.exec(QStringLiteral("INSERT INTO 换卡记录 (原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {balance, oldCard, newCard, name, points, date, time, operatorName});
+                c.exec(QStringLiteral("UPDATE 挂失记录 SET 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? "
+                                      "WHERE 卡号 = ? AND 取消挂失日期 IS NULL AND 取消挂失时间 IS NULL "
+                                      "AND 取消挂失经手人 IS NULL"),
+                       {date, time, operatorName, oldCard});
+                tx.commit();
+            }
+        }
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    switch (refusal) {
+    case Refusal::None: break;
+    case Refusal::NewNumberRetired: platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！")); return;
+    case Refusal::NewNumberHeld:
+        platform::showError(QStringLiteral("选定的新卡号已经存在！"));
+        Edit12->clear();
+        Edit12->setFocus();
+        return;
+    case Refusal::OldCardGone:
+        platform::showError(QStringLiteral("此卡号不存在！"));
+        setReplaceEnabled(false);
+        return;
+    }
+    platform::showInfo(QStringLiteral("会员卡更换、补发新卡成功!"));
+    DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
+    DM1->ADOQuery1->open();
+    ResetForm();
+    setReplaceEnabled(false);
+    GroupBox2->hide();
+    Edit1->setFocus();
+}
+
+void Thuanka::BitBtn2Click() { closeForm(); }
