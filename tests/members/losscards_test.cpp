@@ -243,6 +243,16 @@ TEST_F(LossCardsTest, ConfirmActsOnTheCardAsItStandsAndOnTheCardLookedUp)
     EXPECT_EQ(openReports(QStringLiteral("1002")), 1);
     EXPECT_FALSE(w->BitBtn1->isEnabled());
 
+    // The report names the member of the card, whatever the name box holds by then.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = '1002'"));
+    exec(QStringLiteral("DELETE FROM 挂失记录 WHERE 卡号 = '1002'"));
+    swipe(w->Edit1, QStringLiteral("1002"));
+    w->Edit2->setText(QStringLiteral("随便写的"));
+    w->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("挂失成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 会员姓名 FROM 挂失记录 WHERE 卡号 = '1002'")).toString(),
+              QStringLiteral("李四"));
+
     // Editing the card box after the lookup disables confirm.
     swipe(w->Edit1, QStringLiteral("1003"));
     EXPECT_TRUE(w->BitBtn1->isEnabled());
@@ -439,4 +449,20 @@ TEST_F(ReplacementTest, F3ListsEveryReplacement)
     ASSERT_NE(sub, nullptr);
     EXPECT_NE(qobject_cast<Thuankalishi *>(sub->widget()), nullptr);
     EXPECT_EQ(DM1->ADOQuery21->rowCount(), 2);
+}
+
+// A card without a stored balance or points is replaced like any other; the
+// replacement row records them as 0.
+TEST_F(ReplacementTest, CardWithoutBalanceIsReplaced)
+{
+    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额) "
+                        "VALUES ('1004', '普通卡', '赵六', NULL, NULL)"));
+    swipe(w->Edit1, QStringLiteral("1004"));
+    EXPECT_TRUE(w->Label11->text().isEmpty());
+    w->Edit12->setText(QStringLiteral("2004"));
+    w->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("会员卡更换、补发新卡成功!"));
+    EXPECT_EQ(rowsOf(QStringLiteral("2004")).first(), 1);
+    EXPECT_EQ(replacementRow(QStringLiteral("2004")).mid(0, 4),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1004"), QStringLiteral("赵六"), QStringLiteral("0")}));
 }
