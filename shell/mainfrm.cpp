@@ -17,6 +17,8 @@
 #include "shell/xiugaimimafrm.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
+#include "members/huiyuanchaxunfrm.h"
+#include "members/quanbuhuiyuanfrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
@@ -310,6 +312,8 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N2, [this] { openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询")); });
+    open(N31, [this] { openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息")); });
 }
 
 bool TMAIN::FormCreate()
