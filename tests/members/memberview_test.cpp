@@ -162,6 +162,7 @@ TEST_F(MemberViewTest, FinderPickShowsThePickedCardAndItsJournal)
 {
     // Right after opening, the journal opens empty.
     view->BitBtn4->click();
+    ASSERT_NE(childWindow<Txiangxijilu>(QStringLiteral("会员积分增减详细记录")), nullptr);
     EXPECT_EQ(DM1->ADOQuery19->totalRows(), 0);
 
     lookUp(QStringLiteral("8003"));
