@@ -6,7 +6,9 @@
 #include "data/values.h"
 #include "members/guashifrm.h"
 #include "members/huankafrm.h"
+#include "members/huiyuanchaxunfrm.h"
 #include "members/memberfields.h"
+#include "members/quanbuhuiyuanfrm.h"
 #include "members/tuanduifrm.h"
 #include "members/xinzenghuiyuanfrm.h"
 #include "members/xiugaihuiyuanfrm.h"
@@ -285,7 +287,7 @@ void Txinhuiyuan::N1Click()
 void Txinhuiyuan::N3Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("会员信息查询"));
+        MAIN->openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询"));
 }
 
 void Txinhuiyuan::N2Click()
@@ -297,5 +299,5 @@ void Txinhuiyuan::N2Click()
 void Txinhuiyuan::N7Click()
 {
     if (MAIN)
-        MAIN->FindChild(QStringLiteral("按条件查询会员信息"));
+        MAIN->openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息"));
 }

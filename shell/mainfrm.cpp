@@ -19,6 +19,8 @@
 #include "members/guashilishifrm.h"
 #include "members/huankafrm.h"
 #include "members/huankalishifrm.h"
+#include "members/huiyuanchaxunfrm.h"
+#include "members/quanbuhuiyuanfrm.h"
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
@@ -314,6 +316,8 @@ void TMAIN::connectEntries()
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
     open(N32, [this] { openChild<Tguashi>(QStringLiteral("会员卡挂失及取消")); });
     open(N33, [this] { openChild<Thuanka>(QStringLiteral("会员卡更换")); });
+    open(N2, [this] { openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询")); });
+    open(N31, [this] { openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息")); });
 }
 
 bool TMAIN::FormCreate()

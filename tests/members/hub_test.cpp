@@ -2,7 +2,9 @@
 #include "members/xinhuiyuanfrm.h"
 #include "members/guashifrm.h"
 #include "members/huankafrm.h"
+#include "members/huiyuanchaxunfrm.h"
 #include "members/leibiefrm.h"
+#include "members/quanbuhuiyuanfrm.h"
 #include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "platform/dbgrideh.h"
@@ -563,8 +565,18 @@ TEST_F(HubTest, PopupEntriesOpenTheirWindows)
     EXPECT_NE(qobject_cast<Ttuandui *>(team->widget()), nullptr);
     hub->N2->trigger();
     EXPECT_EQ(MAIN->findChildren<Ttuandui *>().size(), 1);
+    // The member view and the conditional search: the hub and the main menu share one window each.
+    hub->N3->trigger();
+    MAIN->N2->trigger();
+    hub->N7->trigger();
+    MAIN->N31->trigger();
+    EXPECT_EQ(MAIN->findChildren<Thuiyuanchaxun *>().size(), 1);
+    EXPECT_EQ(MAIN->findChildren<Tquanbuhuiyuan *>().size(), 1);
+    EXPECT_NE(qobject_cast<Thuiyuanchaxun *>(MAIN->findChildWindow(QStringLiteral("会员信息查询"))->widget()), nullptr);
+    EXPECT_NE(qobject_cast<Tquanbuhuiyuan *>(MAIN->findChildWindow(QStringLiteral("按条件查询会员信息"))->widget()),
+              nullptr);
     // Windows not built yet: nothing opens and nothing fails.
-    for (QAction *a : {hub->N11, hub->N1, hub->N3, hub->N7})
+    for (QAction *a : {hub->N11, hub->N1})
         a->trigger();
     EXPECT_TRUE(messages().empty());
 }
