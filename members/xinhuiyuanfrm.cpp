@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "members/daorufrm.h"
 #include "members/memberfields.h"
 #include "members/tuanduifrm.h"
 #include "members/xinzenghuiyuanfrm.h"
@@ -138,6 +139,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton4Click));
+    connect(SpeedButton5, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton5Click));
     connect(SpeedButton7, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton7Click));
     connect(SpeedButton8, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton8Click));
     connect(N11, &QAction::triggered, this, platform::guarded(this, &Txinhuiyuan::N11Click));
@@ -258,6 +260,12 @@ void Txinhuiyuan::SpeedButton4Click()
 {
     if (MAIN)
         MAIN->openChild<Tchongzhi>(QStringLiteral("会员充值"));
+}
+
+void Txinhuiyuan::SpeedButton5Click()
+{
+    if (daoru)
+        platform::runModal(daoru);
 }
 
 void Txinhuiyuan::SpeedButton7Click()

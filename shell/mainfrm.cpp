@@ -9,7 +9,9 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/terminator.h"
+#include "shell/beijingfrm.h"
 #include "shell/guaqi1.h"
+#include "shell/guanyufrm.h"
 #include "shell/login.h"
 #include "shell/maintenance.h"
 #include "shell/rights.h"
@@ -310,6 +312,14 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N24, [] {
+        Tbeijing dialog;
+        platform::runModal(&dialog);
+    });
+    open(N28, [] {
+        Tguanyu dialog;
+        platform::runModal(&dialog);
+    });
 }
 
 bool TMAIN::FormCreate()
