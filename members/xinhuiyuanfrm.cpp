@@ -7,6 +7,7 @@
 #include "members/guashifrm.h"
 #include "members/huankafrm.h"
 #include "members/huiyuanchaxunfrm.h"
+#include "members/daorufrm.h"
 #include "members/memberfields.h"
 #include "members/quanbuhuiyuanfrm.h"
 #include "members/tuanduifrm.h"
@@ -142,6 +143,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton4Click));
+    connect(SpeedButton5, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton5Click));
     connect(SpeedButton7, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton7Click));
     connect(SpeedButton8, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton8Click));
     connect(N11, &QAction::triggered, this, platform::guarded(this, &Txinhuiyuan::N11Click));
@@ -262,6 +264,12 @@ void Txinhuiyuan::SpeedButton4Click()
 {
     if (MAIN)
         MAIN->openChild<Tchongzhi>(QStringLiteral("会员充值"));
+}
+
+void Txinhuiyuan::SpeedButton5Click()
+{
+    if (daoru)
+        platform::runModal(daoru);
 }
 
 void Txinhuiyuan::SpeedButton7Click()

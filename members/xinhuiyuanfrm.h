@@ -42,6 +42,7 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
+    void SpeedButton5Click();
     void SpeedButton7Click();
     void SpeedButton8Click();
     void N11Click();

@@ -9,7 +9,9 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/terminator.h"
+#include "shell/beijingfrm.h"
 #include "shell/guaqi1.h"
+#include "shell/guanyufrm.h"
 #include "shell/login.h"
 #include "shell/maintenance.h"
 #include "shell/rights.h"
@@ -318,6 +320,14 @@ void TMAIN::connectEntries()
     open(N33, [this] { openChild<Thuanka>(QStringLiteral("会员卡更换")); });
     open(N2, [this] { openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询")); });
     open(N31, [this] { openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息")); });
+    open(N24, [] {
+        Tbeijing dialog;
+        platform::runModal(&dialog);
+    });
+    open(N28, [] {
+        Tguanyu dialog;
+        platform::runModal(&dialog);
+    });
 }
 
 bool TMAIN::FormCreate()

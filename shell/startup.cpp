@@ -1,9 +1,11 @@
 #include "shell/startup.h"
 
+#include "members/daorufrm.h"
 #include "members/mimafrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xiugaikaleibiefrm.h"
 #include "sales/xiugaidanganfrm.h"
+#include "shell/xianjinbilifrm.h"
 
 namespace {
 bool g_created = false;
@@ -20,6 +22,8 @@ void createRunLongDialogs()
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
     xiugaidangan = new Txiugaidangan;
+    daoru = new Tdaoru;
+    xianjinbili = new Txianjinbili;
 }
 
 void destroyRunLongDialogs()
@@ -27,6 +31,10 @@ void destroyRunLongDialogs()
     if (!g_created)
         return;
     g_created = false;
+    delete xianjinbili;
+    xianjinbili = nullptr;
+    delete daoru;
+    daoru = nullptr;
     delete xiugaidangan;
     xiugaidangan = nullptr;
     delete mima;

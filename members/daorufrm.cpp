@@ -1,0 +1,228 @@
+#include "members/daorufrm.h"
+
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "members/cardlookup.h"
+#include "members/memberfields.h"
+#include "platform/environment.h"
+#include "platform/filedialog.h"
+#include "platform/guard.h"
+#include "platform/messagebox.h"
+#include "platform/widgets.h"
+#include "platform/xlsreader.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Tdaoru *daoru = nullptr;
+
+namespace {
+
+// The sheet headers, in the order their values are bound below.
+const char16_t *const kHeaders[] = {
+    u"卡号", u"会员卡类别", u"会员姓名", u"积分", u"卡内金额", u"性别", u"证件类型", u"证件号码", u"会员生日",
+    u"单位职业", u"地址", u"固定电话", u"移动电话", u"电子邮件", u"介绍人卡号", u"介绍人姓名", u"加入日期",
+    u"储值卡密码", u"照片路径", u"备注"};
+enum Column {
+    CardNo, CardType, Name, Points, Balance, Sex, IdType, IdNo, Birthday, Occupation, Address, Phone, Mobile,
+    Email, IntroducerNo, IntroducerName, JoinDate, Password, Photo, Note, ColumnCount
+};
+
+// Blanks and control characters off both ends, as the card number is stored.
+QString trimmed(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A date as a sheet holds it: the short form "2024-3-5" or "2024/3/5",
+// or a date cell (a date-time cell keeps its time after a blank).
+QDate sheetDate(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:\\s.*)?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QDate readDate(const QString &text, const QString &header)
+{
+    const QDate d = sheetDate(text);
+    if (!d.isValid())
+        throw data::DbError(QStringLiteral("“%1”列的“%2”不是有效的日期！").arg(header, text));
+    return d;
+}
+
+double readNumber(const QString &text, const QString &header)
+{
+    if (text.isEmpty())
+        return 0;
+    if (!data::isNumber(text))
+        throw data::DbError(QStringLiteral("“%1”列的“%2”不是有效的数字！").arg(header, text));
+    return data::toNumber(text);
+}
+
+} // namespace
+
+Tdaoru::Tdaoru(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("daoru"));
+    setWindowTitle(QStringLiteral("导入会员档案"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    GroupBox1 = platform::named<QGroupBox>(this, "GroupBox1", QStringLiteral("说明"));
+    Label1 = platform::named<QLabel>(GroupBox1, "Label1",
+                                     QStringLiteral("  1、可以从EXCEL文件中批量导入会员档案。\n"
+                                                    "  2、EXCEL文件的格式请严格按照软件安装目录下的“会员档案.xls”文件的格式编辑，\n"
+                                                    "否则格式不正确，无法导入。"));
+    auto *note = new QVBoxLayout(GroupBox1);
+    note->addWidget(Label1);
+
+    GroupBox2 = platform::named<QGroupBox>(this, "GroupBox2", QStringLiteral("选择EXCEL文件"));
+    Edit2 = platform::lineEdit(GroupBox2, "Edit2");
+    SpeedButton1 = platform::named<QToolButton>(GroupBox2, "SpeedButton1");
+    SpeedButton1->setText(QStringLiteral("..."));
+    Edit1 = platform::lineEdit(GroupBox2, "Edit1");
+    auto *file = new QGridLayout(GroupBox2);
+    file->addWidget(new QLabel(QStringLiteral("文件路径"), GroupBox2), 0, 0);
+    file->addWidget(Edit2, 0, 1);
+    file->addWidget(SpeedButton1, 0, 2);
+    file->addWidget(new QLabel(QStringLiteral("工作表名称"), GroupBox2), 1, 0);
+    file->addWidget(Edit1, 1, 1);
+
+    BitBtn1 = platform::pushButton(this, "BitBtn1", QStringLiteral("开始导入"));
+    BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2);
+    layout->addLayout(buttons);
+    resize(520, 250);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+
+    OpenDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Open, this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setTitle(QStringLiteral("请选择相应的Excel文件"));
+    OpenDialog1->setFilter(QStringLiteral("Excel(*.xls)|*.xls"));
+
+    connect(SpeedButton1, &QToolButton::clicked, this, platform::guarded(this, &Tdaoru::SpeedButton1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tdaoru::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tdaoru::BitBtn2Click));
+}
+
+void Tdaoru::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::runGuarded([this] { FormShow(); });
+}
+
+void Tdaoru::FormShow()
+{
+    Edit2->clear();
+    Edit2->setFocus();
+    Edit1->setText(QStringLiteral("sheet1"));
+}
+
+void Tdaoru::SpeedButton1Click()
+{
+    if (OpenDialog1->execute(this))
+        Edit2->setText(OpenDialog1->fileName());
+}
+
+void Tdaoru::BitBtn2Click() { reject(); }
+
+void Tdaoru::BitBtn1Click()
+{
+    const QString path = Edit2->text().trimmed();
+    if (path.isEmpty()) {
+        platform::showWarning(QStringLiteral("请正确选择相关EXCEL文件的路径！"));
+        Edit2->setFocus();
+        return;
+    }
+    if (Edit1->text().isEmpty())
+        Edit1->setText(QStringLiteral("sheet1"));
+    const QString sheetName = Edit1->text();
+
+    // The sheet is looked up among the workbook's own sheets by name.
+    const platform::XlsWorkbook book(path);
+    const int sheet = book.findSheet(sheetName);
+    if (sheet < 0)
+        throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
+    const std::vector<QStringList> rows = book.rows(sheet);
+
+    // Every header must be there before the first row goes in.
+    int at[ColumnCount];
+    const QStringList titles = rows.empty() ? QStringList() : rows.front();
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QString header = QString::fromUtf16(kHeaders[c]);
+        at[c] = -1;
+        for (int i = 0; i < titles.size() && at[c] < 0; ++i)
+            if (trimmed(titles[i]) == header)
+                at[c] = i;
+        if (at[c] < 0)
+            throw platform::Error(
+                QStringLiteral("工作表“%1”中没有“%2”列，格式不正确，无法导入！").arg(sheetName, header));
+    }
+
+    const QDate today = platform::today();
+    data::SharedQuery *q = DM1->ADOall;
+    // No transaction: each row goes in by itself, and an error keeps the rows before it.
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        auto cell = [&](Column c) { return at[c] < row.size() ? row[at[c]] : QString(); };
+        const QString cardNo = trimmed(cell(CardNo));
+        if (cardNo.isEmpty())
+            continue;
+        try {
+            const double points = readNumber(trimmed(cell(Points)), QString::fromUtf16(kHeaders[Points]));
+            const double balance = readNumber(trimmed(cell(Balance)), QString::fromUtf16(kHeaders[Balance]));
+            const QString birthdayText = trimmed(cell(Birthday));
+            const QDate birthday = birthdayText.isEmpty()
+                                       ? today
+                                       : readDate(birthdayText, QString::fromUtf16(kHeaders[Birthday]));
+            const QString joinText = trimmed(cell(JoinDate));
+            const QDate joined =
+                joinText.isEmpty() ? today : readDate(joinText, QString::fromUtf16(kHeaders[JoinDate]));
+            if (memberExists(cardNo))
+                throw data::DbError(QStringLiteral("卡号“%1”已经有会员使用，不能重复导入！").arg(cardNo));
+
+            q->setSql(QStringLiteral(
+                "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, "
+                "会员生日, 生日, 单位职业, 地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, "
+                "储值卡密码, 照片, 备注, 变卡) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+            for (const QVariant &v :
+                 QVariantList{cardNo, cell(CardType), cell(Name), points, balance, cell(Sex), cell(IdType),
+                              cell(IdNo), data::dateText(birthday), members::monthDayText(birthday),
+                              cell(Occupation), cell(Address), cell(Phone), cell(Mobile), cell(Email),
+                              cell(IntroducerNo), cell(IntroducerName), data::dateText(joined), cell(Password),
+                              cell(Photo), cell(Note)})
+                q->addBindValue(v);
+            q->execSql();
+        } catch (const platform::Error &e) {
+            throw platform::Error(QStringLiteral("导入在工作表第%1行停止，此前各行已导入。\n%2")
+                                      .arg(qulonglong(r + 1))
+                                      .arg(e.text()));
+        }
+    }
+
+    platform::showInfo(QStringLiteral("从EXCEL批量导入会员档案成功!"));
+    data::SharedQuery *grid = DM1->ADOQuery1;
+    if (!grid->sql().isEmpty())
+        grid->reopen();
+    accept();
+}
