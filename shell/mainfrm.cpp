@@ -15,6 +15,7 @@
 #include "shell/rights.h"
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
+#include "shell/xtshezhifrm.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
 #include "members/kamimaxiugaifrm.h"
@@ -310,6 +311,7 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N44, [this] { openChild<Txtshezhi>(QStringLiteral("系统设置")); });
 }
 
 bool TMAIN::FormCreate()

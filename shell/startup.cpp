@@ -4,6 +4,8 @@
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xiugaikaleibiefrm.h"
 #include "sales/xiugaidanganfrm.h"
+#include "shell/xgcaozuofrm.h"
+#include "shell/xincaozuofrm.h"
 
 namespace {
 bool g_created = false;
@@ -19,6 +21,8 @@ void createRunLongDialogs()
     xiugaikaleibie = new Txiugaikaleibie;
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
+    xincaozuo = new Txincaozuo;
+    xgcaozuo = new Txgcaozuo;
     xiugaidangan = new Txiugaidangan;
 }
 
@@ -29,6 +33,10 @@ void destroyRunLongDialogs()
     g_created = false;
     delete xiugaidangan;
     xiugaidangan = nullptr;
+    delete xgcaozuo;
+    xgcaozuo = nullptr;
+    delete xincaozuo;
+    xincaozuo = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaihuiyuan;
