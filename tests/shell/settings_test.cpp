@@ -94,6 +94,10 @@ TEST_F(SettingsTest, AddsOperatorsWithTheirRightsWhoThenLogIn)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget()->windowTitle(), QStringLiteral("系统设置"));
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0) << "0001 is never listed";
+    MAIN->RzToolButton13->click();
+    EXPECT_EQ(MAIN->findChildren<Txtshezhi *>().size(), 1) << "the toolbar finds the same window";
+    ASSERT_NE(xincaozuo, nullptr);
+    ASSERT_NE(xgcaozuo, nullptr);
 
     onModal([this](QDialog *dlg) {
         auto *d = qobject_cast<Txincaozuo *>(dlg);
@@ -165,6 +169,14 @@ TEST_F(SettingsTest, TakenNumberIsRefusedOnLeavingTheBoxAndAtTheSave)
     onModal([this](QDialog *dlg) {
         auto *d = static_cast<Txincaozuo *>(dlg);
         d->show();
+        QApplication::setActiveWindow(d);
+        // Enter walks the boxes and stops on the save button without clicking it.
+        QWidget *const chain[] = {d->Edit1, d->Edit2, d->Edit3, d->Edit4, d->BitBtn1};
+        for (int i = 0; i < 4; ++i) {
+            pressKey(chain[i], Qt::Key_Return);
+            EXPECT_TRUE(chain[i + 1]->hasFocus()) << i;
+        }
+        EXPECT_TRUE(messages().empty());
         fill(d, QStringLiteral("0002"), QStringLiteral("甲"), QStringLiteral("x"), QStringLiteral("x"));
         leave(d->Edit1, d->Edit2);
         EXPECT_EQ(lastMessage(), QStringLiteral("该操作人员编号已经存在！"));
