@@ -478,6 +478,11 @@ TEST_F(SettingsTest, SmsTextsAreSavedAndShownAgain)
     EXPECT_EQ(w->Memo4->toPlainText(), QStringLiteral("谢谢光临"));
     EXPECT_TRUE(w->Memo6->toPlainText().isEmpty());
     EXPECT_EQ(w->Memo5->toPlainText(), QString(100, u'兑'));
+
+    // Without the settings row the update changes nothing: no success.
+    exec(QStringLiteral("DELETE FROM 系统设置"));
+    w->BitBtn9->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("找不到系统设置记录！"));
 }
 
 TEST_F(SettingsTest, PrinterTestPagePreviewsTheWidthChosenWithTheShopNameTyped)
