@@ -18,6 +18,7 @@
 #include "shell/statuspanes.h"
 #include "shell/xiugaimimafrm.h"
 #include "members/guashifrm.h"
+#include "shell/xtshezhifrm.h"
 #include "members/guashilishifrm.h"
 #include "members/huankafrm.h"
 #include "members/huankalishifrm.h"
@@ -328,6 +329,7 @@ void TMAIN::connectEntries()
         Tguanyu dialog;
         platform::runModal(&dialog);
     });
+    open(N44, [this] { openChild<Txtshezhi>(QStringLiteral("系统设置")); });
 }
 
 bool TMAIN::FormCreate()

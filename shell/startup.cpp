@@ -6,6 +6,8 @@
 #include "members/xiugaikaleibiefrm.h"
 #include "sales/xiugaidanganfrm.h"
 #include "shell/xianjinbilifrm.h"
+#include "shell/xgcaozuofrm.h"
+#include "shell/xincaozuofrm.h"
 
 namespace {
 bool g_created = false;
@@ -21,6 +23,8 @@ void createRunLongDialogs()
     xiugaikaleibie = new Txiugaikaleibie;
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
+    xincaozuo = new Txincaozuo;
+    xgcaozuo = new Txgcaozuo;
     xiugaidangan = new Txiugaidangan;
     daoru = new Tdaoru;
     xianjinbili = new Txianjinbili;
@@ -37,6 +41,10 @@ void destroyRunLongDialogs()
     daoru = nullptr;
     delete xiugaidangan;
     xiugaidangan = nullptr;
+    delete xgcaozuo;
+    xgcaozuo = nullptr;
+    delete xincaozuo;
+    xincaozuo = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaihuiyuan;

@@ -1,0 +1,39 @@
+#pragma once
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+
+// What the new-operator and the modify-operator dialogs share: the number,
+// name and password boxes, the 27 right boxes in their frames, and the rows
+// written for the rights ticked.
+class OperatorDialog : public QDialog {
+    Q_OBJECT
+public:
+    QLineEdit *Edit1; // number
+    QLineEdit *Edit2; // name
+    QLineEdit *Edit3; // password
+    QLineEdit *Edit4; // password again
+    QGroupBox *GroupBox1; // "权限列表"
+    QPushButton *BitBtn1; // save
+    QPushButton *BitBtn2; // "退出"
+    QPushButton *BitBtn3; // "全选" / "全清"
+    // In the order of the rights table; CheckBox<n> for the right numbered n.
+    QList<QCheckBox *> RightBoxes;
+
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+protected:
+    OperatorDialog(const QString &caption, const QString &saveCaption, QWidget *parent);
+
+    void setAllRights(bool ticked);
+    // Whether an operator other than `except` holds the number.
+    static bool numberTaken(const QString &number, const QString &except = QString());
+    // The largest xuhao of 权限清单 (0 when it has no row).
+    static qint64 maxXuhao();
+    // Inserts one row per ticked box: xuhao = base + the right's number.
+    void writeRights(const QString &number, qint64 base) const;
+};
