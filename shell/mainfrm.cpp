@@ -29,6 +29,9 @@
 #include "sales/lipinjilufrm.h"
 #include "sales/shuakajilufrm.h"
 #include "sales/xiaofeijilufrm.h"
+#include "sales/baobiaofrm.h"
+#include "sales/kucunchaxunfrm.h"
+#include "sales/rukufrm.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -310,6 +313,9 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N14, [this] { openChild<Truku>(QStringLiteral("礼品入库")); });
+    open(N15, [] { sales::openGiftStock(); });
+    open(N17, [this] { openChild<Tbaobiao>(QStringLiteral("操作人员收款报表")); });
 }
 
 bool TMAIN::FormCreate()
