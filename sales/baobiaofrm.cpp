@@ -194,7 +194,7 @@ void Tbaobiao::BitBtn3Click()
         d.total = total->text(QStringLiteral("jine"));
     }
     d.printedAt = platform::now();
-    platform::previewReport(reports::takingsReport(d), this);
+    platform::previewReport(reports::takingsReport(d), this, true);
 }
 
 void Tbaobiao::BitBtn2Click() { closeForm(); }

@@ -149,6 +149,10 @@ TEST_F(GiftStockTest, StockInWritesOneRowAndEmptiesTheBoxes)
     w->Edit1->setText(QStringLiteral("1"));
     w->BitBtn1->click();
     EXPECT_TRUE(committed);
+
+    pressKey(w->Edit1, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(MAIN->findChildWindow(QStringLiteral("礼品入库")), nullptr);
 }
 
 // Cancel at the question writes nothing and checks nothing; empty boxes and

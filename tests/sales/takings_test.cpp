@@ -5,7 +5,9 @@
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <freexl.h>
 
 using platform::BandKind;
 
@@ -197,4 +199,50 @@ TEST_F(TakingsTest, SumsAreExact)
     EXPECT_EQ(summary(), QStringList{QStringLiteral("赵六=100")});
     EXPECT_EQ(w->DBGridEh2->footerText(3), QStringLiteral("100"));
     EXPECT_EQ(previewed().valueAfter(QStringLiteral("合计金额")), QStringLiteral("100"));
+}
+
+// The preview saves the list as an Excel workbook: one row per line of the
+// report, amounts as numbers.
+TEST_F(TakingsTest, PreviewSavesTheListAsXls)
+{
+    w->N11->trigger();
+    const QString file = folder() + QStringLiteral("takings");
+    chooseFile(file, 1);
+    onModal([](QDialog *d) {
+        auto *preview = qobject_cast<platform::ReportPreview *>(d);
+        EXPECT_NE(preview, nullptr);
+        if (preview && preview->saveXlsAction())
+            preview->saveXlsAction()->trigger();
+        return int(QDialog::Rejected);
+    });
+    w->BitBtn3->click();
+    ASSERT_EQ(pendingModals(), 0);
+
+    const void *h = nullptr;
+    ASSERT_EQ(freexl_open((file + QStringLiteral(".xls")).toLocal8Bit().constData(), &h), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    freexl_worksheet_dimensions(h, &rows, &columns);
+    QStringList lines;
+    for (unsigned int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            freexl_get_cell_value(h, r, c, &v);
+            if (v.type == FREEXL_CELL_INT)
+                cells << QString::number(v.value.int_value);
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                cells << QString::number(v.value.double_value, 'g', 15);
+            else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                cells << QString::fromUtf8(v.value.text_value);
+        }
+        lines << cells.join(u'|');
+    }
+    freexl_close(h);
+    EXPECT_EQ(lines.value(0), QStringLiteral("操作人员收款报表"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("汇总报表|开始日期:|当天|结束日期:|当天"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("合计金额|70.3"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("1|0.1|李四|充值|2024-03-05|09:10:00"))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.size(), 1 + 2 + 2 + 3 + 4);
 }
