@@ -39,6 +39,7 @@ const QString kGroupBy = QStringLiteral("GROUP BY 礼品名称, 单位");
 void fillList(QComboBox *box, const QStringList &items)
 {
     box->clear();
+    box->clearEditText(); // clear() keeps typed text when the list was empty
     box->addItems(items);
     if (!items.isEmpty())
         box->setCurrentIndex(0);
