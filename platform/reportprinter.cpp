@@ -1,12 +1,19 @@
 #include "platform/reportprinter.h"
 
 #include "platform/error.h"
+#include "platform/filedialog.h"
+#include "platform/guard.h"
 #include "platform/modal.h"
 
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QToolBar>
+#include <QAction>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 namespace platform {
 
@@ -43,7 +50,7 @@ void printReport(const Report &report)
         throw Error(QStringLiteral("打印机“%1”无法打印“%2”！").arg(info.printerName(), report.title));
 }
 
-ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent)
+ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent, bool offerXls)
     : QPrintPreviewDialog(printer, parent), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -53,15 +60,77 @@ ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent)
             [this](QPrinter *p) { paintReport(m_report, *p); });
     if (auto *view = findChild<QPrintPreviewWidget *>())
         view->fitToWidth();
+    if (offerXls) {
+        m_saveXls = new QAction(QStringLiteral("保存为XLS"), this);
+        m_saveXls->setObjectName(QStringLiteral("SaveXls"));
+        connect(m_saveXls, &QAction::triggered, this, [this] { runGuarded([this] { saveXls(); }); });
+        if (auto *bar = findChild<QToolBar *>())
+            bar->addAction(m_saveXls);
+    }
 }
 
-void previewReport(const Report &report, QWidget *parent)
+void ReportPreview::saveXls()
+{
+    FileDialog dialog(FileDialog::Kind::Save, this);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setFilter(QStringLiteral("XLS|*.XLS"));
+    dialog.setFileName(m_report.title);
+    if (!dialog.execute(this))
+        return;
+    QString name = dialog.fileName();
+    if (!name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        name += QStringLiteral(".xls");
+    exportToFile(ExportFormat::Xls, reportTable(m_report), name);
+}
+
+ExportTable reportTable(const Report &report)
+{
+    // Items of a band that share a top edge make one row, left to right.
+    auto rows = std::make_shared<QList<QVariantList>>();
+    int columns = 1;
+    for (const ReportBand &band : report.bands) {
+        // The title heads the sheet; page headers and footers belong to the paper.
+        if (band.kind == BandKind::Title || band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter)
+            continue;
+        std::map<double, std::vector<const ReportItem *>> lines;
+        for (const ReportItem &item : band.items)
+            if (!item.text.isEmpty())
+                lines[item.rect.top()].push_back(&item);
+        for (auto &[top, items] : lines) {
+            std::stable_sort(items.begin(), items.end(), [](const ReportItem *a, const ReportItem *b) {
+                return a->rect.left() < b->rect.left();
+            });
+            QVariantList row;
+            for (const ReportItem *item : items) {
+                // Numbers as numbers, as long as they read back unchanged ("0001" stays text).
+                bool ok = false;
+                const double v = item->text.toDouble(&ok);
+                if (ok && QString::number(v, 'g', 15) == item->text)
+                    row << v;
+                else
+                    row << item->text;
+            }
+            columns = std::max(columns, int(row.size()));
+            *rows << row;
+        }
+    }
+    ExportTable t;
+    t.titles = QStringList(columns, QString());
+    t.titles[0] = report.title;
+    t.forEachRow = [rows](const ExportTable::RowFn &fn) {
+        for (const QVariantList &row : *rows)
+            fn(row);
+    };
+    return t;
+}
+
+void previewReport(const Report &report, QWidget *parent, bool offerXls)
 {
     // Without a printer Qt previews for a PDF file, and printing from the
     // preview then asks where to save it.
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, report);
-    ReportPreview preview(report, &printer, parent ? parent : QApplication::activeWindow());
+    ReportPreview preview(report, &printer, parent ? parent : QApplication::activeWindow(), offerXls);
     runModal(&preview);
 }
 

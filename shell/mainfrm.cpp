@@ -36,6 +36,9 @@
 #include "sales/lipinjilufrm.h"
 #include "sales/shuakajilufrm.h"
 #include "sales/xiaofeijilufrm.h"
+#include "sales/baobiaofrm.h"
+#include "sales/kucunchaxunfrm.h"
+#include "sales/rukufrm.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -330,6 +333,9 @@ void TMAIN::connectEntries()
         platform::runModal(&dialog);
     });
     open(N44, [this] { openChild<Txtshezhi>(QStringLiteral("系统设置")); });
+    open(N14, [this] { openChild<Truku>(QStringLiteral("礼品入库")); });
+    open(N15, [] { sales::openGiftStock(); });
+    open(N17, [this] { openChild<Tbaobiao>(QStringLiteral("操作人员收款报表")); });
 }
 
 bool TMAIN::FormCreate()
