@@ -20,6 +20,10 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
+#include "messaging/duanxinfrm.h"
+#include "messaging/fschaxunfrm.h"
+#include "messaging/jshchaxunfrm.h"
+#include "messaging/tixingfrm.h"
 #include "sales/chongzhifrm.h"
 #include "sales/duihuanfrm.h"
 #include "sales/shangpindanganfrm.h"
@@ -310,6 +314,10 @@ void TMAIN::connectEntries()
     open(N30, [this] { openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录")); });
     open(N25, [this] { openChild<Tshuakajilu>(QStringLiteral("储值卡刷卡历史记录")); });
     open(N16, [this] { openChild<Tlipinjilu>(QStringLiteral("礼品使用历史记录")); });
+    open(N42, [this] { openChild<Ttixing>(QStringLiteral("每日提醒")); });
+    open(N18, [this] { openChild<Tduanxin>(QStringLiteral("特殊短信发送")); });
+    open(N22, [this] { openChild<Tfschaxun>(QStringLiteral("短信发送记录查询")); });
+    open(N23, [this] { openChild<Tjshchaxun>(QStringLiteral("短信接收记录查询")); });
 }
 
 bool TMAIN::FormCreate()

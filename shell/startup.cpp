@@ -3,6 +3,7 @@
 #include "members/mimafrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xiugaikaleibiefrm.h"
+#include "messaging/yuedufrm.h"
 #include "sales/xiugaidanganfrm.h"
 
 namespace {
@@ -19,6 +20,7 @@ void createRunLongDialogs()
     xiugaikaleibie = new Txiugaikaleibie;
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
+    yuedu = new Tyuedu;
     xiugaidangan = new Txiugaidangan;
 }
 
@@ -29,6 +31,8 @@ void destroyRunLongDialogs()
     g_created = false;
     delete xiugaidangan;
     xiugaidangan = nullptr;
+    delete yuedu;
+    yuedu = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaihuiyuan;
