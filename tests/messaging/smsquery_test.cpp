@@ -7,6 +7,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 
 namespace {
@@ -67,6 +68,22 @@ TEST_F(SmsQueryTest, OutboxOpensEmptyAndSearchesByNumberOrAll)
     w->CheckBox1->setChecked(true);
     w->SpeedButton1->click();
     EXPECT_EQ(column(w->DBGridEh1, 0).size(), 3);
+
+    QString proposed;
+    onFileDialog([&](platform::FileDialogRequest &r) {
+        proposed = r.fileName;
+        r.fileName = folder() + QStringLiteral("outbox");
+        r.filterIndex = 2;
+        return true;
+    });
+    w->SpeedButton7->click();
+    EXPECT_EQ(proposed, QStringLiteral("file1"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
+    QFile f(folder() + QStringLiteral("outbox.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("待发状态")) && text.contains(QStringLiteral("生日快乐")))
+        << text.toStdString();
 }
 
 TEST_F(SmsQueryTest, ReadingAMessageMarksItRead)
