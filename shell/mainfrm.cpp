@@ -27,6 +27,10 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/zhaohuimimafrm.h"
+#include "messaging/duanxinfrm.h"
+#include "messaging/fschaxunfrm.h"
+#include "messaging/jshchaxunfrm.h"
+#include "messaging/tixingfrm.h"
 #include "sales/chongzhifrm.h"
 #include "sales/duihuanfrm.h"
 #include "sales/shangpindanganfrm.h"
@@ -336,6 +340,10 @@ void TMAIN::connectEntries()
     open(N14, [this] { openChild<Truku>(QStringLiteral("礼品入库")); });
     open(N15, [] { sales::openGiftStock(); });
     open(N17, [this] { openChild<Tbaobiao>(QStringLiteral("操作人员收款报表")); });
+    open(N42, [this] { openChild<Ttixing>(QStringLiteral("每日提醒")); });
+    open(N18, [this] { openChild<Tduanxin>(QStringLiteral("特殊短信发送")); });
+    open(N22, [this] { openChild<Tfschaxun>(QStringLiteral("短信发送记录查询")); });
+    open(N23, [this] { openChild<Tjshchaxun>(QStringLiteral("短信接收记录查询")); });
 }
 
 bool TMAIN::FormCreate()

@@ -4,6 +4,7 @@
 #include "members/mimafrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xiugaikaleibiefrm.h"
+#include "messaging/yuedufrm.h"
 #include "sales/xiugaidanganfrm.h"
 #include "shell/xianjinbilifrm.h"
 #include "shell/xgcaozuofrm.h"
@@ -23,6 +24,7 @@ void createRunLongDialogs()
     xiugaikaleibie = new Txiugaikaleibie;
     xiugaihuiyuan = new Txiugaihuiyuan;
     mima = new Tmima;
+    yuedu = new Tyuedu;
     xincaozuo = new Txincaozuo;
     xgcaozuo = new Txgcaozuo;
     xiugaidangan = new Txiugaidangan;
@@ -45,6 +47,8 @@ void destroyRunLongDialogs()
     xgcaozuo = nullptr;
     delete xincaozuo;
     xincaozuo = nullptr;
+    delete yuedu;
+    yuedu = nullptr;
     delete mima;
     mima = nullptr;
     delete xiugaihuiyuan;

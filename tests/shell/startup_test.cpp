@@ -132,6 +132,7 @@ TEST_F(StartupTest, ReminderOpensOnlyWhenTheSettingSaysYes)
     } cases[] = {{u"是", 1}, {u"否", 0}, {u"是 ", 0}};
     for (const auto &c : cases) {
         exec(QStringLiteral("UPDATE 系统设置 SET 每日提醒 = ?"), {QString::fromUtf16(c.value)});
+        keepStartupTimer();
         createMain(QStringLiteral("0002"), QStringLiteral("无权限"));
         QSignalSpy spy(MAIN->N42, &QAction::triggered);
         EXPECT_TRUE(MAIN->N42->isEnabled()) << "bound to no right";

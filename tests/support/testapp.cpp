@@ -163,6 +163,8 @@ void AppTest::createMain(const QString &operatorNo, const QString &name, const Q
     MAIN = new TMAIN;
     MAIN->applyRights(operatorNo);
     MAIN->show();
+    if (!m_keepStartupTimer)
+        MAIN->Timer1->stop();
     createRunLongDialogs();
 }
 

@@ -58,9 +58,12 @@ protected:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     // Creates the main window without its start-up work, as if `operatorNo`
-    // had logged in with `password`.
+    // had logged in with `password`. Its one-shot reminder timer is stopped, so
+    // the daily reminder never opens in the middle of another test, unless
+    // keepStartupTimer() was called first.
     void createMain(const QString &operatorNo = QStringLiteral("0001"),
                     const QString &name = QStringLiteral("系统管理员"), const QString &password = QString());
+    void keepStartupTimer() { m_keepStartupTimer = true; }
     // Adds an operator row (password stored in the hash form) with rights by name.
     void addOperator(const QString &no, const QString &name, const QString &password,
                      const QStringList &rights = {});
@@ -72,6 +75,7 @@ private:
     std::deque<std::function<int(QDialog *)>> m_modals;
     std::deque<std::function<bool(platform::FileDialogRequest &)>> m_fileDialogs;
     int m_terminations = 0;
+    bool m_keepStartupTimer = false;
     std::vector<platform::Report> m_printed;
     std::vector<std::pair<QString, QByteArray>> m_pulses;
 };
