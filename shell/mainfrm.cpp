@@ -513,9 +513,9 @@ QList<QAction *> TMAIN::rightsBoundEntries() const
 {
     QList<QAction *> list;
     for (const OperatorRight &r : operatorRights())
-        list << findChild<QAction *>(r.menuEntry);
+        list << MainMenu1->findChild<QAction *>(r.menuEntry);
     for (const QString &name : administratorEntries())
-        list << findChild<QAction *>(name);
+        list << MainMenu1->findChild<QAction *>(name);
     return list;
 }
 
@@ -530,7 +530,7 @@ void TMAIN::applyRights(const QString &operatorNo)
     }
     for (const OperatorRight &r : operatorRights())
         if (operatorHoldsRight(operatorNo, r.name))
-            findChild<QAction *>(r.menuEntry)->setEnabled(true);
+            MainMenu1->findChild<QAction *>(r.menuEntry)->setEnabled(true);
 }
 
 void TMAIN::RzToolButton5Click()
