@@ -37,17 +37,7 @@ Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
     CheckBox1->setEnabled(false);
     m_finder = new MemberFinder(this, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
                                 {[this] { ClearDetails(); }, [this](const QString &card) { DBGridEh1DblClick(card); }});
-    Edit2 = m_finder->Edit2;
-    Edit3 = m_finder->Edit3;
-    Edit4 = m_finder->Edit4;
-    Edit5 = m_finder->Edit5;
-    BitBtn5 = m_finder->BitBtn5;
-    BitBtn6 = m_finder->BitBtn6;
-    BitBtn7 = m_finder->BitBtn7;
-    BitBtn8 = m_finder->BitBtn8;
-    GroupBox2 = m_finder->pickBox;
-    DBGridEh1 = m_finder->DBGridEh1;
-    BitBtn3 = m_finder->BitBtn3;
+    m_finder->adoptInto(this, &Tguashi::GroupBox2);
     Label16 = label("Label16");
     Label17 = label("Label17");
     Label18 = label("Label18");

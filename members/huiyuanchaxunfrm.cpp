@@ -59,17 +59,7 @@ Thuiyuanchaxun::Thuiyuanchaxun(QWidget *parent) : TChildForm(parent)
                                      clearDetails();
                                  },
                                  [this](const QString &card) { DBGridEh1DblClick(card); }});
-    Edit2 = m_finder->Edit2;
-    Edit3 = m_finder->Edit3;
-    Edit4 = m_finder->Edit4;
-    Edit5 = m_finder->Edit5;
-    BitBtn5 = m_finder->BitBtn5;
-    BitBtn6 = m_finder->BitBtn6;
-    BitBtn7 = m_finder->BitBtn7;
-    BitBtn8 = m_finder->BitBtn8;
-    GroupBox2 = m_finder->pickBox;
-    DBGridEh1 = m_finder->DBGridEh1;
-    BitBtn3 = m_finder->BitBtn3;
+    m_finder->adoptInto(this, &Thuiyuanchaxun::GroupBox2);
     DBGridEh1->setSource(DM1->ADOQuery7);
 
     Label16 = value("Label16");

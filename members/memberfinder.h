@@ -38,6 +38,24 @@ public:
     platform::DBGridEh *DBGridEh1;
     QPushButton *BitBtn3;
 
+    // Points a window's designer-named members (Edit2..Edit5, BitBtn5..BitBtn8,
+    // DBGridEh1, BitBtn3 and its pick box) at the panel's controls.
+    template <class Form>
+    void adoptInto(Form *form, QGroupBox *Form::*pickBoxMember) const
+    {
+        form->Edit2 = Edit2;
+        form->Edit3 = Edit3;
+        form->Edit4 = Edit4;
+        form->Edit5 = Edit5;
+        form->BitBtn5 = BitBtn5;
+        form->BitBtn6 = BitBtn6;
+        form->BitBtn7 = BitBtn7;
+        form->BitBtn8 = BitBtn8;
+        form->*pickBoxMember = pickBox;
+        form->DBGridEh1 = DBGridEh1;
+        form->BitBtn3 = BitBtn3;
+    }
+
     // Search one row: 0 name, 1 address, 2 fixed phone, 3 mobile.
     void search(int row);
     void hidePickBox() { pickBox->hide(); }

@@ -134,17 +134,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
                                 QStringLiteral("输入信息后模糊查找！"),
                                 {[this] { ResetMemberPanel(); },
                                  [this](const QString &card) { DBGridEh1DblClick(card); }});
-    Edit2 = m_finder->Edit2;
-    Edit3 = m_finder->Edit3;
-    Edit4 = m_finder->Edit4;
-    Edit5 = m_finder->Edit5;
-    BitBtn5 = m_finder->BitBtn5;
-    BitBtn6 = m_finder->BitBtn6;
-    BitBtn7 = m_finder->BitBtn7;
-    BitBtn8 = m_finder->BitBtn8;
-    GroupBox3 = m_finder->pickBox;
-    DBGridEh1 = m_finder->DBGridEh1;
-    BitBtn3 = m_finder->BitBtn3;
+    m_finder->adoptInto(this, &Txiaofeijifen::GroupBox3);
 
     Label50 = label("Label50");
     Label51 = label("Label51");
