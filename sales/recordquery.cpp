@@ -1,5 +1,7 @@
 #include "sales/recordquery.h"
 
+#include "platform/widgets.h"
+
 #include "data/sharedquery.h"
 #include "data/values.h"
 #include "platform/environment.h"
@@ -39,47 +41,51 @@ void searchRecords(data::SharedQuery *q, const QString &table, const QString &co
     q->open();
 }
 
+SearchConditions makeSearchConditions(QWidget *form, const QString &allDays, const QString &allOther,
+                                      int columnBoxWidth)
+{
+    SearchConditions c;
+    c.dates = platform::named<QGroupBox>(form, "GroupBox1", QStringLiteral("日期条件"));
+    c.DateTimePicker1 = platform::dateEdit(c.dates, "DateTimePicker1");
+    c.DateTimePicker2 = platform::dateEdit(c.dates, "DateTimePicker2");
+    c.CheckBox1 = platform::named<QCheckBox>(c.dates, "CheckBox1", allDays);
+    auto *dateRow = new QHBoxLayout(c.dates);
+    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), c.dates));
+    dateRow->addWidget(c.DateTimePicker1);
+    dateRow->addWidget(new QLabel(QStringLiteral("到"), c.dates));
+    dateRow->addWidget(c.DateTimePicker2);
+    dateRow->addWidget(c.CheckBox1);
+
+    c.other = platform::named<QGroupBox>(form, "GroupBox2", QStringLiteral("其他条件"));
+    c.ComboBox1 = platform::named<QComboBox>(c.other, "ComboBox1");
+    c.ComboBox1->setEditable(false); // only the listed columns
+    c.ComboBox1->setMinimumWidth(columnBoxWidth);
+    auto *equals = new QLabel(QStringLiteral("="), c.other);
+    equals->setStyleSheet(QStringLiteral("color: red;"));
+    c.Edit1 = platform::lineEdit(c.other, "Edit1");
+    c.CheckBox2 = platform::named<QCheckBox>(c.other, "CheckBox2", allOther);
+    auto *otherRow = new QHBoxLayout(c.other);
+    otherRow->addWidget(c.ComboBox1);
+    otherRow->addWidget(equals);
+    otherRow->addWidget(c.Edit1, 1);
+    otherRow->addWidget(c.CheckBox2);
+    return c;
+}
+
 TRecordQuery::TRecordQuery(Setup setup, QWidget *parent) : TChildForm(parent), m_setup(std::move(setup))
 {
     placeAt(0, m_setup.left);
 
-    auto *dates = new QGroupBox(QStringLiteral("日期条件"), this);
-    dates->setObjectName(QStringLiteral("GroupBox1"));
-    auto picker = [dates](const char *name) {
-        auto *p = new QDateEdit(dates);
-        p->setObjectName(QString::fromLatin1(name));
-        p->setCalendarPopup(true);
-        p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return p;
-    };
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
-    CheckBox1 = new QCheckBox(QStringLiteral("查询全部日期"), dates);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    auto *dateRow = new QHBoxLayout(dates);
-    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dates));
-    dateRow->addWidget(DateTimePicker1);
-    dateRow->addWidget(new QLabel(QStringLiteral("到"), dates));
-    dateRow->addWidget(DateTimePicker2);
-    dateRow->addWidget(CheckBox1);
-
-    auto *other = new QGroupBox(QStringLiteral("其他条件"), this);
-    other->setObjectName(QStringLiteral("GroupBox2"));
-    ComboBox1 = new QComboBox(other);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false); // only the listed columns
-    ComboBox1->setMinimumWidth(90);
-    auto *equals = new QLabel(QStringLiteral("="), other);
-    equals->setStyleSheet(QStringLiteral("color: red;"));
-    Edit1 = new QLineEdit(other);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("查询全部其他条件"), other);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    auto *otherRow = new QHBoxLayout(other);
-    otherRow->addWidget(ComboBox1);
-    otherRow->addWidget(equals);
-    otherRow->addWidget(Edit1, 1);
-    otherRow->addWidget(CheckBox2);
+    const SearchConditions c =
+        makeSearchConditions(this, QStringLiteral("查询全部日期"), QStringLiteral("查询全部其他条件"), 90);
+    QGroupBox *dates = c.dates;
+    QGroupBox *other = c.other;
+    DateTimePicker1 = c.DateTimePicker1;
+    DateTimePicker2 = c.DateTimePicker2;
+    CheckBox1 = c.CheckBox1;
+    ComboBox1 = c.ComboBox1;
+    Edit1 = c.Edit1;
+    CheckBox2 = c.CheckBox2;
 
     DBGridEh1 = new platform::DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));

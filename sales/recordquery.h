@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QGroupBox;
 class QBoxLayout;
 namespace data {
 class SharedQuery;
@@ -24,6 +25,22 @@ class FileDialog;
 // `column` must come from the window's fixed list.
 void searchRecords(data::SharedQuery *q, const QString &table, const QString &column, const QString &value,
                    bool anyValue, bool anyDay, const QDate &from, const QDate &to);
+
+// The two condition frames of the record windows and the points journal: a
+// day range with its "all days" box, and one column = value with its "all"
+// box. The controls carry their designer names.
+struct SearchConditions {
+    QGroupBox *dates;
+    QDateEdit *DateTimePicker1;
+    QDateEdit *DateTimePicker2;
+    QCheckBox *CheckBox1;
+    QGroupBox *other;
+    QComboBox *ComboBox1;
+    QLineEdit *Edit1;
+    QCheckBox *CheckBox2;
+};
+SearchConditions makeSearchConditions(QWidget *form, const QString &allDays, const QString &allOther,
+                                      int columnBoxWidth);
 
 // The record windows that search one history table by a date range and one
 // column condition (sales records, stored-value swipes, gift use). Showing

@@ -116,43 +116,16 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : TChildForm(parent)
     placeAt(0, 0);
     setBorderIcons(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
 
-    auto *dates = new QGroupBox(QStringLiteral("日期条件"), this);
-    dates->setObjectName(QStringLiteral("GroupBox1"));
-    auto picker = [dates](const char *name) {
-        auto *p = new QDateEdit(dates);
-        p->setObjectName(QString::fromLatin1(name));
-        p->setCalendarPopup(true);
-        p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return p;
-    };
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
-    CheckBox1 = new QCheckBox(QStringLiteral("显示全部日期"), dates);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    auto *dateRow = new QHBoxLayout(dates);
-    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dates));
-    dateRow->addWidget(DateTimePicker1);
-    dateRow->addWidget(new QLabel(QStringLiteral("到"), dates));
-    dateRow->addWidget(DateTimePicker2);
-    dateRow->addWidget(CheckBox1);
-
-    auto *other = new QGroupBox(QStringLiteral("其他条件"), this);
-    other->setObjectName(QStringLiteral("GroupBox2"));
-    ComboBox1 = new QComboBox(other);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false); // only the listed columns
-    ComboBox1->setMinimumWidth(100);
-    auto *equals = new QLabel(QStringLiteral("="), other);
-    equals->setStyleSheet(QStringLiteral("color: red;"));
-    Edit1 = new QLineEdit(other);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("显示全部其他条件"), other);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    auto *otherRow = new QHBoxLayout(other);
-    otherRow->addWidget(ComboBox1);
-    otherRow->addWidget(equals);
-    otherRow->addWidget(Edit1, 1);
-    otherRow->addWidget(CheckBox2);
+    const SearchConditions c =
+        makeSearchConditions(this, QStringLiteral("显示全部日期"), QStringLiteral("显示全部其他条件"), 100);
+    QGroupBox *dates = c.dates;
+    QGroupBox *other = c.other;
+    DateTimePicker1 = c.DateTimePicker1;
+    DateTimePicker2 = c.DateTimePicker2;
+    CheckBox1 = c.CheckBox1;
+    ComboBox1 = c.ComboBox1;
+    Edit1 = c.Edit1;
+    CheckBox2 = c.CheckBox2;
 
     auto speedButton = [this](const char *name, const QString &caption) {
         auto *b = new QToolButton(this);
