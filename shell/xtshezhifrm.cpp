@@ -107,7 +107,8 @@ Txtshezhi::Txtshezhi(QWidget *parent) : TChildForm(parent)
             // They only show the rights of the operator clicked.
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             box->setFocusPolicy(Qt::NoFocus);
-            g->addWidget(box, i % 14, i / 14);
+            // Three columns, so the window fits a 1366×768 screen.
+            g->addWidget(box, i % 9, i / 9);
             RightBoxes.append(box);
             ++i;
         }
