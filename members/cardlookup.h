@@ -5,3 +5,8 @@
 bool IsCardReplaced(const QString &cardNo);
 // Whether a member holds this card number (exact comparison).
 bool memberExists(const QString &cardNo);
+
+// The card's number of purchases (journal rows "购物消费") and its total spent
+// (sum of 消费记录.消费金额, "0" when it never bought anything), as shown.
+QString purchaseCountText(const QString &cardNo);
+QString totalSpentText(const QString &cardNo);

@@ -6,6 +6,7 @@
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
+#include "members/memberfields.h"
 #include "members/memberfinder.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
@@ -220,25 +221,11 @@ void Thuiyuanchaxun::showMember(const QString &cardNo)
     const QString photoPath = q->text(QStringLiteral("照片"));
     q->close();
 
-    Image1->hide();
-    QPixmap photo;
-    if (platform::loadPicture(photoPath, photo)) {
-        Image1->setPixmap(photo);
-        Image1->show();
-    }
+    members::showPhoto(Image1, photoPath);
     ShownCardNo = Edit1->text();
 
-    q->setSql(QStringLiteral("SELECT COUNT(*) AS 次数 FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'"));
-    q->addBindValue(cardNo);
-    q->open();
-    Label22->setText(q->text(QStringLiteral("次数")));
-    q->close();
-    q->setSql(QStringLiteral("SELECT SUM(消费金额) AS zongjine FROM 消费记录 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    const QString spent = q->text(QStringLiteral("zongjine"));
-    q->close();
-    Label23->setText(spent.isEmpty() ? QStringLiteral("0") : spent);
+    Label22->setText(purchaseCountText(cardNo));
+    Label23->setText(totalSpentText(cardNo));
 }
 
 void Thuiyuanchaxun::BitBtn4Click() { openPointsJournalOfCard(ShownCardNo); }

@@ -7,6 +7,7 @@
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
+#include "members/memberfields.h"
 #include "members/memberfinder.h"
 #include "platform/advstringgrid.h"
 #include "platform/dbgrideh.h"
@@ -376,12 +377,7 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
     const QString photoPath = q->text(QStringLiteral("照片"));
     q->close();
 
-    Image1->hide();
-    QPixmap photo;
-    if (platform::loadPicture(photoPath, photo)) {
-        Image1->setPixmap(photo);
-        Image1->show();
-    }
+    members::showPhoto(Image1, photoPath);
     ShownCardNo = Edit1->text();
 
     q->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));

@@ -7,6 +7,7 @@
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
+#include "members/memberfields.h"
 #include "members/memberfinder.h"
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
@@ -497,25 +498,11 @@ bool Txiaofeijifen::showMember(const QString &cardNo)
     const QString photoPath = q->text(QStringLiteral("照片"));
     q->close();
 
-    Image1->hide();
-    QPixmap photo;
-    if (platform::loadPicture(photoPath, photo)) {
-        Image1->setPixmap(photo);
-        Image1->show();
-    }
+    members::showPhoto(Image1, photoPath);
     ShownCardNo = cardNo;
 
-    q->setSql(QStringLiteral("SELECT COUNT(*) AS 次数 FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'"));
-    q->addBindValue(cardNo);
-    q->open();
-    Label56->setText(q->text(QStringLiteral("次数")));
-    q->close();
-    q->setSql(QStringLiteral("SELECT SUM(消费金额) AS 总金额 FROM 消费记录 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    const QString spent = q->text(QStringLiteral("总金额"));
-    q->close();
-    Label57->setText(spent.isEmpty() ? QStringLiteral("0") : spent);
+    Label56->setText(purchaseCountText(cardNo));
+    Label57->setText(totalSpentText(cardNo));
 
     const CardType type = readCardType(Label50->text());
     Edit9->setText(type.found && type.discount ? data::formatNumber(type.factor) : QStringLiteral("1"));
