@@ -13,7 +13,8 @@ namespace platform {
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
+    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr,
+               Qt::Orientation orientation = Qt::Vertical);
 
     int itemIndex() const;
     // Selecting by code does not count as a click.

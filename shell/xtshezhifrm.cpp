@@ -160,7 +160,9 @@ Txtshezhi::Txtshezhi(QWidget *parent) : TChildForm(parent)
     // Receipts.
     auto *page3 = new QWidget;
     Edit3 = platform::lineEdit(page3, "Edit3");
-    RzRadioGroup1 = new platform::RadioGroup(QString(), {QStringLiteral("需要打印小票"), QStringLiteral("不需要打印小票")}, page3);
+    // Choices side by side, so the page fits a 1366×768 screen.
+    RzRadioGroup1 = new platform::RadioGroup(QString(), {QStringLiteral("需要打印小票"), QStringLiteral("不需要打印小票")},
+                                             page3, Qt::Horizontal);
     RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
     RzGroupBox1 = platform::named<QGroupBox>(page3, "RzGroupBox1");
     Edit4 = platform::lineEdit(RzGroupBox1, "Edit4");
@@ -168,10 +170,11 @@ Txtshezhi::Txtshezhi(QWidget *parent) : TChildForm(parent)
     Memo1 = memo(RzGroupBox1, "Memo1", 254);
     RadioGroup1 = new platform::RadioGroup(QStringLiteral("打印纸宽度"),
                                            {QStringLiteral("58mm"), QStringLiteral("76mm"), QStringLiteral("120mm")},
-                                           RzGroupBox1);
+                                           RzGroupBox1, Qt::Horizontal);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup3 = new platform::RadioGroup(QStringLiteral("是否预览"),
-                                           {QStringLiteral("预览后打印"), QStringLiteral("不预览，直接打印")}, RzGroupBox1);
+                                           {QStringLiteral("预览后打印"), QStringLiteral("不预览，直接打印")}, RzGroupBox1,
+                                           Qt::Horizontal);
     RadioGroup3->setObjectName(QStringLiteral("RadioGroup3"));
     BitBtn7 = platform::pushButton(page3, "BitBtn7", QStringLiteral("测试打印机"));
     BitBtn6 = platform::pushButton(page3, "BitBtn6", QStringLiteral("保存"));
@@ -204,8 +207,8 @@ Txtshezhi::Txtshezhi(QWidget *parent) : TChildForm(parent)
         buttons->addWidget(BitBtn6);
         left->addLayout(buttons);
         auto *l = new QHBoxLayout(page3);
-        l->addLayout(left, 2);
-        l->addWidget(framed(page3, QStringLiteral("小票打印设置特别说明"), notes), 1);
+        l->addLayout(left, 3);
+        l->addWidget(framed(page3, QStringLiteral("小票打印设置特别说明"), notes), 2);
     }
 
     // Reminders.
