@@ -60,15 +60,7 @@ Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
     member->addWidget(Edit1, 1, 1);
     member->addWidget(new QLabel(QStringLiteral("新卡号"), this), 1, 3);
     member->addWidget(Edit12, 1, 4);
-    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"),
-                                    QStringLiteral("移动电话")};
-    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
-    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
-    for (int i = 0; i < 4; ++i) {
-        member->addWidget(new QLabel(finderLabels[i], this), i + 2, 0);
-        member->addWidget(finderEdits[i], i + 2, 1);
-        member->addWidget(finderButtons[i], i + 2, 2);
-    }
+    m_finder->placeRows(member, 2);
     const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
                                 QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("卡内金额："),
                                 QStringLiteral("加入日期：")};

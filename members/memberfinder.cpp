@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,19 @@ MemberFinder::MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QS
     pickBox->hide();
     connect(BitBtn3, &QPushButton::clicked, pickBox, &QWidget::hide);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &MemberFinder::DBGridEh1DblClick));
+}
+
+void MemberFinder::placeRows(QGridLayout *grid, int firstRow, QStringList labels) const
+{
+    if (labels.isEmpty())
+        labels = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"), QStringLiteral("移动电话")};
+    QLineEdit *edits[] = {Edit2, Edit3, Edit4, Edit5};
+    QPushButton *buttons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(labels.value(i)), firstRow + i, 0);
+        grid->addWidget(edits[i], firstRow + i, 1);
+        grid->addWidget(buttons[i], firstRow + i, 2);
+    }
 }
 
 void MemberFinder::search(int row)

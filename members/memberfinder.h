@@ -1,4 +1,5 @@
 #pragma once
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QObject>
@@ -55,6 +56,10 @@ public:
         form->DBGridEh1 = DBGridEh1;
         form->BitBtn3 = BitBtn3;
     }
+
+    // Lays the four search rows (label, box, button) into a window's grid from
+    // `firstRow` on, columns 0 to 2. Without labels, the usual four are used.
+    void placeRows(QGridLayout *grid, int firstRow, QStringList labels = {}) const;
 
     // Search one row: 0 name, 1 address, 2 fixed phone, 3 mobile.
     void search(int row);

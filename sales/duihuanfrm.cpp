@@ -155,15 +155,7 @@ Tduihuan::Tduihuan(QWidget *parent) : TChildForm(parent)
     mg->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), member), 0, 0, 1, 3);
     mg->addWidget(new QLabel(QStringLiteral("会员卡号"), member), 1, 0);
     mg->addWidget(Edit1, 1, 1, 1, 2);
-    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地  址"), QStringLiteral("固定电话"),
-                                    QStringLiteral("移动电话")};
-    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
-    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
-    for (int i = 0; i < 4; ++i) {
-        mg->addWidget(new QLabel(finderLabels[i], member), i + 2, 0);
-        mg->addWidget(finderEdits[i], i + 2, 1);
-        mg->addWidget(finderButtons[i], i + 2, 2);
-    }
+    m_finder->placeRows(mg, 2);
     const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
                                 QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("加入日期：")};
     QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label21};

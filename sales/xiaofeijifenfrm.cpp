@@ -219,15 +219,8 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     hint->setObjectName(QStringLiteral("Label10"));
     mg->addWidget(hint, 0, 0);
     mg->addWidget(Edit1, 0, 1, 1, 2);
-    const QString finderLabels[] = {QStringLiteral("会员姓名"), QStringLiteral("地   址"), QStringLiteral("电话号码"),
-                                    QStringLiteral("移动电话")};
-    QLineEdit *finderEdits[] = {Edit2, Edit3, Edit4, Edit5};
-    QPushButton *finderButtons[] = {BitBtn5, BitBtn6, BitBtn7, BitBtn8};
-    for (int i = 0; i < 4; ++i) {
-        mg->addWidget(new QLabel(finderLabels[i], member), i + 1, 0);
-        mg->addWidget(finderEdits[i], i + 1, 1);
-        mg->addWidget(finderButtons[i], i + 1, 2);
-    }
+    m_finder->placeRows(mg, 1, {QStringLiteral("会员姓名"), QStringLiteral("地   址"), QStringLiteral("电话号码"),
+                                    QStringLiteral("移动电话")});
     const QString captions[] = {QStringLiteral("会员类型:"), QStringLiteral("会员性别:"), QStringLiteral("现有积分:"),
                                 QStringLiteral("会员生日:"), QStringLiteral("卡内金额:"), QStringLiteral("加入日期:"),
                                 QStringLiteral("消费次数:"), QStringLiteral("累计金额:"), QStringLiteral("介绍人卡号:"),
