@@ -43,4 +43,22 @@ platform::ReportFont font(double pointSize, bool bold)
     return f;
 }
 
+void welcomeTitle(platform::Report &r, double width, const QString &shop, bool narrow)
+{
+    using platform::BandKind;
+    centred(r.addBand(BandKind::Title, 7), width, 7, QStringLiteral("欢迎光临"), font(12, true));
+    const double height = narrow ? 6.5 : 7;
+    centred(r.addBand(BandKind::Title, height), width, height, shop, font(narrow ? 10.5 : 12, true));
+}
+
+void boxedFooter(platform::Report &r, double width, const QString &text, const platform::ReportFont &font)
+{
+    using platform::BandKind;
+    auto &foot = r.addBand(BandKind::Summary, 13);
+    auto &box = foot.text(0, 1, width, 11, text, font, Qt::AlignCenter);
+    box.wrap = true;
+    box.borders = Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge;
+    r.addBand(BandKind::Summary, 9); // room before the cutter
+}
+
 } // namespace reports

@@ -7,6 +7,13 @@ namespace reports {
 // The receipts' font (the program's 宋体) at a point size.
 platform::ReportFont font(double pointSize, bool bold = false);
 
+// "欢迎光临" over the shop name, centred: the title of the narrow rolls
+// (the shop in a smaller font on 58 mm).
+void welcomeTitle(platform::Report &r, double width, const QString &shop, bool narrow);
+// The receipt's closing text in a box two lines high, then room before the
+// cutter (the wide roll).
+void boxedFooter(platform::Report &r, double width, const QString &text, const platform::ReportFont &font);
+
 // One line of text centred across the band; wraps when it is too long.
 void centred(platform::ReportBand &band, double width, double height, const QString &text,
              const platform::ReportFont &font);

@@ -52,8 +52,7 @@ Report RMReport2(const ReceiptData &d)
     const double row = 5.5;
     const double half = w / 2;
 
-    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
-    centred(r.addBand(BandKind::Title, 7), w, 7, d.settings.text(QStringLiteral("店铺")), font(12, true));
+    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), false);
     auto &h1 = r.addBand(BandKind::Header, row + 1);
     h1.text(0, 0, 22, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
     h1.pair(24, 0, w - 24, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
@@ -82,8 +81,7 @@ Report RMReport3(const ReceiptData &d, const TopUpLabels &labels)
     const ReportFont body = font(9);
     const double row = 5.5;
 
-    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
-    centred(r.addBand(BandKind::Title, 6.5), w, 6.5, d.settings.text(QStringLiteral("店铺")), font(10.5, true));
+    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), true);
     centred(r.addBand(BandKind::Header, row + 1), w, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
     QList<std::pair<QString, QString>> items = {
         {QStringLiteral("卡号："), d.boxes.cardNo},

@@ -66,12 +66,7 @@ Report RMReport1(const ReceiptData &d)
     r.addBand(BandKind::Summary, row)
         .pair(0, 0, w, row, QStringLiteral("历史消费总金额："), d.total.text(QStringLiteral("总金额")), body);
     r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("日期时间："), d.preparedText(), body);
-    // The footer in a box two lines high.
-    auto &foot = r.addBand(BandKind::Summary, 13);
-    auto &box = foot.text(0, 1, w, 11, d.settings.text(QStringLiteral("票尾")), body, Qt::AlignCenter);
-    box.wrap = true;
-    box.borders = Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge;
-    r.addBand(BandKind::Summary, 9); // room before the cutter
+    boxedFooter(r, w, d.settings.text(QStringLiteral("票尾")), body);
     return r;
 }
 
@@ -85,8 +80,7 @@ Report RMReport2(const ReceiptData &d)
     const double row = 5.5;
     const ReceiptRow j = d.firstJournal();
 
-    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
-    centred(r.addBand(BandKind::Title, 7), w, 7, d.settings.text(QStringLiteral("店铺")), font(12, true));
+    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), false);
 
     auto &h1 = r.addBand(BandKind::Header, row + 1);
     h1.text(0, 0, 22, row + 1, QStringLiteral("消费积分"), font(10.5, true));
@@ -128,8 +122,7 @@ Report RMReport3(const ReceiptData &d)
     const double row = 5.5;
     const ReceiptRow j = d.firstJournal();
 
-    centred(r.addBand(BandKind::Title, 7), w, 7, QStringLiteral("欢迎光临"), font(12, true));
-    centred(r.addBand(BandKind::Title, 6.5), w, 6.5, d.settings.text(QStringLiteral("店铺")), font(10.5, true));
+    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), true);
 
     centred(r.addBand(BandKind::Header, row + 1), w, row + 1, QStringLiteral("消费凭证"), font(10.5, true));
     r.addBand(BandKind::Header, row).pair(0, 0, w, row, QStringLiteral("会员卡号"), j.text(QStringLiteral("卡号")), body);
