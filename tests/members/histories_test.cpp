@@ -4,6 +4,7 @@
 #include "members/tuanduifrm.h"
 #include "platform/gridfind.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -14,20 +15,6 @@
 
 namespace {
 // Every row of a grid as shown, cell by cell.
-QList<QStringList> shownRows(platform::DBGridEh *grid)
-{
-    QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore({}))
-        m->fetchMore({});
-    QList<QStringList> rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
-}
 
 QStringList shownColumn(platform::DBGridEh *grid, int column)
 {

@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "platform/reportprinter.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -12,21 +13,6 @@
 #include <QtTest/QTest>
 
 namespace {
-QList<QStringList> shownRows(platform::DBGridEh *grid)
-{
-    QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore({}))
-        m->fetchMore({});
-    QList<QStringList> rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->index(r, c).data().toString();
-        rows << row;
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 QStringList cards(platform::DBGridEh *grid)
 {

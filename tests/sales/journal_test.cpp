@@ -6,6 +6,7 @@
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -13,20 +14,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-QList<QStringList> shownRows(platform::DBGridEh *grid)
-{
-    QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore({}))
-        m->fetchMore({});
-    QList<QStringList> rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
-}
 
 QStringList shownColumn(platform::DBGridEh *grid, int column)
 {

@@ -5,6 +5,7 @@
 #include "sales/shuakajilufrm.h"
 #include "sales/xiaofeijilufrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -12,20 +13,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-QList<QStringList> shownRows(platform::DBGridEh *grid)
-{
-    QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore({}))
-        m->fetchMore({});
-    QList<QStringList> rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
-}
 
 QStringList sortedColumn(platform::DBGridEh *grid, int column)
 {
