@@ -18,6 +18,7 @@
 #include "platform/radiogroup.h"
 #include "reports/duihuanreports.h"
 #include "sales/receipt.h"
+#include "ledger/docnumber.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "shell/login.h"
@@ -569,7 +570,7 @@ void Tduihuan::BitBtn1Click()
             throw data::DbError(QStringLiteral("此卡号不存在！"));
         if (cents(stored) < cents(points))
             throw ShortPoints{};
-        document = ::NextDocumentNumber();
+        document = ledger::takeDocumentNumber(c);
         if (cash)
             c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
                    {-cashPaid, date, time, QStringLiteral("现金"), operatorName});

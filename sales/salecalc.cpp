@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/docnumber.h"
 #include "platform/advstringgrid.h"
 
 #include <QLocale>
@@ -36,19 +37,7 @@ double pointsForAmount(double amount, double ratio, const QString &rule)
 
 QString NextDocumentNumber()
 {
-    data::SharedQuery *q = DM1->ADOall;
-    // A reversed redemption leaves its gift-use rows under its number: the
-    // number is not given out again, or they would join another document.
-    q->setSql(QStringLiteral("SELECT MAX(m) AS 最大编号 FROM (SELECT MAX(编号) AS m FROM 流水记录 "
-                             "UNION ALL SELECT MAX(单据号) FROM 礼品使用记录)"));
-    q->open();
-    QString largest = q->text(QStringLiteral("最大编号"));
-    q->close();
-    if (largest.isEmpty() || largest == u" ")
-        largest = QStringLiteral("0000000000");
-    // Numbers have ten digits: a longer text is read by its first ten.
-    const qint64 next = data::toInteger(largest.left(10)) + 1;
-    return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
+    return ledger::nextDocumentNumber(*DM1->ADOConnection1);
 }
 
 void RenumberItemRows(platform::AdvStringGrid *grid)

@@ -20,6 +20,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "sales/receipt.h"
+#include "ledger/docnumber.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "shell/login.h"
@@ -834,7 +835,7 @@ void Txiaofeijifen::BitBtn1Click()
         // The card may have been renumbered or deleted since the lookup.
         if (!memberExists(card))
             throw data::DbError(QStringLiteral("此卡号不存在！"));
-        document = ::NextDocumentNumber();
+        document = ledger::takeDocumentNumber(c);
         if (cash) {
             c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
                    {amount, date, time, QStringLiteral("现金"), operatorName});
