@@ -1,6 +1,7 @@
 // Start-up, in order: the application, the single-instance guard, the data
 // module, the main window (connection, settings, login), the run-long dialogs,
 // then the message loop.
+#include "data/backup.h"
 #include "data/dm1frm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
@@ -23,6 +24,10 @@ int main(int argc, char **argv)
     platform::InstanceLock lock;
     if (!lock.tryLock(platform::programDir(), QStringLiteral("qingluhuiyuanjifenguanlixt")))
         return 0;
+    // Copies a killed backup left half written (only this instance makes them).
+    data::removeUnfinishedCopies(platform::programDir() + QStringLiteral("database/database.mdb"),
+                                 {platform::programDir() + QStringLiteral("backup"),
+                                  platform::programDir() + QStringLiteral("database")});
 
     applyProgramLook(app);
     DM1 = new TDM1(&app);

@@ -325,6 +325,8 @@ QStringList generate(const QString &path, const Size &size)
                          double(clock.elapsed()) / 1000.0);
     }
 
+    // The numbers the generated bills took are taken.
+    run(db, "UPDATE docnumber SET last = (SELECT MAX(CAST(编号 AS INTEGER)) FROM 流水记录)");
     run(db, "COMMIT");
     run(db, "PRAGMA journal_mode=WAL");
 

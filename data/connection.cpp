@@ -2,15 +2,26 @@
 
 #include "data/dberror.h"
 #include "data/dbpassword.h"
+#include "data/schema.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace data {
 
 namespace {
+
 QString errorText(const QSqlError &e)
 {
     QString t = e.databaseText();
@@ -18,6 +29,42 @@ QString errorText(const QSqlError &e)
         t = e.text();
     return t;
 }
+
+// Whether closing the connection may checkpoint its log into the file.
+void allowCheckpointOnClose(sqlite3 *h, bool allow)
+{
+    if (h)
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, allow ? 0 : 1, nullptr);
+}
+
+quint32 be32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+enum class FileState { Whole, Short, Unreadable };
+
+// The file on disk against its own header: a database file holds at least
+// the pages its header counts (the header is rewritten when a checkpoint
+// grows the file, so a short file is one that was cut).
+FileState fileState(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileState::Unreadable;
+    unsigned char h[100];
+    struct stat st {};
+    const bool read = ::pread(fd, h, sizeof h, 0) == ssize_t(sizeof h) && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!read || std::memcmp(h, "SQLite format 3", 16) != 0)
+        return FileState::Short;
+    quint64 pageSize = quint64(h[16]) << 8 | h[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = be32(h + 28);
+    // The page count is valid only when written with the change counter.
+    if (pages > 0 && be32(h + 24) == be32(h + 92) && quint64(st.st_size) < pages * pageSize)
+        return FileState::Short;
+    return FileState::Whole;
+}
+
 } // namespace
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
@@ -28,11 +75,23 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+sqlite3 *Connection::handle() const
+{
+    if (!isOpen())
+        return nullptr;
+    const QVariant v = database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
 bool Connection::open(const QString &path, const QString &password, QString *why)
 {
     auto fail = [&](const QString &reason) {
         if (why)
             *why = reason;
+        // Nothing of a refused file's log goes into it on closing.
+        allowCheckpointOnClose(handle(), false);
         close();
         return false;
     };
@@ -48,6 +107,7 @@ bool Connection::open(const QString &path, const QString &password, QString *why
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return fail(errorText(db.lastError()));
+    allowCheckpointOnClose(handle(), false);
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
@@ -70,6 +130,23 @@ bool Connection::open(const QString &path, const QString &password, QString *why
             pragma.finish();
         }
     }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_password = password;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return fail(QStringLiteral("数据库文件不存在"));
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    try {
+        if (schemaNeedsUpgrade(db)) {
+            Transaction t(*this);
+            upgradeSchema(db);
+            t.commit();
+        }
+    } catch (const DbError &e) {
+        return fail(e.text());
+    }
+    allowCheckpointOnClose(handle(), true);
     return true;
 }
 
@@ -80,7 +157,6 @@ void Connection::close()
         if (db.isOpen())
             db.close();
     }
-    m_inTransaction = false;
 }
 
 bool Connection::isOpen() const
@@ -89,6 +165,12 @@ bool Connection::isOpen() const
 }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+bool Connection::inTransaction() const
+{
+    sqlite3 *h = handle();
+    return h && !sqlite3_get_autocommit(h);
+}
 
 int Connection::exec(const QString &sql, const QVariantList &values)
 {
@@ -106,31 +188,80 @@ int Connection::exec(const QString &sql, const QVariantList &values)
     return n;
 }
 
+void Connection::refuseFile(const QString &why)
+{
+    rollback();
+    throw DbError(why);
+}
+
+void Connection::checkFile()
+{
+    sqlite3 *h = handle();
+    if (!h)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    int moved = 0;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(m_path);
+    if (moved || ::stat(path.constData(), &st) != 0 || quint64(st.st_dev) != m_device
+        || quint64(st.st_ino) != m_inode)
+        refuseFile(QStringLiteral("数据库文件已被移走或替换，不能保存！请退出软件，检查数据库文件后重新启动。"));
+    // Another program's checkpoint may be growing the file just now: a short
+    // file is only believed when it stays short.
+    FileState state = fileState(path);
+    for (int i = 0; i < 10 && state != FileState::Whole; ++i) {
+        QThread::msleep(20);
+        state = fileState(path);
+    }
+    if (state != FileState::Whole) {
+        // Nothing more goes into a damaged file, not even at closing.
+        allowCheckpointOnClose(h, false);
+        refuseFile(QStringLiteral("数据库文件已被截断或损坏，不能保存！请退出软件，检查数据库文件后重新启动。"));
+    }
+}
+
 void Connection::beginTransaction()
 {
-    if (m_inTransaction)
+    if (inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
     exec(QStringLiteral("BEGIN IMMEDIATE"));
-    m_inTransaction = true;
+    checkFile();
 }
 
 void Connection::commit()
 {
-    if (!m_inTransaction)
+    if (!inTransaction())
         throw DbError(QStringLiteral("没有进行中的事务"));
     exec(QStringLiteral("COMMIT"));
-    m_inTransaction = false;
+}
+
+bool Connection::reopen() noexcept
+{
+    const QString path = m_path;
+    const QString password = m_password;
+    try {
+        close();
+        return open(path, password);
+    } catch (...) {
+        return false;
+    }
 }
 
 void Connection::rollback() noexcept
 {
-    if (!m_inTransaction)
+    sqlite3 *h = handle();
+    if (!h || sqlite3_get_autocommit(h))
         return;
-    m_inTransaction = false;
-    if (!isOpen())
+    {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+    }
+    if (sqlite3_get_autocommit(h))
         return;
-    QSqlQuery q(database());
-    q.exec(QStringLiteral("ROLLBACK"));
+    // Still inside the transaction: its write lock would keep the gateway and
+    // every later save out until a restart. Closing ends it.
+    reopen();
 }
 
 Transaction::Transaction(Connection &c) : m_conn(c) { m_conn.beginTransaction(); }
@@ -146,7 +277,7 @@ void Transaction::commit()
     try {
         m_conn.commit();
     } catch (...) {
-        // A failed COMMIT leaves the transaction open: undo it here.
+        // A failed COMMIT may leave the transaction open: undo it here.
         m_conn.rollback();
         m_done = true;
         throw;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+
 namespace data {
 
 // The program's one connection to the database file (ADOConnection1).
@@ -14,27 +16,47 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // Opens an existing database file of this program, checking the database
-    // password against the verifier kept in the file. False on any failure
-    // (missing file, not a database, not ours, wrong password); `why` says which.
+    // password against the verifier kept in the file, and brings a file of an
+    // older schema up to date. False on any failure (missing file, not a
+    // database, not ours, wrong password); `why` says which. A file refused
+    // here is never written to.
     bool open(const QString &path, const QString &password, QString *why = nullptr);
     void close();
     bool isOpen() const;
     QSqlDatabase database() const;
     const QString &name() const { return m_name; }
+    const QString &path() const { return m_path; }
+    // SQLite's own handle of the open connection (null when closed).
+    sqlite3 *handle() const;
 
     // Write transactions begin IMMEDIATE, so a save that reads first and writes
     // later waits for the SMS gateway's write lock instead of failing midway.
+    // Each begins by checking that the file is still the one opened.
     void beginTransaction();
     void commit();
+    // A rollback that fails would keep the write lock: the connection is then
+    // closed and opened again.
     void rollback() noexcept;
-    bool inTransaction() const { return m_inTransaction; }
+    // Follows SQLite's own state, so a transaction SQLite ended itself (or
+    // one left open by a failed rollback) is seen as it is.
+    bool inTransaction() const;
+
+    // Throws DbError when the database file is no longer the one opened: moved,
+    // replaced or cut short under the running program.
+    void checkFile();
 
     // Runs one statement with positional values; returns the rows changed.
     int exec(const QString &sql, const QVariantList &values = {});
 
 private:
+    void refuseFile(const QString &why);
+    bool reopen() noexcept;
+
     QString m_name;
-    bool m_inTransaction = false;
+    QString m_path;
+    QString m_password;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -13,6 +13,14 @@ namespace data {
 
 namespace {
 
+// The last document number given out. One row; it only goes forward, so a
+// number never names two bills, whatever the history clearing deletes.
+const char *const kDocumentCounterTable =
+    "CREATE TABLE docnumber (id INTEGER PRIMARY KEY CHECK (id = 1), last INTEGER NOT NULL)";
+
+// Files of version 0 have no document counter.
+constexpr int kSchemaVersion = 1;
+
 // text → TEXT, number → REAL, yes-no → INTEGER 0/1, date → TEXT yyyy-MM-dd,
 // time → TEXT HH:mm:ss.
 const char *const kTables[] = {
@@ -67,40 +75,41 @@ const char *const kTables[] = {
     R"(CREATE TABLE 挽留短信发送 (日期 TEXT))",
     // Not one of the program's tables: the database password's verifier.
     R"(CREATE TABLE dbinfo (key TEXT NOT NULL PRIMARY KEY, value TEXT))",
+    kDocumentCounterTable,
 };
 
 // Every column that a card lookup, a history window or a document number reads.
 const char *const kIndexes[] = {
-    "CREATE INDEX 会员卡信息_介绍人卡号 ON 会员卡信息 (介绍人卡号)",
-    "CREATE INDEX 会员卡信息_加入日期 ON 会员卡信息 (加入日期)",
-    "CREATE INDEX 会员卡信息_生日 ON 会员卡信息 (生日)",
-    "CREATE INDEX 流水记录_卡号 ON 流水记录 (卡号)",
-    "CREATE INDEX 流水记录_编号 ON 流水记录 (编号)",
-    "CREATE INDEX 流水记录_日期 ON 流水记录 (日期)",
-    "CREATE INDEX 消费记录_卡号 ON 消费记录 (卡号)",
-    "CREATE INDEX 消费记录_编号 ON 消费记录 (编号)",
-    "CREATE INDEX 消费记录_日期 ON 消费记录 (日期)",
-    "CREATE INDEX 收款记录_日期 ON 收款记录 (日期)",
-    "CREATE INDEX 充值记录_会员卡号 ON 充值记录 (会员卡号)",
-    "CREATE INDEX 充值记录_日期 ON 充值记录 (日期)",
-    "CREATE INDEX 储值卡刷卡记录_卡号 ON 储值卡刷卡记录 (卡号)",
-    "CREATE INDEX 储值卡刷卡记录_编号 ON 储值卡刷卡记录 (编号)",
-    "CREATE INDEX 储值卡刷卡记录_日期 ON 储值卡刷卡记录 (日期)",
-    "CREATE INDEX 挂失记录_卡号 ON 挂失记录 (卡号)",
-    "CREATE INDEX 挂失记录_挂失日期 ON 挂失记录 (挂失日期)",
-    "CREATE INDEX 换卡记录_旧卡号 ON 换卡记录 (旧卡号)",
-    "CREATE INDEX 换卡记录_新卡号 ON 换卡记录 (新卡号)",
-    "CREATE INDEX 换卡记录_日期 ON 换卡记录 (日期)",
-    "CREATE INDEX 团队_卡号 ON 团队 (卡号)",
-    "CREATE INDEX 团队_团队成员卡号 ON 团队 (团队成员卡号)",
-    "CREATE INDEX 礼品_名称单位 ON 礼品 (礼品名称, 单位)",
-    "CREATE INDEX 礼品使用记录_单据号 ON 礼品使用记录 (单据号)",
-    "CREATE INDEX 礼品使用记录_卡号 ON 礼品使用记录 (卡号)",
-    "CREATE INDEX 礼品使用记录_日期 ON 礼品使用记录 (日期)",
-    "CREATE INDEX 商品档案_商品编号 ON 商品档案 (商品编号)",
-    "CREATE INDEX 权限清单_bianhao ON 权限清单 (bianhao, quanxianming)",
-    "CREATE INDEX 生日短信发送_日期 ON 生日短信发送 (日期)",
-    "CREATE INDEX 挽留短信发送_日期 ON 挽留短信发送 (日期)",
+    "CREATE INDEX IF NOT EXISTS 会员卡信息_介绍人卡号 ON 会员卡信息 (介绍人卡号)",
+    "CREATE INDEX IF NOT EXISTS 会员卡信息_加入日期 ON 会员卡信息 (加入日期)",
+    "CREATE INDEX IF NOT EXISTS 会员卡信息_生日 ON 会员卡信息 (生日)",
+    "CREATE INDEX IF NOT EXISTS 流水记录_卡号 ON 流水记录 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 流水记录_编号 ON 流水记录 (编号)",
+    "CREATE INDEX IF NOT EXISTS 流水记录_日期 ON 流水记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 消费记录_卡号 ON 消费记录 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 消费记录_编号 ON 消费记录 (编号)",
+    "CREATE INDEX IF NOT EXISTS 消费记录_日期 ON 消费记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 收款记录_日期 ON 收款记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 充值记录_会员卡号 ON 充值记录 (会员卡号)",
+    "CREATE INDEX IF NOT EXISTS 充值记录_日期 ON 充值记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 储值卡刷卡记录_卡号 ON 储值卡刷卡记录 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 储值卡刷卡记录_编号 ON 储值卡刷卡记录 (编号)",
+    "CREATE INDEX IF NOT EXISTS 储值卡刷卡记录_日期 ON 储值卡刷卡记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 挂失记录_卡号 ON 挂失记录 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 挂失记录_挂失日期 ON 挂失记录 (挂失日期)",
+    "CREATE INDEX IF NOT EXISTS 换卡记录_旧卡号 ON 换卡记录 (旧卡号)",
+    "CREATE INDEX IF NOT EXISTS 换卡记录_新卡号 ON 换卡记录 (新卡号)",
+    "CREATE INDEX IF NOT EXISTS 换卡记录_日期 ON 换卡记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 团队_卡号 ON 团队 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 团队_团队成员卡号 ON 团队 (团队成员卡号)",
+    "CREATE INDEX IF NOT EXISTS 礼品_名称单位 ON 礼品 (礼品名称, 单位)",
+    "CREATE INDEX IF NOT EXISTS 礼品使用记录_单据号 ON 礼品使用记录 (单据号)",
+    "CREATE INDEX IF NOT EXISTS 礼品使用记录_卡号 ON 礼品使用记录 (卡号)",
+    "CREATE INDEX IF NOT EXISTS 礼品使用记录_日期 ON 礼品使用记录 (日期)",
+    "CREATE INDEX IF NOT EXISTS 商品档案_商品编号 ON 商品档案 (商品编号)",
+    "CREATE INDEX IF NOT EXISTS 权限清单_bianhao ON 权限清单 (bianhao, quanxianming)",
+    "CREATE INDEX IF NOT EXISTS 生日短信发送_日期 ON 生日短信发送 (日期)",
+    "CREATE INDEX IF NOT EXISTS 挽留短信发送_日期 ON 挽留短信发送 (日期)",
 };
 
 void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
@@ -112,6 +121,49 @@ void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
         q.addBindValue(v);
     if (!q.exec())
         throw DbError(q.lastError().text());
+}
+
+QVariant value(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
+// An index statement that leaves an existing index alone, so that running the
+// whole list brings an older file up to date.
+QString indexStatement(const char *sql)
+{
+    QString s = QString::fromUtf8(sql);
+    if (!s.contains(QStringLiteral(" IF NOT EXISTS ")))
+        s.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+    return s;
+}
+
+QStringList indexNames()
+{
+    QStringList names;
+    for (const char *sql : kIndexes)
+        names << indexStatement(sql).section(u' ', 5, 5);
+    return names;
+}
+
+// The largest document number any table holds: every number that exists is
+// taken. Only digit texts count, read as numbers (an eleven-digit number is
+// larger than any ten-digit one).
+QString largestNumberSql()
+{
+    QStringList parts;
+    for (const auto &[table, column] : {std::pair{u"流水记录", u"编号"}, {u"消费记录", u"编号"},
+                                        {u"储值卡刷卡记录", u"编号"}, {u"礼品使用记录", u"单据号"}})
+        parts << QStringLiteral("SELECT MAX(CAST(%2 AS INTEGER)) AS m FROM %1 WHERE length(%2) BETWEEN 1 AND 18 "
+                                "AND %2 NOT GLOB '*[^0-9]*'")
+                     .arg(QString::fromUtf16(table), QString::fromUtf16(column));
+    return QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
 } // namespace
@@ -133,7 +185,46 @@ void createSchema(QSqlDatabase db)
     for (const char *sql : kTables)
         run(db, QString::fromUtf8(sql));
     for (const char *sql : kIndexes)
-        run(db, QString::fromUtf8(sql));
+        run(db, indexStatement(sql));
+    run(db, QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
+    run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+}
+
+int schemaVersion() { return kSchemaVersion; }
+
+bool schemaNeedsUpgrade(QSqlDatabase db)
+{
+    if (value(db, QStringLiteral("PRAGMA user_version")).toInt() < kSchemaVersion)
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        throw DbError(q.lastError().text());
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    q.finish();
+    for (const QString &name : indexNames())
+        if (!present.contains(name))
+            return true;
+    return false;
+}
+
+void upgradeSchema(QSqlDatabase db)
+{
+    // The caller's transaction makes it all or nothing.
+    const int version = value(db, QStringLiteral("PRAGMA user_version")).toInt();
+    if (version < 1) {
+        if (value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'docnumber'"))
+                .toInt()
+            == 0)
+            run(db, QString::fromUtf8(kDocumentCounterTable));
+        run(db, QStringLiteral("INSERT OR IGNORE INTO docnumber (id, last) VALUES (1, (%1))").arg(largestNumberSql()));
+    }
+    for (const char *sql : kIndexes)
+        run(db, indexStatement(sql));
+    if (version < kSchemaVersion)
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
 }
 
 void writeInitialData(QSqlDatabase db)
@@ -148,7 +239,6 @@ void writeInitialData(QSqlDatabase db)
          QStringLiteral("1"), QStringLiteral("无"), 1, 0.0, 0.0, 3, 6, 0, 0, QStringLiteral("墨川软件祝您生日快乐！"),
          QStringLiteral("祝您在本店购物愉快！"), QStringLiteral("感谢您对本店的厚爱！"),
          QStringLiteral("诚挚邀请您再次光临本店！"), QStringLiteral("是")});
-    run(db, QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
 }
 
 void createDatabaseFile(const QString &path, const QString &password)
@@ -177,6 +267,7 @@ void createDatabaseFile(const QString &path, const QString &password)
             run(db, QStringLiteral("INSERT INTO dbinfo (key, value) VALUES ('password', ?)"),
                 {makeDatabasePasswordVerifier(password)});
             writeInitialData(db);
+            run(db, QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
             run(db, QStringLiteral("COMMIT"));
             ok = true;
         } catch (const DbError &e) {

@@ -4,11 +4,21 @@
 
 namespace data {
 
-// Creates the tables and indexes of an empty database.
+// Creates the tables and indexes of an empty database, with the current
+// schema version (PRAGMA user_version).
 void createSchema(QSqlDatabase db);
 
+// The version createSchema writes.
+int schemaVersion();
+// True when the file is of an older version or lacks an index of the schema.
+bool schemaNeedsUpgrade(QSqlDatabase db);
+// Brings an older file to the current version: the document counter, seeded
+// from the largest number of every table that carries one, and every index
+// of the schema. Run it inside one write transaction.
+void upgradeSchema(QSqlDatabase db);
+
 // The rows the data initialisation writes: the administrator "0001" with no
-// password, the default settings row and 现金比例 = 1. Tables must be empty.
+// password and the default settings row. Both tables must be empty.
 void writeInitialData(QSqlDatabase db);
 
 // Creates a new database file with the schema, the password verifier and the

@@ -1,32 +1,53 @@
 #include "ledger/docnumber.h"
 
 #include "data/connection.h"
-#include "data/values.h"
+#include "data/dberror.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace ledger {
 
-QString nextDocumentNumber(data::Connection &c)
+namespace {
+
+QString documentText(qint64 n)
 {
-    // A reversed redemption leaves its gift-use rows under its number: the
-    // number is not given out again, or they would join another document.
+    // Ten digits with leading zeros; past 9999999999 the number just grows.
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
+qint64 lastNumber(data::Connection &c)
+{
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(编号) AS m FROM 流水记录 "
-                          "UNION ALL SELECT MAX(单据号) FROM 礼品使用记录)"));
-    QString largest = q.next() ? q.value(0).toString() : QString();
+    if (!q.exec(QStringLiteral("SELECT last FROM docnumber WHERE id = 1")))
+        throw data::DbError(q.lastError().databaseText());
+    const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
-    if (largest.isEmpty() || largest == u" ")
-        largest = QStringLiteral("0000000000");
-    // Numbers have ten digits: a longer text is read by its first ten.
-    const qint64 next = data::toInteger(largest.left(10)) + 1;
-    return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
+    return last;
+}
+
+} // namespace
+
+QString nextDocumentNumber(data::Connection &c)
+{
+    // Shown on a repaint or an activation: no error may escape from there.
+    try {
+        return documentText(lastNumber(c) + 1);
+    } catch (const data::DbError &) {
+        return QString();
+    }
 }
 
 QString takeDocumentNumber(data::Connection &c)
 {
-    return nextDocumentNumber(c);
+    // The counter moves inside the save's transaction: a save rolled back
+    // gives its number back, a committed one keeps it for ever.
+    if (!c.inTransaction())
+        throw data::DbError(QStringLiteral("单据号只能在保存的事务中取得"));
+    if (c.exec(QStringLiteral("UPDATE docnumber SET last = last + 1 WHERE id = 1")) != 1)
+        throw data::DbError(QStringLiteral("单据号计数器丢失"));
+    return documentText(lastNumber(c));
 }
 
 } // namespace ledger

@@ -1,24 +1,17 @@
 #include "shell/zhenglifrm.h"
 
 #include "data/dm1frm.h"
-#include "data/values.h"
+#include "ledger/maintenance.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
+#include "platform/progress.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <vector>
-
-namespace {
-struct DatedTable {
-    const char16_t *table;
-    const char16_t *column;
-};
-} // namespace
 
 Tzhengli::Tzhengli(QWidget *parent) : TChildForm(parent)
 {
@@ -93,34 +86,27 @@ void Tzhengli::FormShow()
 
 void Tzhengli::BitBtn1Click()
 {
-    // Each box with its tables and the date column compared; names are fixed here.
-    const std::pair<QCheckBox *, std::vector<DatedTable>> plan[] = {
-        {CheckBox1, {{u"充值记录", u"日期"}}},
-        {CheckBox2, {{u"储值卡刷卡记录", u"日期"}}},
-        {CheckBox3, {{u"挂失记录", u"挂失日期"}}},
-        {CheckBox4, {{u"换卡记录", u"日期"}}},
-        {CheckBox5, {{u"礼品使用记录", u"日期"}}},
-        {CheckBox6, {{u"消费记录", u"日期"}, {u"流水记录", u"日期"}}},
-        {CheckBox7, {{u"收款记录", u"日期"}}},
-    };
-    bool any = false;
-    for (const auto &p : plan)
-        any = any || p.first->isChecked();
-    if (!any) {
+    ledger::HistoryChoice choice;
+    choice.recharges = CheckBox1->isChecked();
+    choice.swipes = CheckBox2->isChecked();
+    choice.lossReports = CheckBox3->isChecked();
+    choice.replacements = CheckBox4->isChecked();
+    choice.giftUses = CheckBox5->isChecked();
+    choice.sales = CheckBox6->isChecked();
+    choice.takings = CheckBox7->isChecked();
+    if (!choice.any()) {
         platform::showError(QStringLiteral("至少要选择一种要删除的数据！"));
         return;
     }
     if (!platform::askOkCancel(QStringLiteral("确实删除历史记录？该操作不可恢复！"), QStringLiteral("询问"), this))
         return;
-    // Stored dates are yyyy-MM-dd text: rows of the day itself stay.
-    const QString day = data::dateText(DateTimePicker1->date());
-    for (const auto &p : plan) {
-        if (!p.first->isChecked())
-            continue;
-        for (const DatedTable &t : p.second)
-            DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM %1 WHERE %2 < ?")
-                                          .arg(QString::fromUtf16(t.table), QString::fromUtf16(t.column)),
-                                      {day});
+    {
+        // All or nothing: an error is shown by the guard and deletes nothing.
+        platform::Progress progress(QStringLiteral("正在删除历史记录……"));
+        ledger::clearHistory(*DM1->ADOConnection1, choice, DateTimePicker1->date(), [&progress](int done, int total) {
+            progress.setTotal(total);
+            progress.setValue(done);
+        });
     }
     platform::showInfo(QStringLiteral("历史记录删除成功！"));
 }

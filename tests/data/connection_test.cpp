@@ -2,11 +2,41 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "ledger/docnumber.h"
 #include "tests/support/testapp.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// Runs statements on a file through a connection of its own that leaves its
+// log behind on closing, as a program killed before its checkpoint does.
+void runLeavingTheLog(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+} // namespace
 
 using ConnectionTest = AppTest;
 
@@ -130,7 +160,7 @@ TEST_F(ConnectionTest, WriteTransactionsTakeTheWriteLockAtOnce)
 
 TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
 {
-    // Copies made by VACUUM INTO (the backups) are not in WAL mode.
+    // Copies made by VACUUM INTO (older backups) are not in WAL mode.
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
     DM1->ADOConnection1->exec(QStringLiteral("VACUUM INTO ?"), {copy});
@@ -141,4 +171,156 @@ TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
     q.exec(QStringLiteral("PRAGMA journal_mode"));
     q.next();
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+}
+
+// A file of the first version has no document counter: it is seeded from the
+// largest number that any numbered table holds, and the schema's indexes are
+// made, all in one transaction at the first opening.
+TEST_F(ConnectionTest, AnOlderFileIsUpgradedWithTheCounterSeededFromEveryNumberedTable)
+{
+    struct Case {
+        QString table, column, largest;
+        QString next;
+    };
+    const Case cases[] = {
+        {QStringLiteral("流水记录"), QStringLiteral("编号"), QStringLiteral("0000000041"), QStringLiteral("0000000042")},
+        {QStringLiteral("消费记录"), QStringLiteral("编号"), QStringLiteral("0000000052"), QStringLiteral("0000000053")},
+        {QStringLiteral("储值卡刷卡记录"), QStringLiteral("编号"), QStringLiteral("0000000063"), QStringLiteral("0000000064")},
+        {QStringLiteral("礼品使用记录"), QStringLiteral("单据号"), QStringLiteral("0000000074"), QStringLiteral("0000000075")},
+        // Read as numbers: eleven digits are more than ten.
+        {QStringLiteral("流水记录"), QStringLiteral("编号"), QStringLiteral("10000000000"), QStringLiteral("10000000001")},
+    };
+    data::Connection &c = *DM1->ADOConnection1;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.largest.toStdString());
+        for (const char *t : {"流水记录", "消费记录", "储值卡刷卡记录", "礼品使用记录"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(t)));
+        // Texts that are no number, and smaller numbers elsewhere, count for nothing.
+        exec(QStringLiteral("INSERT INTO 流水记录 (编号) VALUES (''), (NULL), ('abc'), ('0000000009')"));
+        exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号) VALUES ('12x'), ('0000000010')"));
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k.table, k.column), {k.largest});
+        exec(QStringLiteral("DROP TABLE docnumber"));
+        exec(QStringLiteral("DROP INDEX 流水记录_编号"));
+        exec(QStringLiteral("PRAGMA user_version = 0"));
+        c.close();
+        ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")).toInt(), data::schemaVersion());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '流水记录_编号'")).toInt(), 1);
+        EXPECT_EQ(ledger::nextDocumentNumber(c), k.next);
+    }
+    // An index missing from a file of the current version is made as well.
+    exec(QStringLiteral("DROP INDEX 消费记录_日期"));
+    c.close();
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '消费记录_日期'")).toInt(), 1);
+    EXPECT_EQ(ledger::nextDocumentNumber(c), QStringLiteral("10000000001")) << "the counter is not seeded twice";
+}
+
+// A file that fails the checks is not written to, not even by the checkpoint
+// of a log that another program left beside it.
+TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("left.mdb"));
+    DM1->ADOConnection1->close();
+    ASSERT_TRUE(QFile::copy(databasePath(), path));
+    runLeavingTheLog(path, "INSERT INTO 会员卡信息 (卡号) VALUES ('W1')");
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    const QByteArray before = fileHash(path);
+    const qint64 log = QFileInfo(path + QStringLiteral("-wal")).size();
+
+    data::Connection c(QStringLiteral("refused"));
+    QString why;
+    EXPECT_FALSE(c.open(path, QStringLiteral("another password"), &why));
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), log);
+
+    ASSERT_TRUE(c.open(path, kDatabasePassword, &why)) << why.toStdString();
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 卡号 FROM 会员卡信息")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("W1"));
+}
+
+// A ROLLBACK that fails would keep the write lock: the connection starts over,
+// the lock goes, and the next transaction begins.
+TEST_F(ConnectionTest, AFailedRollbackReopensTheConnection)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    sqlite3_set_authorizer(
+        c.handle(),
+        [](void *, int action, const char *what, const char *, const char *, const char *) {
+            return action == SQLITE_TRANSACTION && qstrcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    {
+        data::Transaction t(c);
+        exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (5)"));
+        EXPECT_TRUE(c.inTransaction());
+    }
+    EXPECT_FALSE(c.inTransaction());
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 收款记录")).toInt(), 0);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gateway"));
+        other.setDatabaseName(databasePath());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', 'x')")))
+            << "the write lock is gone";
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gateway"));
+    data::Transaction t(c);
+    exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (6)"));
+    t.commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(金额) FROM 收款记录")).toDouble(), 6);
+}
+
+// The database file replaced or cut under the running program: every write
+// transaction is refused with a clear message, and nothing goes into the file.
+TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
+{
+    enum class Change { Replaced, Emptied, Halved };
+    data::Connection &c = *DM1->ADOConnection1;
+    c.close();
+    const QString fresh = folder() + QStringLiteral("fresh.mdb");
+    ASSERT_TRUE(QFile::copy(databasePath(), fresh));
+    for (const Change change : {Change::Replaced, Change::Emptied, Change::Halved}) {
+        SCOPED_TRACE(int(change));
+        c.close();
+        QFile::remove(databasePath() + QStringLiteral("-wal"));
+        QFile::remove(databasePath() + QStringLiteral("-shm"));
+        QFile::remove(databasePath());
+        ASSERT_TRUE(QFile::copy(fresh, databasePath()));
+        QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+        exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+        QString expected;
+        if (change == Change::Replaced) {
+            const QString other = folder() + QStringLiteral("other.mdb");
+            QFile::remove(other);
+            ASSERT_TRUE(QFile::copy(fresh, other));
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(databasePath()).constData()), 0);
+            expected = QStringLiteral("数据库文件已被移走或替换");
+        } else {
+            QFile f(databasePath());
+            ASSERT_TRUE(f.resize(change == Change::Emptied ? 0 : f.size() / 2));
+            expected = QStringLiteral("数据库文件已被截断或损坏");
+        }
+        const QByteArray before = fileHash(databasePath());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                data::Transaction t(c);
+                exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+                t.commit();
+                ADD_FAILURE() << "the save went through";
+            } catch (const data::DbError &e) {
+                EXPECT_TRUE(e.text().startsWith(expected)) << e.text().toStdString();
+            }
+            EXPECT_FALSE(c.inTransaction());
+        }
+        c.close();
+        EXPECT_EQ(fileHash(databasePath()), before) << "nothing went into the file, not even at closing";
+    }
 }

@@ -32,21 +32,6 @@ TEST(PointsForAmount, RuleAndSignOfTheAmount)
             << c.amount << " / " << c.ratio;
 }
 
-using DocumentNumberTest = AppTest;
-
-TEST_F(DocumentNumberTest, OneMoreThanTheLargestAsTenDigits)
-{
-    EXPECT_EQ(NextDocumentNumber(), QStringLiteral("0000000001"));
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号) VALUES ('0000000009'), ('0000000010'), (''), (NULL)"));
-    EXPECT_EQ(NextDocumentNumber(), QStringLiteral("0000000011"));
-    // A reversed redemption's gift-use rows keep their number from being reused.
-    exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号) VALUES ('0000000012')"));
-    EXPECT_EQ(NextDocumentNumber(), QStringLiteral("0000000013"));
-    // A number longer than ten characters is read by its first ten.
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号) VALUES ('000000009912')"));
-    EXPECT_EQ(NextDocumentNumber(), QStringLiteral("0000000100"));
-}
-
 TEST(RenumberItemRows, NumbersEveryLineRow)
 {
     platform::AdvStringGrid grid;

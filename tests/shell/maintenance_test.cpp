@@ -1,3 +1,4 @@
+#include "data/backup.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
 #include "platform/environment.h"
@@ -5,8 +6,15 @@
 #include "shell/mainfrm.h"
 #include "shell/maintenance.h"
 #include "shell/zhenglifrm.h"
+#include "platform/dbgrideh.h"
+#include "sales/duihuanfrm.h"
+#include "sales/xiangxijilufrm.h"
+#include "sales/xiaofeijifenfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -145,12 +153,34 @@ TEST_F(MaintenanceTest, ManualBackupAppendsBakAndReportsFailure)
 {
     createMain();
     addMember(QStringLiteral("A1"));
-    chooseFile(folder() + QStringLiteral("x.bak"), 1);
+    QString startsIn;
+    onFileDialog([&](platform::FileDialogRequest &r) {
+        startsIn = r.initialDir;
+        r.fileName = folder() + QStringLiteral("x.bak");
+        return true;
+    });
     MAIN->N3->trigger();
+    EXPECT_EQ(startsIn, folder() + QStringLiteral("backup"));
     EXPECT_EQ(marker(folder() + QStringLiteral("x.bak.bak")), QStringLiteral("A1"));
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("x.bak")));
     EXPECT_EQ(messages().back().caption, QStringLiteral("提示！"));
     EXPECT_EQ(messages().back().icon, platform::Icon::Information);
+
+    // The file written exists: asked first, as the export does.
+    addMember(QStringLiteral("B2"));
+    const QString question = QStringLiteral("%1 已存在。\n要替换它吗？").arg(folder() + QStringLiteral("x.bak.bak"));
+    for (const platform::Answer a : {platform::Answer::No, platform::Answer::Yes}) {
+        clearMessages();
+        chooseFile(folder() + QStringLiteral("x.bak"), 1);
+        answer(a);
+        MAIN->N3->trigger();
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages()[0].text, question);
+        EXPECT_EQ(messages()[0].caption, QStringLiteral("确认另存为"));
+        EXPECT_EQ(marker(folder() + QStringLiteral("x.bak.bak")),
+                  a == platform::Answer::No ? QStringLiteral("A1") : QStringLiteral("A1,B2"));
+        EXPECT_EQ(messages().size(), a == platform::Answer::No ? 1u : 2u);
+    }
 
     chooseFile(folder() + QStringLiteral("nowhere/y"), 1);
     MAIN->N3->trigger();
@@ -185,11 +215,11 @@ TEST_F(MaintenanceTest, BackupHoldsRowsAnotherConnectionLeftInTheLog)
     EXPECT_EQ(marker(folder() + QStringLiteral("live.bak")), QStringLiteral("W1"));
 }
 
-TEST_F(MaintenanceTest, RestoreSwapsInTheBackupAndEndsTheProgram)
+TEST_F(MaintenanceTest, RestoreWritesTheBackupIntoTheDatabaseAndEndsTheProgram)
 {
     createMain();
     addMember(QStringLiteral("A1"));
-    BackupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("good.bak"));
+    data::backupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("good.bak"));
     addMember(QStringLiteral("B2"));
 
     answer(platform::Answer::Cancel);
@@ -244,7 +274,7 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     QSqlDatabase::removeDatabase(QStringLiteral("plain"));
 
     // A good backup cut off halfway.
-    BackupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("cut.bak"));
+    data::backupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("cut.bak"));
     {
         QFile cut(folder() + QStringLiteral("cut.bak"));
         ASSERT_TRUE(cut.resize(cut.size() / 2));
@@ -271,7 +301,7 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
         EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
     }
     const QStringList left = QDir(folder() + QStringLiteral("database")).entryList(QDir::Files);
-    EXPECT_FALSE(left.join(u' ').contains(QStringLiteral(".tmp"))) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.filter(QStringLiteral(".unfinished")).isEmpty()) << left.join(u' ').toStdString();
 }
 
 TEST_F(MaintenanceTest, InitialisationLeavesTheAdministratorAndTheDefaults)
@@ -307,6 +337,52 @@ TEST_F(MaintenanceTest, InitialisationLeavesTheAdministratorAndTheDefaults)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 店铺 FROM 系统设置")).toString(), QStringLiteral("墨川软件工作室"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT 现金比例 FROM 现金比例")).toDouble(), 1.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM dbinfo")).toInt(), 1) << "the password verifier stays";
+}
+
+// Each step is one transaction: a failure after its first statements (here
+// the disk filling up) shows the error and leaves every row as it was.
+TEST_F(MaintenanceTest, AFailedMaintenanceStepShowsItsErrorAndChangesNothing)
+{
+    addMember(QStringLiteral("A1"), 50);
+    addMember(QStringLiteral("B2"), 7);
+    build::Goods(QStringLiteral("6901")).name(QStringLiteral("苹果")).add();
+    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    createMain();
+    const QString snapshot = QStringLiteral(
+        "SELECT (SELECT group_concat(操作员) FROM 操作员) || '|' || (SELECT count(*) FROM 系统设置) || '|' || "
+        "(SELECT group_concat(卡号 || ':' || 积分) FROM 会员卡信息) || '|' || (SELECT count(*) FROM 商品档案) || '|' || "
+        "(SELECT count(*) FROM 消费记录) || '|' || (SELECT count(*) FROM 流水记录)");
+    const QString before = scalar(snapshot).toString();
+    ASSERT_EQ(before, QStringLiteral("0001|1|A1:50.0,B2:7.0|1|1|1"));
+    auto failOn = [&](const QString &when) {
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS full_disk"));
+        exec(QStringLiteral("CREATE TEMP TRIGGER full_disk %1 BEGIN SELECT RAISE(ABORT, '磁盘已满'); END").arg(when));
+    };
+
+    failOn(QStringLiteral("BEFORE DELETE ON 商品档案")); // the initialisation's last delete
+    answer(platform::Answer::Ok);
+    MAIN->N4->trigger();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("磁盘已满"))) << lastMessage().toStdString();
+    EXPECT_EQ(terminations(), 0);
+    EXPECT_EQ(scalar(snapshot).toString(), before);
+
+    failOn(QStringLiteral("BEFORE UPDATE ON 会员卡信息 WHEN OLD.卡号 = 'B2'"));
+    answer(platform::Answer::Yes);
+    answer(platform::Answer::Ok);
+    MAIN->N5->trigger();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("磁盘已满")));
+    EXPECT_EQ(scalar(snapshot).toString(), before);
+
+    failOn(QStringLiteral("BEFORE DELETE ON 流水记录")); // after the sales lines
+    MAIN->N6->trigger();
+    auto *form = MAIN->findChild<Tzhengli *>();
+    form->CheckBox6->setChecked(true);
+    answer(platform::Answer::Ok);
+    form->BitBtn1->click();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("磁盘已满")));
+    EXPECT_EQ(scalar(snapshot).toString(), before);
+    EXPECT_FALSE(DM1->ADOConnection1->inTransaction());
 }
 
 TEST_F(MaintenanceTest, PointsClearingKeepsTheJournal)
@@ -446,4 +522,116 @@ TEST_F(MaintenanceTest, HelpOpensTheHelpFileInTheProgramFolder)
     MAIN->RzToolButton14->click();
     platform::setDocumentOpener({});
     EXPECT_EQ(opened, (QStringList{folder() + QStringLiteral("help.chm"), folder() + QStringLiteral("help.chm")}));
+}
+
+// A bill's number names that bill alone: after any history clearing a new
+// bill gets a new number, and reversing it touches only its own card.
+TEST_F(MaintenanceTest, ClearedHistoriesNeverGiveABillNumberAgain)
+{
+    build::CardType(QStringLiteral("储值卡")).points(true).stored(true).ratio(1).factor(1).range(0, 99999).gifts(true).add();
+    build::Member(QStringLiteral("8001")).name(QStringLiteral("张三")).type(QStringLiteral("储值卡")).balance(100).add();
+    build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("储值卡")).balance(100).add();
+    build::Goods(QStringLiteral("6901")).name(QStringLiteral("苹果")).initials(QStringLiteral("pg")).unit(QStringLiteral("斤")).category(QStringLiteral("水果")).price(30).add();
+    createMain(QStringLiteral("0001"), QStringLiteral("收银员甲"));
+    QApplication::setActiveWindow(MAIN);
+    auto number = [&](const QString &sql) { return scalar(sql).toDouble(); };
+    auto sell = [&](const QString &card, bool storedValue) {
+        MAIN->N35->trigger();
+        auto *sale = MAIN->findChild<Txiaofeijifen *>();
+        sale->Edit1->clear();
+        typeText(sale->Edit1, card);
+        pressKey(sale->Edit1, Qt::Key_Return);
+        typeText(sale->Edit6, QStringLiteral("6901"));
+        pressKey(sale->Edit6, Qt::Key_Return);
+        (storedValue ? sale->RadioStoredValue : sale->RadioCash)->click();
+        pressKey(sale->Edit7, Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！")) << lastMessage().toStdString();
+        return scalar(QStringLiteral("SELECT max(编号) FROM 流水记录 WHERE 卡号 = ?"), {card}).toString();
+    };
+    auto clear = [&](const QList<int> &boxes, const QDate &before) {
+        MAIN->N6->trigger();
+        auto *form = MAIN->findChild<Tzhengli *>();
+        form->DateTimePicker1->setDate(before);
+        for (int box : boxes)
+            form->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(box))->setChecked(true);
+        answer(platform::Answer::Ok);
+        form->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！"));
+        form->BitBtn2->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto reverse = [&](const QString &document) {
+        MAIN->N39->trigger();
+        auto *j = MAIN->findChild<Txiangxijilu *>();
+        j->CheckBox1->setChecked(true);
+        j->CheckBox2->setChecked(true);
+        j->SpeedButton1->click();
+        shownRows(j->DBGridEh1);
+        for (int r = 0; r < j->DBGridEh1->model()->rowCount(); ++r) {
+            j->DBGridEh1->setCurrentRow(r);
+            if (j->DBGridEh1->currentText(QStringLiteral("编号")) == document)
+                break;
+        }
+        ASSERT_EQ(j->DBGridEh1->currentText(QStringLiteral("编号")), document);
+        answer(platform::Answer::Yes);
+        j->SpeedButton3->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
+    };
+
+    const QList<int> onlySales{6}, everyKind{1, 2, 3, 4, 5, 6, 7};
+    QDate day(2024, 3, 4);
+    for (const QList<int> &boxes : {onlySales, everyKind}) {
+        SCOPED_TRACE(boxes.size());
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 100, 积分 = 0"));
+        platform::setFixedNow(QDateTime(day, QTime(9, 0)));
+        const QString first = sell(QStringLiteral("8001"), true);
+        ASSERT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'")), 70);
+        day = day.addDays(1);
+        platform::setFixedNow(QDateTime(day, QTime(9, 0)));
+        clear(boxes, day);
+        const QString second = sell(QStringLiteral("8002"), false);
+        EXPECT_EQ(second.toLongLong(), first.toLongLong() + 1);
+        const int swipesOf8001 = scalar(QStringLiteral("SELECT count(*) FROM 储值卡刷卡记录 WHERE 卡号 = '8001'")).toInt();
+        EXPECT_EQ(swipesOf8001, boxes == onlySales ? 1 : 0);
+
+        reverse(second);
+        EXPECT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'")), 70);
+        EXPECT_EQ(number(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8002'")), 100);
+        EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8002'")), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 储值卡刷卡记录 WHERE 卡号 = '8001'")).toInt(), swipesOf8001);
+        day = day.addDays(1);
+    }
+
+    // A redemption's gift lines outlive its journal row: the next redemption
+    // gets its own number, and its gift lines are its card's alone.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 100"));
+    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('雨伞', '把', 10)"));
+    auto redeem = [&](const QString &card) {
+        MAIN->N37->trigger();
+        auto *w = MAIN->findChild<Tduihuan *>();
+        w->Edit1->clear();
+        w->Edit1->setFocus();
+        typeText(w->Edit1, card);
+        pressKey(w->Edit1, Qt::Key_Return);
+        w->Edit7->setText(QStringLiteral("雨"));
+        pressKey(w->Edit7, Qt::Key_Return);
+        w->DBGridEh2->setCurrentRow(0);
+        emit w->DBGridEh2->doubleClicked(w->DBGridEh2->currentIndex());
+        w->Edit13->setText(QStringLiteral("10"));
+        pressKey(w->Edit13, Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
+        return scalar(QStringLiteral("SELECT max(单据号) FROM 礼品使用记录 WHERE 卡号 = ?"), {card}).toString();
+    };
+    platform::setFixedNow(QDateTime(day, QTime(9, 0)));
+    const QString third = redeem(QStringLiteral("8001"));
+    day = day.addDays(1);
+    platform::setFixedNow(QDateTime(day, QTime(9, 0)));
+    clear(onlySales, day);
+    const QString fourth = redeem(QStringLiteral("8002"));
+    EXPECT_NE(fourth, third);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 礼品使用记录 WHERE 单据号 = ?"), {fourth}).toString(),
+              QStringLiteral("8002"));
+    reverse(fourth);
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 90);
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8002'")), 100);
 }

@@ -1,0 +1,376 @@
+#include "data/backup.h"
+
+#include "data/connection.h"
+#include "data/dbpassword.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <future>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace data {
+
+namespace {
+
+// Pages per backup step: large enough that the steps cost nothing, small
+// enough that the progress bar moves.
+constexpr int kPagesPerStep = 2048;
+
+const QString kUnfinishedSuffix = QStringLiteral(".unfinished");
+
+QString sqliteError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+struct Handle {
+    sqlite3 *db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+void run(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+}
+
+// Names of the temporary files a backup may have left, listed beside the database.
+QString registryOf(const QString &databasePath) { return databasePath + QStringLiteral(".unfinished-copies"); }
+
+QStringList readRegistry(const QString &registry)
+{
+    QFile f(registry);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void writeRegistry(const QString &registry, const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        QFile::remove(registry);
+        return;
+    }
+    QFile f(registry);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(registry, f.errorString()));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write((paths.join(u'\n') + u'\n').toUtf8());
+}
+
+// An owner-only empty file beside `target`, listed first so that a kill at
+// any moment leaves nothing that the next start does not find.
+class Unfinished {
+public:
+    Unfinished(const QString &databasePath, const QString &target) : m_registry(registryOf(databasePath))
+    {
+        const QFileInfo fi(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = fi.absolutePath() + u'/' + fi.fileName() + u'.'
+                                 + QString::number(QRandomGenerator::global()->generate() % 1000000) + kUnfinishedSuffix;
+            if (QFileInfo::exists(name))
+                continue;
+            QStringList listed = readRegistry(m_registry);
+            listed << name;
+            writeRegistry(m_registry, listed);
+            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int err = errno;
+                forget(name);
+                if (err == EEXIST)
+                    continue;
+                throw DbError(QStringLiteral("无法创建 %1：%2").arg(name, QString::fromLocal8Bit(std::strerror(err))));
+            }
+            ::close(fd);
+            m_path = name;
+            return;
+        }
+        throw DbError(QStringLiteral("无法创建临时文件"));
+    }
+    ~Unfinished()
+    {
+        if (m_path.isEmpty())
+            return;
+        if (!m_kept)
+            QFile::remove(m_path);
+        try {
+            forget(m_path);
+        } catch (const DbError &) {
+        }
+    }
+    const QString &path() const { return m_path; }
+    void kept() { m_kept = true; }
+
+private:
+    void forget(const QString &name)
+    {
+        QStringList listed = readRegistry(m_registry);
+        listed.removeAll(name);
+        writeRegistry(m_registry, listed);
+    }
+
+    QString m_registry;
+    QString m_path;
+    bool m_kept = false;
+};
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    ::close(fd);
+}
+
+void renameOver(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+    // The new name must survive a power cut as well as the content.
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The copy keeps the live file's header, which marks it for a write-ahead
+// log: a backup is a plain file that opens read-only without one.
+void markRollbackJournal(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+    unsigned char versions[2];
+    bool ok = ::pread(fd, versions, 2, 18) == 2;
+    if (ok && (versions[0] == 2 || versions[1] == 2)) {
+        const unsigned char legacy[2] = {1, 1};
+        ok = ::pwrite(fd, legacy, 2, 18) == 2;
+    }
+    ::close(fd);
+    if (!ok)
+        throw DbError(QStringLiteral("无法写入 %1").arg(path));
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Steps a backup to its end. Every step reports the pages done.
+void copyPages(sqlite3_backup *b, sqlite3 *errorsOf, const CopyProgress &progress)
+{
+    for (;;) {
+        const int rc = sqlite3_backup_step(b, kPagesPerStep);
+        if (rc == SQLITE_DONE)
+            break;
+        // Busy too: the busy handler has already waited for another program.
+        if (rc != SQLITE_OK) {
+            sqlite3_backup_finish(b);
+            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+        }
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(b);
+            progress(total - sqlite3_backup_remaining(b), total);
+        }
+    }
+    if (sqlite3_backup_finish(b) != SQLITE_OK)
+        throw DbError(sqliteError(errorsOf));
+}
+
+// The chosen file opened read-only, never written (immutable: no lock, no
+// log files made beside it).
+void openSource(Handle &h, const QString &source)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toEncoded()
+                           + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        throw BackupRefused(sqliteError(h.db));
+}
+
+bool single(sqlite3 *db, const char *sql, QString *out)
+{
+    sqlite3_stmt *s = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+    if (ok && out)
+        *out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return ok;
+}
+
+// A database of this program with this database password.
+void openOurs(Handle &h, const QString &source, const QString &password)
+{
+    if (!QFileInfo(source).isFile())
+        throw DbError(QStringLiteral("文件不存在：%1").arg(source));
+    openSource(h, source);
+    if (!single(h.db, "SELECT count(*) FROM sqlite_master", nullptr))
+        throw BackupRefused(QStringLiteral("不是数据库文件"));
+    QString stored;
+    if (!single(h.db, "SELECT value FROM dbinfo WHERE key = 'password'", &stored))
+        throw BackupRefused(QStringLiteral("不是本系统的数据库"));
+    if (!databasePasswordMatches(stored, password))
+        throw BackupRefused(QStringLiteral("数据库密码不正确"));
+}
+
+// Every page of the file read and its structure checked.
+bool passesQuickCheck(const QString &source)
+{
+    Handle h;
+    try {
+        openSource(h, source);
+    } catch (const BackupRefused &) {
+        return false;
+    }
+    QString verdict;
+    return single(h.db, "PRAGMA quick_check", &verdict) && verdict == QStringLiteral("ok");
+}
+
+} // namespace
+
+void backupDatabase(Connection &c, const QString &target, const CopyProgress &progress)
+{
+    sqlite3 *live = c.handle();
+    if (!live)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (c.inTransaction())
+        throw DbError(QStringLiteral("已有一个事务在进行中"));
+    Unfinished tmp(c.path(), target);
+    {
+        Handle copy;
+        if (sqlite3_open_v2(QFile::encodeName(tmp.path()).constData(), &copy.db, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            throw DbError(sqliteError(copy.db));
+        // A throw-away file until it is whole: no journal, one sync at the end.
+        run(copy.db, "PRAGMA journal_mode=OFF");
+        run(copy.db, "PRAGMA synchronous=OFF");
+        run(copy.db, "PRAGMA locking_mode=EXCLUSIVE");
+        // One read transaction over the whole copy: the copy is one moment
+        // of the database, and the gateway's commits meanwhile do not make
+        // the backup start over.
+        run(live, "BEGIN");
+        try {
+            run(live, "SELECT count(*) FROM sqlite_master");
+            sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", live, "main");
+            if (!b)
+                throw DbError(sqliteError(copy.db));
+            copyPages(b, copy.db, progress);
+        } catch (...) {
+            sqlite3_exec(live, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
+        if (sqlite3_close(copy.db) != SQLITE_OK)
+            throw DbError(sqliteError(copy.db));
+        copy.db = nullptr;
+    }
+    markRollbackJournal(tmp.path());
+    syncFile(tmp.path());
+    renameOver(tmp.path(), target);
+    tmp.kept();
+}
+
+void checkBackupFile(const QString &source, const QString &password)
+{
+    Handle h;
+    openOurs(h, source, password);
+    if (!passesQuickCheck(source))
+        throw BackupRefused(QStringLiteral("备份文件已损坏"));
+}
+
+void restoreDatabase(Connection &c, const QString &source, const QString &password, const CopyProgress &progress)
+{
+    sqlite3 *live = c.handle();
+    if (!live)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (c.inTransaction())
+        throw DbError(QStringLiteral("已有一个事务在进行中"));
+    // The live database itself holds what it holds already.
+    if (sameFile(source, c.path()))
+        return;
+    Handle h;
+    openOurs(h, source, password);
+    // Nothing goes into a file that is no longer the database.
+    c.checkFile();
+    // The check of every page runs beside the copy; the copy's last step,
+    // which commits it, waits for the verdict.
+    auto verdict = std::async(std::launch::async, passesQuickCheck, source);
+    struct Wait {
+        std::future<bool> &f;
+        ~Wait()
+        {
+            if (f.valid())
+                f.wait();
+        }
+    } wait{verdict};
+    // Every page in one write transaction of the live connection: the
+    // gateway waits for it, then goes on in the restored database.
+    sqlite3_backup *b = sqlite3_backup_init(live, "main", h.db, "main");
+    if (!b)
+        throw DbError(sqliteError(live));
+    // One page first to learn the count; the last page waits (a file of
+    // ours has at least two: the schema and the password's verifier).
+    int rc = sqlite3_backup_step(b, 1);
+    for (;;) {
+        if (rc != SQLITE_OK) {
+            sqlite3_backup_finish(b);
+            // A page that cannot be read is most likely a damaged file.
+            if (!verdict.get())
+                throw BackupRefused(QStringLiteral("备份文件已损坏"));
+            throw DbError(QString::fromUtf8(sqlite3_errstr(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc)));
+        }
+        const int total = sqlite3_backup_pagecount(b);
+        const int remaining = sqlite3_backup_remaining(b);
+        if (progress)
+            progress(total - remaining, total);
+        if (remaining <= 1)
+            break;
+        rc = sqlite3_backup_step(b, std::min(kPagesPerStep, remaining - 1));
+    }
+    if (!verdict.get()) {
+        // Unfinished: the copy's transaction is rolled back.
+        sqlite3_backup_finish(b);
+        throw BackupRefused(QStringLiteral("备份文件已损坏"));
+    }
+    const int last = sqlite3_backup_step(b, -1);
+    const int finished = sqlite3_backup_finish(b);
+    if (last != SQLITE_DONE || finished != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(last != SQLITE_DONE ? last : finished)));
+    // Fold the restored pages into the file now; when another program holds
+    // a read open the log keeps them, committed, until a later checkpoint.
+    sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
+void removeUnfinishedCopies(const QString &databasePath, const QStringList &folders)
+{
+    const QString registry = registryOf(databasePath);
+    for (const QString &path : readRegistry(registry))
+        if (path.endsWith(kUnfinishedSuffix))
+            QFile::remove(path);
+    QFile::remove(registry);
+    for (const QString &folder : folders) {
+        QDir dir(folder);
+        // Also the copies of older versions, named <file>.XXXXXX.tmp.
+        for (const QString &name : dir.entryList({QStringLiteral("*") + kUnfinishedSuffix,
+                                                  QStringLiteral("*.??????.tmp")},
+                                                 QDir::Files | QDir::Hidden))
+            dir.remove(name);
+    }
+}
+
+} // namespace data

@@ -1,0 +1,87 @@
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "ledger/docnumber.h"
+#include "ledger/maintenance.h"
+#include "tests/support/builders.h"
+#include "tests/support/testapp.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+class LedgerTest : public AppTest {
+protected:
+    data::Connection &conn() { return *DM1->ADOConnection1; }
+    QString take()
+    {
+        data::Transaction t(conn());
+        const QString n = ledger::takeDocumentNumber(conn());
+        t.commit();
+        return n;
+    }
+};
+
+TEST_F(LedgerTest, DocumentNumbersOnlyGoForward)
+{
+    EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("0000000001"));
+    EXPECT_THROW(ledger::takeDocumentNumber(conn()), data::DbError) << "only inside the save's transaction";
+    EXPECT_EQ(take(), QStringLiteral("0000000001"));
+    {
+        // A save rolled back gives its number back.
+        data::Transaction t(conn());
+        EXPECT_EQ(ledger::takeDocumentNumber(conn()), QStringLiteral("0000000002"));
+    }
+    EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("0000000002"));
+    // Rows written or deleted by hand do not move the counter.
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号) VALUES ('0000000050')"));
+    exec(QStringLiteral("DELETE FROM 流水记录"));
+    EXPECT_EQ(take(), QStringLiteral("0000000002"));
+
+    exec(QStringLiteral("UPDATE docnumber SET last = 9999999998"));
+    EXPECT_EQ(take(), QStringLiteral("9999999999"));
+    EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("10000000000"));
+    EXPECT_EQ(take(), QStringLiteral("10000000000"));
+    EXPECT_EQ(take(), QStringLiteral("10000000001"));
+}
+
+TEST_F(LedgerTest, InitialisationStartsTheNumbersAgainAndSetsTheCashRatioRows)
+{
+    take();
+    take();
+    exec(QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (7)"));
+    exec(QStringLiteral("INSERT INTO 口头挂失记录 (卡号) VALUES ('A1')"));
+    build::Member(QStringLiteral("A1")).points(5).add();
+    ledger::initialiseData(conn());
+    EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("0000000001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(现金比例) FROM 现金比例")).toString(), QStringLiteral("1.0,1.0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 口头挂失记录")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 会员卡信息")).toInt(), 0);
+}
+
+// The SMS gateway holding the write lock: the step waits, then fails whole.
+TEST_F(LedgerTest, StepsRefusedByALockedDatabaseChangeNothing)
+{
+    build::Member(QStringLiteral("A1")).points(5).add();
+    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-01-01')"));
+    exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    const QString name = QStringLiteral("gateway");
+    {
+        QSqlDatabase gateway = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        gateway.setDatabaseName(databasePath());
+        ASSERT_TRUE(gateway.open());
+        QSqlQuery lock(gateway);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ledger::HistoryChoice sales;
+        sales.sales = true;
+        EXPECT_THROW(ledger::initialiseData(conn()), data::DbError);
+        EXPECT_THROW(ledger::clearPoints(conn()), data::DbError);
+        EXPECT_THROW(ledger::clearHistory(conn(), sales, QDate(2024, 3, 5)), data::DbError);
+        lock.exec(QStringLiteral("ROLLBACK"));
+        gateway.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 操作员")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 积分 FROM 会员卡信息")).toDouble(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 流水记录")).toInt(), 1);
+}
