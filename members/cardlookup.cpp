@@ -18,6 +18,9 @@ bool anyRow(const QString &sql, const QString &value)
 
 bool IsCardReplaced(const QString &cardNo)
 {
+    // An empty box is no card: a replacement row with an empty 旧卡号 retires nothing.
+    if (cardNo.isEmpty())
+        return false;
     return anyRow(QStringLiteral("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1"), cardNo);
 }
 

@@ -1,9 +1,9 @@
 #include "members/guashifrm.h"
 
-#include "data/connection.h"
+#include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/cardpanel.h"
 #include "members/cardpasswordcheck.h"
 #include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
@@ -117,18 +117,9 @@ void Tguashi::ResetForm()
 
 void Tguashi::showMember()
 {
-    data::SharedQuery *q = DM1->ADOall;
-    Label16->setText(q->text(QStringLiteral("会员卡类别")));
-    Edit2->setText(q->text(QStringLiteral("会员姓名")));
-    Label17->setText(q->text(QStringLiteral("性别")));
-    Label19->setText(q->text(QStringLiteral("证件号码")));
-    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
-    Edit3->setText(q->text(QStringLiteral("地址")));
-    Edit4->setText(q->text(QStringLiteral("固定电话")));
-    Edit5->setText(q->text(QStringLiteral("移动电话")));
-    Label20->setText(q->text(QStringLiteral("积分")));
-    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
-    CheckBox1->setChecked(q->yesNo(QStringLiteral("挂失标志")));
+    const data::SharedQuery &q = *DM1->ADOall;
+    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(q);
+    CheckBox1->setChecked(q.yesNo(QStringLiteral("挂失标志")));
 }
 
 void Tguashi::Edit1KeyPress()
@@ -211,39 +202,20 @@ void Tguashi::BitBtn1Click()
         return;
     }
 
-    const QString date = data::dateText(platform::today());
-    const QString time = data::timeText(platform::now().time());
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
-    data::Connection &c = *DM1->ADOConnection1;
-    QString refusal;
+    const ledger::CardLoss loss{card, loginform ? loginform->OperatorName : QString(), platform::now()};
+    auto outcome = ledger::CardLossOutcome::Done;
     try {
-        data::Transaction tx(c);
-        // The flag changes only from the state shown: another window may have
-        // changed it since the lookup, and flag and open report go together.
-        if (report) {
-            if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ? AND COALESCE(挂失标志, 0) = 0"),
-                       {card}) != 1) {
-                refusal = memberExists(card) ? QStringLiteral("此卡已经挂失！") : QStringLiteral("此卡号不存在！");
-            } else {
-                c.exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人) "
-                                      "SELECT 卡号, 会员姓名, ?, ?, ? FROM 会员卡信息 WHERE 卡号 = ?"),
-                       {date, time, operatorName, card});
-            }
-        } else {
-            if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ? AND 挂失标志 <> 0"), {card}) != 1) {
-                refusal = memberExists(card) ? QStringLiteral("此卡还没有挂失！") : QStringLiteral("此卡号不存在！");
-            } else {
-                c.exec(QStringLiteral("UPDATE 挂失记录 SET 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? "
-                                      "WHERE 卡号 = ? AND 取消挂失日期 IS NULL AND 取消挂失时间 IS NULL "
-                                      "AND 取消挂失经手人 IS NULL"),
-                       {date, time, operatorName, card});
-            }
-        }
-        if (refusal.isEmpty())
-            tx.commit();
+        outcome = report ? ledger::reportLoss(*DM1->ADOConnection1, loss) : ledger::cancelLoss(*DM1->ADOConnection1, loss);
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
+    }
+    QString refusal;
+    switch (outcome) {
+    case ledger::CardLossOutcome::Done: break;
+    case ledger::CardLossOutcome::AlreadyLost: refusal = QStringLiteral("此卡已经挂失！"); break;
+    case ledger::CardLossOutcome::NotLost: refusal = QStringLiteral("此卡还没有挂失！"); break;
+    case ledger::CardLossOutcome::NoSuchCard: refusal = QStringLiteral("此卡号不存在！"); break;
     }
     if (!refusal.isEmpty()) {
         platform::showError(refusal);

@@ -1,9 +1,9 @@
 #include "members/huankafrm.h"
 
-#include "data/connection.h"
+#include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/cardpanel.h"
 #include "members/cardpasswordcheck.h"
 #include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
@@ -18,11 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-// What the checks under the write lock found; shown after the rollback.
-enum class Refusal { None, NewNumberRetired, NewNumberHeld, OldCardGone };
-} // namespace
 
 Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
 {
@@ -139,16 +134,7 @@ bool Thuanka::showMember(const QString &cardNo)
         return false;
     }
     Edit1->setText(q->text(QStringLiteral("卡号")));
-    Label16->setText(q->text(QStringLiteral("会员卡类别")));
-    Edit2->setText(q->text(QStringLiteral("会员姓名")));
-    Label17->setText(q->text(QStringLiteral("性别")));
-    Label19->setText(q->text(QStringLiteral("证件号码")));
-    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
-    Edit3->setText(q->text(QStringLiteral("地址")));
-    Edit4->setText(q->text(QStringLiteral("固定电话")));
-    Edit5->setText(q->text(QStringLiteral("移动电话")));
-    Label20->setText(q->text(QStringLiteral("积分")));
-    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(*q);
     Label11->setText(q->text(QStringLiteral("卡内金额")));
     q->close();
     m_lookedUpCard = Edit1->text();
@@ -218,62 +204,30 @@ void Thuanka::BitBtn1Click()
         return;
     }
 
-    const QString date = data::dateText(platform::today());
-    const QString time = data::timeText(platform::now().time());
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
-    data::Connection &c = *DM1->ADOConnection1;
-    Refusal refusal = Refusal::None;
+    const ledger::CardReplacement replacement{oldCard, newCard, loginform ? loginform->OperatorName : QString(),
+                                              platform::now()};
+    auto refusal = ledger::ReplacementRefusal::None;
     try {
-        data::Transaction tx(c);
-        // Checked again under the write lock: another window may have taken
-        // the new number or renumbered the old card since.
-        if (IsCardReplaced(newCard))
-            refusal = Refusal::NewNumberRetired;
-        else if (memberExists(newCard))
-            refusal = Refusal::NewNumberHeld;
-        if (refusal == Refusal::None) {
-            // The replacement row records the card as it stands now.
-            data::SharedQuery *q = DM1->ADOall;
-            q->setSql(QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"));
-            q->addBindValue(oldCard);
-            q->open();
-            const bool found = !q->eof();
-            const QString name = q->text(QStringLiteral("会员姓名"));
-            const double points = q->number(QStringLiteral("积分"));
-            const double balance = q->number(QStringLiteral("卡内金额"));
-            q->close();
-            if (!found || c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0, 卡号 = ? WHERE 卡号 = ?"),
-                                 {newCard, oldCard}) != 1) {
-                refusal = Refusal::OldCardGone;
-            } else {
-                c.exec(QStringLiteral("UPDATE 流水记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
-                c.exec(QStringLiteral("UPDATE 消费记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
-                c.exec(QStringLiteral("UPDATE 充值记录 SET 会员卡号 = ? WHERE 会员卡号 = ?"), {newCard, oldCard});
-                c.exec(QStringLiteral("UPDATE 储值卡刷卡记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
-                c.exec(QStringLiteral("UPDATE 礼品使用记录 SET 卡号 = ? WHERE 卡号 = ?"), {newCard, oldCard});
-                c.exec(QStringLiteral("INSERT INTO 换卡记录 (原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {balance, oldCard, newCard, name, points, date, time, operatorName});
-                c.exec(QStringLiteral("UPDATE 挂失记录 SET 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? "
-                                      "WHERE 卡号 = ? AND 取消挂失日期 IS NULL AND 取消挂失时间 IS NULL "
-                                      "AND 取消挂失经手人 IS NULL"),
-                       {date, time, operatorName, oldCard});
-                tx.commit();
-            }
-        }
+        refusal = ledger::replaceCard(*DM1->ADOConnection1, replacement);
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
     }
     switch (refusal) {
-    case Refusal::None: break;
-    case Refusal::NewNumberRetired: platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！")); return;
-    case Refusal::NewNumberHeld:
+    case ledger::ReplacementRefusal::None: break;
+    case ledger::ReplacementRefusal::NoNewNumber:
+        platform::showError(QStringLiteral("请输入新卡号！"));
+        Edit12->setFocus();
+        return;
+    case ledger::ReplacementRefusal::NewNumberRetired:
+        platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！"));
+        return;
+    case ledger::ReplacementRefusal::NewNumberHeld:
         platform::showError(QStringLiteral("选定的新卡号已经存在！"));
         Edit12->clear();
         Edit12->setFocus();
         return;
-    case Refusal::OldCardGone:
+    case ledger::ReplacementRefusal::OldCardGone:
         platform::showError(QStringLiteral("此卡号不存在！"));
         setReplaceEnabled(false);
         return;

@@ -2,8 +2,8 @@
 
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
-#include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/cardpanel.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
 #include "members/memberfields.h"
@@ -206,16 +206,7 @@ void Thuiyuanchaxun::showMember(const QString &cardNo)
     q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
     q->addBindValue(cardNo);
     q->open();
-    Label16->setText(q->text(QStringLiteral("会员卡类别")));
-    Edit2->setText(q->text(QStringLiteral("会员姓名")));
-    Label17->setText(q->text(QStringLiteral("性别")));
-    Label19->setText(q->text(QStringLiteral("证件号码")));
-    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
-    Edit3->setText(q->text(QStringLiteral("地址")));
-    Edit4->setText(q->text(QStringLiteral("固定电话")));
-    Edit5->setText(q->text(QStringLiteral("移动电话")));
-    Label20->setText(q->text(QStringLiteral("积分")));
-    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(*q);
     Label11->setText(q->text(QStringLiteral("卡内金额")));
     CheckBox1->setChecked(q->yesNo(QStringLiteral("挂失标志")));
     const QString photoPath = q->text(QStringLiteral("照片"));

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/members.h"
 #include "members/guashifrm.h"
 #include "members/huankafrm.h"
 #include "members/huiyuanchaxunfrm.h"
@@ -242,21 +243,11 @@ void Txinhuiyuan::SpeedButton3Click()
         throw data::DbError(QStringLiteral("不能对空数据集执行此操作！"));
     // The row the operator sees selected, whatever the sort or filter.
     const QString card = DBGridEh1->currentText(QStringLiteral("卡号"));
-    data::Connection &c = *DM1->ADOConnection1;
-    if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+    ledger::deleteMember(*DM1->ADOConnection1, card);
     DM1->ADOQuery1->reopen();
     if (platform::askYesNo(QStringLiteral("删除基本档案的同时是否删除该会员的全部历史记录？该操作不可恢复！请谨慎操作！"),
-                           QStringLiteral("郑重提醒"))) {
-        // All of the history or none of it.
-        data::Transaction tx(c);
-        c.exec(QStringLiteral("DELETE FROM 消费记录 WHERE 卡号 = ?"), {card});
-        c.exec(QStringLiteral("DELETE FROM 流水记录 WHERE 卡号 = ?"), {card});
-        c.exec(QStringLiteral("DELETE FROM 挂失记录 WHERE 卡号 = ?"), {card});
-        c.exec(QStringLiteral("DELETE FROM 换卡记录 WHERE 新卡号 = ?"), {card});
-        c.exec(QStringLiteral("DELETE FROM 团队 WHERE 团队成员卡号 = ? OR 卡号 = ?"), {card, card});
-        tx.commit();
-    }
+                           QStringLiteral("郑重提醒")))
+        ledger::deleteMemberHistory(*DM1->ADOConnection1, card);
     platform::showInfo(QStringLiteral("删除成功！"));
 }
 

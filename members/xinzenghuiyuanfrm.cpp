@@ -1,13 +1,12 @@
 #include "members/xinzenghuiyuanfrm.h"
 
-#include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
+#include "ledger/members.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
+#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -23,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 // Points and money boxes take digits and "." only; control keys pass.
@@ -347,101 +347,71 @@ void Txinzenghuiyuan::BitBtn2Click() { closeForm(); }
 void Txinzenghuiyuan::BitBtn1Click()
 {
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
-    Edit1->setText(Edit1->text().trimmed());
-    if (Edit1->text().isEmpty()) {
+    ledger::NewMember m;
+    m.card = Edit1->text();
+    m.type = ComboBox1->currentText();
+    m.name = Edit2->text();
+    m.points = Edit3->text();
+    m.followsPoints = CheckBox1->isChecked();
+    m.topUp = Edit4->text();
+    m.received = Edit14->text();
+    m.password = Edit5->text();
+    m.sex = ComboBox2->currentText();
+    m.birthday = DateTimePicker1->date();
+    m.occupation = ComboBox4->currentText();
+    m.address = Memo1->toPlainText();
+    m.phone = Edit7->text();
+    m.mobile = Edit8->text();
+    m.email = Edit9->text();
+    m.idType = ComboBox3->currentText();
+    m.idNumber = Edit10->text();
+    m.joined = DateTimePicker2->date();
+    m.introducer = Edit11->text();
+    m.introducerName = Edit16->text();
+    m.notes = Edit6->text();
+    m.photo = Edit15->text();
+    m.operatorName = loginform ? loginform->OperatorName : QString();
+    m.at = platform::now();
+    auto refusal = ledger::NewMemberRefusal::None;
+    std::optional<QString> error;
+    try {
+        refusal = ledger::addNewMember(*DM1->ADOConnection1, m);
+    } catch (const platform::Error &e) {
+        error = e.text();
+    }
+    // The boxes show what was saved or tried, with the defaults filled in.
+    Edit1->setText(m.card);
+    Edit3->setText(m.points);
+    Edit4->setText(m.topUp);
+    Edit14->setText(m.received);
+    Edit5->setText(m.password);
+    if (error) {
+        platform::messageBox(*error, platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    switch (refusal) {
+    case ledger::NewMemberRefusal::None: break;
+    case ledger::NewMemberRefusal::NoCardNumber:
         platform::showError(QStringLiteral("会员卡号不能为空！"));
         Edit1->setFocus();
         return;
-    }
-    if (ComboBox1->currentText().isEmpty()) {
+    case ledger::NewMemberRefusal::NoCardType:
         platform::showError(QStringLiteral("必须选择一种会员卡类别！"));
         ComboBox1->setFocus();
         return;
-    }
-    if (Edit3->text().isEmpty())
-        Edit3->setText(QStringLiteral("0"));
-    const QString card = Edit1->text();
-    const QString introducer = Edit11->text().trimmed();
-    if (introducer == card) {
+    case ledger::NewMemberRefusal::IntroducerIsMember:
         Edit11->clear();
         Edit11->setFocus();
         platform::showError(QStringLiteral("对不起！介绍人不可以是会员本人！"));
         return;
-    }
-    data::SharedQuery *t = DM1->ADOall;
-    t->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
-    t->addBindValue(ComboBox1->currentText());
-    t->open();
-    const bool typeExists = !t->eof();
-    const bool storedValue = t->yesNo(QStringLiteral("储值"));
-    t->close();
-    if (!typeExists) {
+    case ledger::NewMemberRefusal::UnknownCardType:
         platform::showError(
             QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"));
         ComboBox1->setFocus();
         return;
     }
-    if (!storedValue) {
-        Edit4->setText(QStringLiteral("0"));
-        Edit5->clear();
-    }
-    if (Edit4->text().trimmed().isEmpty())
-        Edit4->setText(QStringLiteral("0"));
-    if (Edit14->text().trimmed().isEmpty())
-        Edit14->setText(QStringLiteral("0"));
-    const bool topUp = Edit4->text() != u"0";
-
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
-    const QString date = data::dateText(platform::today());
-    const QString time = data::timeText(platform::now().time());
-    const QDate birthday = DateTimePicker1->date();
-    try {
-        // Typed numbers are read before anything is written.
-        const double points = data::toNumber(Edit3->text());
-        const double amount = data::toNumber(Edit4->text());
-        const double received = topUp ? data::toNumber(Edit14->text()) : 0;
-
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        if (topUp) {
-            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
-                   {received, date, time, QStringLiteral("充值"), operatorName});
-            c.exec(QStringLiteral("INSERT INTO 充值记录 (时间, 实收金额, 会员卡号, 姓名, 日期, 充值金额, 经手人) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   {time, received, card, Edit2->text(), date, amount, operatorName});
-        }
-        // The key refuses a number already held; say so plainly.
-        if (members::cardNumberTaken(card))
-            throw data::DbError(QStringLiteral("该卡号已经存在！"));
-        c.exec(QStringLiteral("INSERT INTO 会员卡信息 (照片, 备注, 卡号, 会员卡类别, 会员姓名, 积分, 性别, 证件类型, "
-                              "证件号码, 会员生日, 单位职业, 地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, "
-                              "加入日期, 变卡, 卡内金额, 储值卡密码, 生日) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {Edit15->text(), Edit6->text(), card, ComboBox1->currentText(), Edit2->text(), points,
-                ComboBox2->currentText(), ComboBox3->currentText(), Edit10->text(), data::dateText(birthday),
-                ComboBox4->currentText(), Memo1->toPlainText(), Edit7->text(), Edit8->text(), Edit9->text(),
-                introducer, Edit16->text(), data::dateText(DateTimePicker2->date()), CheckBox1->isChecked() ? 1 : 0,
-                amount, Edit5->text(), members::monthDayText(birthday)});
-        if (!introducer.isEmpty()) {
-            c.exec(QStringLiteral("INSERT INTO 团队 (卡号, 姓名, 团队成员卡号, 团队成员姓名) VALUES (?, ?, ?, ?)"),
-                   {introducer, introducerName(introducer), card, Edit2->text()});
-            data::SharedQuery *s = DM1->ADOall;
-            s->setSql(QStringLiteral("SELECT 奖励 FROM 系统设置"));
-            s->open();
-            const QString rewardText = s->text(QStringLiteral("奖励"));
-            s->close();
-            const double reward = data::toNumber(rewardText);
-            // An introducer number that no member holds changes no points.
-            c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {reward, introducer});
-            c.exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {introducer, reward, QStringLiteral("介绍会员"), date, time, operatorName});
-        }
-        tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
+    const QString card = m.card;
+    const bool topUp = m.topUp != u"0";
 
     // Saved: the drawer, the message and the receipt follow.
     sales::openCashDrawer(receipt, 3);

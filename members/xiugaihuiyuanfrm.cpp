@@ -1,11 +1,10 @@
 #include "members/xiugaihuiyuanfrm.h"
 
-#include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
+#include "ledger/members.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
+#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -201,52 +200,45 @@ void Txiugaihuiyuan::Edit1Exit()
 void Txiugaihuiyuan::BitBtn1Click()
 {
     Edit1->setText(Edit1->text().trimmed());
-    if (Edit1->text().isEmpty()) {
+    ledger::MemberEdit m;
+    m.oldCard = OldCardNo;
+    m.card = Edit1->text();
+    m.type = ComboBox1->currentText();
+    m.name = Edit2->text();
+    m.followsPoints = CheckBox1->isChecked();
+    m.sex = ComboBox2->currentText();
+    m.birthday = DateTimePicker1->date();
+    m.occupation = ComboBox4->currentText();
+    m.address = Memo1->toPlainText();
+    m.phone = Edit4->text();
+    m.mobile = Edit5->text();
+    m.email = Edit6->text();
+    m.idType = ComboBox3->currentText();
+    m.idNumber = Edit7->text();
+    m.joined = DateTimePicker2->date();
+    m.notes = Edit3->text();
+    m.photo = Edit15->text();
+    auto refusal = ledger::MemberEditRefusal::None;
+    try {
+        refusal = ledger::editMember(*DM1->ADOConnection1, m);
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    switch (refusal) {
+    case ledger::MemberEditRefusal::None: break;
+    case ledger::MemberEditRefusal::NoCardNumber:
         platform::showError(QStringLiteral("会员卡号不能为空！"));
         Edit1->setFocus();
         return;
-    }
-    if (ComboBox1->currentText().isEmpty()) {
+    case ledger::MemberEditRefusal::NoCardType:
         platform::showError(QStringLiteral("必须选择一种会员卡类别！"));
         ComboBox1->setFocus();
         return;
-    }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡类别 FROM 卡类别 WHERE 卡类别 = ?"));
-    q->addBindValue(ComboBox1->currentText());
-    q->open();
-    const bool typeExists = !q->eof();
-    q->close();
-    if (!typeExists) {
+    case ledger::MemberEditRefusal::UnknownCardType:
         platform::showError(
             QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"));
         ComboBox1->setFocus();
-        return;
-    }
-
-    const QString card = Edit1->text();
-    const QDate birthday = DateTimePicker1->date();
-    try {
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        // Another member's number would be refused by the key; say so plainly.
-        if (card != OldCardNo && members::cardNumberTaken(card))
-            throw data::DbError(QStringLiteral("该卡号已经存在！"));
-        const int changed = c.exec(
-            QStringLiteral("UPDATE 会员卡信息 SET 照片 = ?, 卡号 = ?, 会员卡类别 = ?, 会员姓名 = ?, 性别 = ?, "
-                           "证件类型 = ?, 证件号码 = ?, 会员生日 = ?, 单位职业 = ?, 地址 = ?, 固定电话 = ?, "
-                           "移动电话 = ?, 电子邮件 = ?, 加入日期 = ?, 变卡 = ?, 生日 = ?, 备注 = ? WHERE 卡号 = ?"),
-            {Edit15->text().trimmed(), card, ComboBox1->currentText(), Edit2->text(), ComboBox2->currentText(),
-             ComboBox3->currentText(), Edit7->text(), data::dateText(birthday), ComboBox4->currentText(),
-             Memo1->toPlainText(), Edit4->text(), Edit5->text(), Edit6->text(),
-             data::dateText(DateTimePicker2->date()), CheckBox1->isChecked() ? 1 : 0,
-             members::monthDayText(birthday), Edit3->text(), OldCardNo});
-        // The member was deleted or renumbered since the hub showed it.
-        if (changed != 1)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-        tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
     }
     platform::showInfo(QStringLiteral("修改会员信息成功！"));

@@ -3,17 +3,20 @@
 #include "members/zhaohuimimafrm.h"
 #include "platform/modal.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
+
+using namespace Qt::StringLiterals;
 
 class CardPasswordTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 储值卡密码) VALUES ('1001', '张三', 'Ab12')"));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名) VALUES ('1002', '李四')"));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 储值卡密码) VALUES (' 1003', '王五', 'x')"));
-        exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('0999', '1001')"));
+        build::Member(u"1001"_s).name(u"张三"_s).password(u"Ab12"_s).add();
+        build::Member(u"1002"_s).name(u"李四"_s).add();
+        build::Member(u" 1003"_s).name(u"王五"_s).password(u"x"_s).add();
+        build::Replacement(u"0999"_s, u"1001"_s).add();
         createMain();
     }
     QString stored(const QString &card)
@@ -132,7 +135,7 @@ TEST_F(CardPasswordTest, NumberTypedOverTheCheckedCardDisablesTheChange)
 // the change to another card.
 TEST_F(CardPasswordTest, TrimmingTheBoxDoesNotChangeWhichCardIsWritten)
 {
-    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 储值卡密码) VALUES ('1003', 'other')"));
+    build::Member(u"1003"_s).password(u"other"_s).add();
     Tkamimaxiugai *w = openChange();
     swipe(w->Edit1, QStringLiteral(" 1003"));
     w->Edit2->setText(QStringLiteral("x"));

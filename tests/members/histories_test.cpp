@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Every row of a grid as shown, cell by cell.
 
@@ -55,12 +57,13 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        auto loss = [this](const QString &card, const QString &name, const QString &day, const QString &time,
-                           const QVariant &cancelDay) {
-            exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人, 取消挂失日期, "
-                                "取消挂失时间, 取消挂失经手人) VALUES (?, ?, ?, ?, '甲', ?, ?, ?)"),
-                 {card, name, day, time, cancelDay, cancelDay.isNull() ? QVariant() : QVariant(QStringLiteral("10:00:00")),
-                  cancelDay.isNull() ? QVariant() : QVariant(QStringLiteral("乙"))});
+        auto loss = [](const QString &card, const QString &name, const QString &day, const QString &time,
+                       const QVariant &cancelDay) {
+            build::LossReport report(card);
+            report.name(name).reported(day, time, u"甲"_s);
+            if (!cancelDay.isNull())
+                report.cancelled(cancelDay.toString(), u"10:00:00"_s, u"乙"_s);
+            report.add();
         };
         loss(QStringLiteral("8002"), QStringLiteral("李四"), QStringLiteral("2024-01-02"), QStringLiteral("09:05:03"),
              QStringLiteral("2024-01-10"));
@@ -72,12 +75,11 @@ protected:
              QVariant());
         loss(QStringLiteral("8_05"), QStringLiteral(""), QStringLiteral("2024-02-05"), QStringLiteral("12:00:00"),
              QVariant());
-        exec(QStringLiteral("INSERT INTO 挂失记录 (卡号) VALUES ('8006')")); // no name at all
+        build::LossReport(u"8006"_s).add(); // no name at all
 
-        auto replaced = [this](const QString &from, const QString &to, const QString &name) {
-            exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 原有金额, 日期, 时间, 经手人) "
-                                "VALUES (?, ?, ?, 12.5, 100, '2024-03-01', '14:30:00', '甲')"),
-                 {from, to, name});
+        auto replaced = [](const QString &from, const QString &to, const QString &name) {
+            build::Replacement(from, to).name(name).col(u"原有积分"_s, 12.5).col(u"原有金额"_s, 100)
+                .col(u"日期"_s, u"2024-03-01"_s).col(u"时间"_s, u"14:30:00"_s).col(u"经手人"_s, u"甲"_s).add();
         };
         replaced(QStringLiteral("7001"), QStringLiteral("7101"), QStringLiteral("赵一"));
         replaced(QStringLiteral("7101"), QStringLiteral("7201"), QStringLiteral("赵一"));
@@ -299,10 +301,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        for (const char *member : {"6101", "6102", "6103"})
-            exec(QStringLiteral("INSERT INTO 团队 (卡号, 姓名, 团队成员卡号, 团队成员姓名) VALUES ('6001', '周六', ?, ?)"),
-                 {QString::fromLatin1(member), QStringLiteral("成员") + QString::fromLatin1(member)});
-        exec(QStringLiteral("INSERT INTO 团队 (卡号, 姓名, 团队成员卡号, 团队成员姓名) VALUES ('6002', '吴七', '6201', '郑八')"));
+        for (const QString &member : {u"6101"_s, u"6102"_s, u"6103"_s})
+            build::Team(u"6001"_s, member).names(u"周六"_s, u"成员"_s + member).add();
+        build::Team(u"6002"_s, u"6201"_s).names(u"吴七"_s, u"郑八"_s).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
     }

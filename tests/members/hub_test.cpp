@@ -11,11 +11,14 @@
 #include "sales/chongzhifrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QStringList list(const char *cards) { return QString::fromLatin1(cards).split(u' ', Qt::SkipEmptyParts); }
@@ -26,19 +29,30 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 储值) VALUES ('储值卡', 1), ('普通卡', 0)"));
-        exec(QStringLiteral(
-            "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 证件类型, 证件号码, 单位职业, 地址, 固定电话, 移动电话, "
-            "电子邮件, 积分, 卡内金额, 储值卡密码, 介绍人卡号, 介绍人姓名, 会员生日, 生日, 加入日期, 变卡, 备注, 照片) VALUES "
-            "('1001', '储值卡', '张三', '男', '身份证', '110101', '教师', '北京路1号', '010-1', '13900001111', 'a@b.c', "
-            "   10, 100.5, 'pw1', '2001', '张小明', '1980-06-09', '6-9', '2020-01-02', 1, '老客户', ''), "
-            "('1002', '普通卡', '李四', '女', '军官证', '220202', '医生', '', '021-2', '13800002222', '', "
-            "   20, 0, '', '', '', '1975-12-31', '12-31', '2021-05-06', 0, '', ''), "
-            "('1003', '储值卡', '王五', '男', '身份证', '330303', '教师', '', '010-3', '13912345678', '', "
-            "   30.5, 50, 'pw3', '', '', '1990-02-28', '2-28', '2022-07-08', 0, '', '')"));
+        build::CardType(u"储值卡"_s).stored(true).add();
+        build::CardType(u"普通卡"_s).stored(false).add();
+        // Every column filled; optional ones with the empty text, as the forms store it.
+        build::Member(u"1001"_s).type(u"储值卡"_s).name(u"张三"_s).sex(u"男"_s).col(u"证件类型"_s, u"身份证"_s)
+            .col(u"证件号码"_s, u"110101"_s).col(u"单位职业"_s, u"教师"_s).col(u"地址"_s, u"北京路1号"_s)
+            .col(u"固定电话"_s, u"010-1"_s).mobile(u"13900001111"_s).col(u"电子邮件"_s, u"a@b.c"_s).points(10)
+            .balance(100.5).password(u"pw1"_s).introducer(u"2001"_s).col(u"介绍人姓名"_s, u"张小明"_s)
+            .birthday(u"1980-06-09"_s).col(u"生日"_s, u"6-9"_s).joined(u"2020-01-02"_s).follows(true)
+            .col(u"备注"_s, u"老客户"_s).col(u"照片"_s, u""_s).add();
+        build::Member(u"1002"_s).type(u"普通卡"_s).name(u"李四"_s).sex(u"女"_s).col(u"证件类型"_s, u"军官证"_s)
+            .col(u"证件号码"_s, u"220202"_s).col(u"单位职业"_s, u"医生"_s).col(u"地址"_s, u""_s)
+            .col(u"固定电话"_s, u"021-2"_s).mobile(u"13800002222"_s).col(u"电子邮件"_s, u""_s).points(20).balance(0)
+            .password(u""_s).introducer(u""_s).col(u"介绍人姓名"_s, u""_s).birthday(u"1975-12-31"_s)
+            .col(u"生日"_s, u"12-31"_s).joined(u"2021-05-06"_s).follows(false).col(u"备注"_s, u""_s)
+            .col(u"照片"_s, u""_s).add();
+        build::Member(u"1003"_s).type(u"储值卡"_s).name(u"王五"_s).sex(u"男"_s).col(u"证件类型"_s, u"身份证"_s)
+            .col(u"证件号码"_s, u"330303"_s).col(u"单位职业"_s, u"教师"_s).col(u"地址"_s, u""_s)
+            .col(u"固定电话"_s, u"010-3"_s).mobile(u"13912345678"_s).col(u"电子邮件"_s, u""_s).points(30.5).balance(50)
+            .password(u"pw3"_s).introducer(u""_s).col(u"介绍人姓名"_s, u""_s).birthday(u"1990-02-28"_s)
+            .col(u"生日"_s, u"2-28"_s).joined(u"2022-07-08"_s).follows(false).col(u"备注"_s, u""_s)
+            .col(u"照片"_s, u""_s).add();
         // A member whose optional columns are missing altogether.
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 积分, 卡内金额, 会员生日, 加入日期) "
-                            "VALUES ('2001', '普通卡', '张小明', '女', 5, 0.25, '2000-02-29', '2023-03-04')"));
+        build::Member(u"2001"_s).type(u"普通卡"_s).name(u"张小明"_s).sex(u"女"_s).points(5).balance(0.25)
+            .birthday(u"2000-02-29"_s).joined(u"2023-03-04"_s).add();
     }
     void open(const QString &operatorNo = QStringLiteral("0001"))
     {
@@ -213,17 +227,18 @@ protected:
     {
         HubTest::SetUp();
         for (const QString &card : {QStringLiteral("1001"), QStringLiteral("1002")}) {
-            exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 消费金额) VALUES (?, 10)"), {card});
-            exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分) VALUES (?, 1)"), {card});
-            exec(QStringLiteral("INSERT INTO 挂失记录 (卡号) VALUES (?)"), {card});
-            exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('0', ?)"), {card});
-            exec(QStringLiteral("INSERT INTO 充值记录 (会员卡号, 充值金额) VALUES (?, 5)"), {card});
-            exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (卡号, 总金额) VALUES (?, 5)"), {card});
-            exec(QStringLiteral("INSERT INTO 礼品使用记录 (卡号, 数量) VALUES (?, 1)"), {card});
+            build::Row(u"消费记录"_s).set(u"卡号"_s, card).set(u"消费金额"_s, 10).add();
+            build::Row(u"流水记录"_s).set(u"卡号"_s, card).set(u"增减积分"_s, 1).add();
+            build::LossReport(card).add();
+            build::Replacement(u"0"_s, card).add();
+            build::Row(u"充值记录"_s).set(u"会员卡号"_s, card).set(u"充值金额"_s, 5).add();
+            build::Row(u"储值卡刷卡记录"_s).set(u"卡号"_s, card).set(u"总金额"_s, 5).add();
+            build::Row(u"礼品使用记录"_s).set(u"卡号"_s, card).set(u"数量"_s, 1).add();
         }
         // 1001 as a team member of 2001 and as the introducer of 1003.
-        exec(QStringLiteral("INSERT INTO 团队 (卡号, 团队成员卡号) VALUES ('2001', '1001'), ('1001', '1003'), "
-                            "('2001', '1002')"));
+        build::Team(u"2001"_s, u"1001"_s).add();
+        build::Team(u"1001"_s, u"1003"_s).add();
+        build::Team(u"2001"_s, u"1002"_s).add();
         open();
     }
     int historyOf(const QString &card)
@@ -330,7 +345,7 @@ TEST_F(HubEditTest, EmptyGridOpensNothing)
 
 TEST_F(HubEditTest, EditsTheSelectedMemberAndLeavesMoneyAlone)
 {
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分) VALUES ('1001', 3)"));
+    build::Row(u"流水记录"_s).set(u"卡号"_s, u"1001"_s).set(u"增减积分"_s, 3).add();
     const QString photo = folder() + QStringLiteral("image/p.png");
     QImage img(4, 4, QImage::Format_RGB32);
     img.fill(Qt::blue);

@@ -4,9 +4,12 @@
 #include "platform/dbgrideh.h"
 #include "platform/gridexport.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const QStringList kAllHeaders = {
@@ -25,8 +28,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 加入日期) "
-                            "VALUES ('1001', '储值卡', '张三', 10, 100, '2020-01-02')"));
+        build::Member(u"1001"_s).type(u"储值卡"_s).name(u"张三"_s).points(10).balance(100).joined(u"2020-01-02"_s).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
         MAIN->N29->trigger();

@@ -5,6 +5,7 @@
 #include "platform/guard.h"
 #include "platform/radiogroup.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class CardTypeTest : public AppTest {
 protected:
@@ -42,9 +45,8 @@ protected:
     // A type as the windows would store it.
     void addType(const QString &name, bool points, bool discount, bool stored, double ratio, double factor)
     {
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, "
-                            "积分区间上, 允许兑换礼品, 允许返现金) VALUES (?, ?, ?, ?, ?, ?, 1, 100, 1000, 1, 0)"),
-             {name, int(points), int(discount), int(stored), ratio, factor});
+        build::CardType(name).points(points).discount(discount).stored(stored).ratio(ratio).factor(factor)
+            .password(true).range(100, 1000).gifts(true).cashBack(false).add();
     }
 
     // The stored row of a type, column by column; empty when there is none.
@@ -320,7 +322,7 @@ TEST_F(CardTypeTest, EditDialogChangesTheSelectedTypeAfterASort)
 {
     addType(QStringLiteral("金卡"), true, true, false, 10, 0.8);
     addType(QStringLiteral("银卡"), true, false, true, 20, 1);
-    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别) VALUES ('001', '金卡')"));
+    build::Member(u"001"_s).type(u"金卡"_s).add();
     Tleibie *w = open();
     w->DBGridEh1->sortByTitle(0, Qt::DescendingOrder);
     w->DBGridEh1->setCurrentRow(1);
@@ -439,7 +441,7 @@ TEST_F(CardTypeTest, DeleteAsksAndRemovesTheSelectedType)
 {
     addType(QStringLiteral("金卡"), true, false, false, 10, 1);
     addType(QStringLiteral("银卡"), true, false, false, 20, 1);
-    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别) VALUES ('001', '银卡')"));
+    build::Member(u"001"_s).type(u"银卡"_s).add();
     Tleibie *w = open();
     w->DBGridEh1->sortByTitle(0, Qt::DescendingOrder); // 银卡 first; 金卡 stays selected
     EXPECT_EQ(w->DBGridEh1->currentRow(), 1);

@@ -7,6 +7,7 @@
 #include "platform/dbgrideh.h"
 #include "platform/radiogroup.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -14,26 +15,29 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 
+using namespace Qt::StringLiterals;
+
 // Loss reports, their cancellation and card replacement, through the windows.
 class LossCardsTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 储值, 需要密码) VALUES ('密码卡', 1, 1), ('普通卡', 0, 0)"));
-        exec(QStringLiteral(
-            "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 积分, 卡内金额, 储值卡密码, 移动电话, 会员生日, "
-            "加入日期, 介绍人卡号, 挂失标志) VALUES "
-            "('1001', '密码卡', '张三', '男', 10.5, 100.25, 'pw', '13900000001', '1980-06-09', '2020-01-02', '', 0), "
-            "('1002', '普通卡', '李四', '女', 20, 0, '', '13900000002', '', '', '1001', 0), "
-            "('1003', '普通卡', '王五', '男', 30, 0, '', '13900000003', '', '', '', 1)"));
+        build::CardType(u"密码卡"_s).stored(true).password(true).add();
+        build::CardType(u"普通卡"_s).stored(false).password(false).add();
+        build::Member(u"1001"_s).type(u"密码卡"_s).name(u"张三"_s).sex(u"男"_s).points(10.5).balance(100.25)
+            .password(u"pw"_s).mobile(u"13900000001"_s).birthday(u"1980-06-09"_s).joined(u"2020-01-02"_s)
+            .introducer(u""_s).lost(false).add();
+        build::Member(u"1002"_s).type(u"普通卡"_s).name(u"李四"_s).sex(u"女"_s).points(20).balance(0).password(u""_s)
+            .mobile(u"13900000002"_s).birthday(u""_s).joined(u""_s).introducer(u"1001"_s).lost(false).add();
+        build::Member(u"1003"_s).type(u"普通卡"_s).name(u"王五"_s).sex(u"男"_s).points(30).balance(0).password(u""_s)
+            .mobile(u"13900000003"_s).birthday(u""_s).joined(u""_s).introducer(u""_s).lost(true).add();
         // 1003 is lost with two open reports and one closed long ago.
-        exec(QStringLiteral(
-            "INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人, 取消挂失日期, 取消挂失时间, 取消挂失经手人) "
-            "VALUES ('1003', '王五', '2023-01-01', '09:00:00', '甲', '2023-01-02', '09:00:00', '甲'), "
-            "('1003', '王五', '2024-02-01', '09:00:00', '甲', NULL, NULL, NULL), "
-            "('1003', '王五', '2024-02-02', '09:00:00', '甲', NULL, NULL, NULL)"));
-        exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号, 会员姓名) VALUES ('0999', '1002', '李四')"));
+        build::LossReport(u"1003"_s).name(u"王五"_s).reported(u"2023-01-01"_s, u"09:00:00"_s, u"甲"_s)
+            .cancelled(u"2023-01-02"_s, u"09:00:00"_s, u"甲"_s).add();
+        for (const QString &date : {u"2024-02-01"_s, u"2024-02-02"_s})
+            build::LossReport(u"1003"_s).name(u"王五"_s).reported(date, u"09:00:00"_s, u"甲"_s).add();
+        build::Replacement(u"0999"_s, u"1002"_s).name(u"李四"_s).add();
         createMain(QStringLiteral("0001"), QStringLiteral("店长"));
         QApplication::setActiveWindow(MAIN);
     }
@@ -205,6 +209,23 @@ TEST_F(LossCardsTest, LossRefusalsWriteNothing)
     EXPECT_EQ(DM1->ADOQuery21->rowCount(), 1);
 }
 
+// A replacement row with an empty 旧卡号 (written by hand or by an old
+// import) must not make an empty card box a retired number.
+TEST_F(LossCardsTest, EmptyCardBoxIsNoRetiredNumber)
+{
+    build::Replacement(QStringLiteral(""), QStringLiteral("1003")).add();
+    EXPECT_FALSE(IsCardReplaced(QStringLiteral("")));
+    Tguashi *loss = openLoss();
+    Thuanka *replacement = openReplacement();
+    for (QLineEdit *box : {loss->Edit1, replacement->Edit1}) {
+        clearMessages();
+        box->clear();
+        pressKey(box, Qt::Key_Return);
+        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("此卡号不存在！")});
+    }
+    EXPECT_EQ(MAIN->findChildWindow(QStringLiteral("换卡历史记录")), nullptr);
+}
+
 TEST_F(LossCardsTest, PasswordCardAsksBeforeReporting)
 {
     Tguashi *w = openLoss();
@@ -237,7 +258,7 @@ TEST_F(LossCardsTest, ConfirmActsOnTheCardAsItStandsAndOnTheCardLookedUp)
     Tguashi *w = openLoss();
     swipe(w->Edit1, QStringLiteral("1002"));
     exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '1002'"));
-    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 挂失日期) VALUES ('1002', '2024-03-05')"));
+    build::LossReport(u"1002"_s).reported(u"2024-03-05"_s).add();
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡已经挂失！"));
     EXPECT_EQ(openReports(QStringLiteral("1002")), 1);
@@ -268,18 +289,20 @@ protected:
     {
         LossCardsTest::SetUp();
         for (const QString &card : {QStringLiteral("1001"), QStringLiteral("1002")}) {
-            exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分) VALUES (?, 1), (?, 2)"), {card, card});
-            exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 消费金额) VALUES (?, 10)"), {card});
-            exec(QStringLiteral("INSERT INTO 充值记录 (会员卡号, 充值金额) VALUES (?, 5)"), {card});
-            exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (卡号, 总金额) VALUES (?, 5)"), {card});
-            exec(QStringLiteral("INSERT INTO 礼品使用记录 (卡号, 数量) VALUES (?, 1)"), {card});
+            for (int points : {1, 2})
+                build::Row(u"流水记录"_s).set(u"卡号"_s, card).set(u"增减积分"_s, points).add();
+            build::Row(u"消费记录"_s).set(u"卡号"_s, card).set(u"消费金额"_s, 10).add();
+            build::Row(u"充值记录"_s).set(u"会员卡号"_s, card).set(u"充值金额"_s, 5).add();
+            build::Row(u"储值卡刷卡记录"_s).set(u"卡号"_s, card).set(u"总金额"_s, 5).add();
+            build::Row(u"礼品使用记录"_s).set(u"卡号"_s, card).set(u"数量"_s, 1).add();
         }
         // 1001 is lost (one open report, one closed), introduced 1002, and was itself a replacement.
         exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '1001'"));
-        exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 挂失日期, 取消挂失日期, 取消挂失时间, 取消挂失经手人) VALUES "
-                            "('1001', '2024-01-01', NULL, NULL, NULL), ('1001', '2023-01-01', '2023-01-05', '08:00:00', '甲')"));
-        exec(QStringLiteral("INSERT INTO 团队 (卡号, 团队成员卡号) VALUES ('1001', '1002'), ('1003', '1001')"));
-        exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('0888', '1001')"));
+        build::LossReport(u"1001"_s).reported(u"2024-01-01"_s).add();
+        build::LossReport(u"1001"_s).reported(u"2023-01-01"_s).cancelled(u"2023-01-05"_s, u"08:00:00"_s, u"甲"_s).add();
+        build::Team(u"1001"_s, u"1002"_s).add();
+        build::Team(u"1003"_s, u"1001"_s).add();
+        build::Replacement(u"0888"_s, u"1001"_s).add();
         w = openReplacement();
         ASSERT_NE(w, nullptr);
     }
@@ -391,7 +414,7 @@ TEST_F(ReplacementTest, PasswordAndChangesMadeWhileThePromptIsOpen)
 
     // The new number is taken while the prompt is open: checked again under the lock.
     password(QStringLiteral("pw"), true, [this] {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名) VALUES ('2001', '别人')"));
+        build::Member(u"2001"_s).name(u"别人"_s).add();
     });
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("选定的新卡号已经存在！"));
@@ -455,8 +478,7 @@ TEST_F(ReplacementTest, F3ListsEveryReplacement)
 // replacement row records them as 0.
 TEST_F(ReplacementTest, CardWithoutBalanceIsReplaced)
 {
-    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额) "
-                        "VALUES ('1004', '普通卡', '赵六', NULL, NULL)"));
+    build::Member(u"1004"_s).type(u"普通卡"_s).name(u"赵六"_s).col(u"积分"_s, QVariant()).col(u"卡内金额"_s, QVariant()).add();
     swipe(w->Edit1, QStringLiteral("1004"));
     EXPECT_TRUE(w->Label11->text().isEmpty());
     w->Edit12->setText(QStringLiteral("2004"));

@@ -1,17 +1,21 @@
 #include "data/dm1frm.h"
 #include "members/memberfinder.h"
 #include "platform/dbgrideh.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
+
+using namespace Qt::StringLiterals;
 
 class MemberFinderTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 地址, 固定电话, 移动电话) VALUES "
-                            "('1001', '张小明', '东大街1号', '0571-1111', '13900000001'), "
-                            "('1002', '李明', '西路100%店', '0571-2222', '13900000002'), "
-                            "('1003', 'O''Neil', NULL, '', NULL)"));
+        build::Member(u"1001"_s).name(u"张小明"_s).col(u"地址"_s, u"东大街1号"_s).col(u"固定电话"_s, u"0571-1111"_s)
+            .mobile(u"13900000001"_s).add();
+        build::Member(u"1002"_s).name(u"李明"_s).col(u"地址"_s, u"西路100%店"_s).col(u"固定电话"_s, u"0571-2222"_s)
+            .mobile(u"13900000002"_s).add();
+        build::Member(u"1003"_s).name(u"O'Neil"_s).col(u"固定电话"_s, u""_s).add();
         finder = new MemberFinder(&form, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(),
                                   QStringLiteral("模糊查找"),
                                   {[this] { ++resets; }, [this](const QString &card) { picked << card; }});

@@ -7,6 +7,7 @@
 #include "platform/dbgrideh.h"
 #include "sales/xiangxijilufrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -43,23 +44,35 @@ protected:
         QImage img(8, 8, QImage::Format_RGB32);
         img.fill(Qt::red);
         ASSERT_TRUE(img.save(photo));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 性别, 证件号码, 会员生日, 地址, 固定电话, "
-                            "移动电话, 积分, 加入日期, 卡内金额, 挂失标志, 照片) VALUES "
-                            "('8001', '金卡', '张三', '男', '110101', '1980-06-09', '东街1号', '0571-1', '13900000001', "
-                            "  120.5, '2020-01-02', 88.8, 0, ?), "
-                            "('8002', '普通卡', '李四', '女', '', '', '', '', '13900000002', 5, '2021-01-01', 0, 1, ''), "
-                            "('8003', '普通卡', '王五', '男', '', '', '西街', '', '13900000003', 0, '2022-02-02', 0, 0, "
-                            "  'missing.jpg')"),
-             {photo});
-        exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号, 会员姓名) VALUES ('7001', '8001', '张三'), "
-                            "('7002', '8009', '赵六'), ('7002', '8010', '赵六')"));
-        exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 取消挂失日期) VALUES "
-                            "('8002', '李四', '2024-01-01', '2024-01-05'), ('8002', '李四', '2024-03-01', NULL), "
-                            "('8001', '张三', '2023-01-01', '2023-01-02')"));
-        exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因) VALUES "
-                            "('01', '8001', 30, '购物消费'), ('02', '8001', 20, '购物消费'), ('03', '8001', -10, '兑换积分'), "
-                            "('04', '8003', -1, '兑换积分'), ('05', '8003', 2, '团队贡献'), ('06', '8003', 3, '介绍会员')"));
-        exec(QStringLiteral("INSERT INTO 消费记录 (编号, 卡号, 消费金额) VALUES ('01', '8001', 30), ('02', '8001', 20.5)"));
+        const auto member = [](const QString &card, const QString &type, const QString &name, const QString &sex) {
+            return build::Member(card).type(type).name(name).sex(sex);
+        };
+        member(u"8001"_s, u"金卡"_s, u"张三"_s, u"男"_s).col(u"证件号码"_s, u"110101"_s).birthday(u"1980-06-09"_s)
+            .col(u"地址"_s, u"东街1号"_s).col(u"固定电话"_s, u"0571-1"_s).mobile(u"13900000001"_s).points(120.5)
+            .joined(u"2020-01-02"_s).balance(88.8).lost(false).col(u"照片"_s, photo).add();
+        member(u"8002"_s, u"普通卡"_s, u"李四"_s, u"女"_s).col(u"证件号码"_s, u""_s).birthday(u""_s)
+            .col(u"地址"_s, u""_s).col(u"固定电话"_s, u""_s).mobile(u"13900000002"_s).points(5)
+            .joined(u"2021-01-01"_s).balance(0).lost(true).col(u"照片"_s, u""_s).add();
+        member(u"8003"_s, u"普通卡"_s, u"王五"_s, u"男"_s).col(u"证件号码"_s, u""_s).birthday(u""_s)
+            .col(u"地址"_s, u"西街"_s).col(u"固定电话"_s, u""_s).mobile(u"13900000003"_s).points(0)
+            .joined(u"2022-02-02"_s).balance(0).lost(false).col(u"照片"_s, u"missing.jpg"_s).add();
+        build::Replacement(u"7001"_s, u"8001"_s).name(u"张三"_s).add();
+        build::Replacement(u"7002"_s, u"8009"_s).name(u"赵六"_s).add();
+        build::Replacement(u"7002"_s, u"8010"_s).name(u"赵六"_s).add();
+        build::LossReport(u"8002"_s).name(u"李四"_s).reported(u"2024-01-01"_s).col(u"取消挂失日期"_s, u"2024-01-05"_s).add();
+        build::LossReport(u"8002"_s).name(u"李四"_s).reported(u"2024-03-01"_s).add();
+        build::LossReport(u"8001"_s).name(u"张三"_s).reported(u"2023-01-01"_s).col(u"取消挂失日期"_s, u"2023-01-02"_s).add();
+        const struct {
+            const char16_t *no, *card;
+            int points;
+            const char16_t *reason;
+        } journal[] = {{u"01", u"8001", 30, u"购物消费"}, {u"02", u"8001", 20, u"购物消费"}, {u"03", u"8001", -10, u"兑换积分"},
+                       {u"04", u"8003", -1, u"兑换积分"}, {u"05", u"8003", 2, u"团队贡献"}, {u"06", u"8003", 3, u"介绍会员"}};
+        for (const auto &j : journal)
+            build::Row(u"流水记录"_s).set(u"编号"_s, QString::fromUtf16(j.no)).set(u"卡号"_s, QString::fromUtf16(j.card))
+                .set(u"增减积分"_s, j.points).set(u"增减原因"_s, QString::fromUtf16(j.reason)).add();
+        build::Row(u"消费记录"_s).set(u"编号"_s, u"01"_s).set(u"卡号"_s, u"8001"_s).set(u"消费金额"_s, 30).add();
+        build::Row(u"消费记录"_s).set(u"编号"_s, u"02"_s).set(u"卡号"_s, u"8001"_s).set(u"消费金额"_s, 20.5).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
         MAIN->N2->trigger();
@@ -209,12 +222,16 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral(
-            "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 单位职业, 地址, 加入日期, 储值卡密码) VALUES "
-            "('A1', '金卡', '张三', 0, 10, '教师', 'O''Brien路', '2024-03-01', 'secret1'), "
-            "('A2', '金卡', '李四', 50, 20, '', '100%店', '2024-03-05', 'secret2'), "
-            "('A3', '普通卡', '王五', 100.5, 0, NULL, '1_0店', '2024-03-06', ''), "
-            "('A4', '普通卡', '赵六', 200, 5, '医生', '10x0店', '2023-12-31', '')"));
+        const auto member = [](const QString &card, const QString &type, const QString &name, double points,
+                               double balance, const QVariant &job, const QString &address, const QString &joined,
+                               const QString &password) {
+            build::Member(card).type(type).name(name).points(points).balance(balance).col(u"单位职业"_s, job)
+                .col(u"地址"_s, address).joined(joined).password(password).add();
+        };
+        member(u"A1"_s, u"金卡"_s, u"张三"_s, 0, 10, u"教师"_s, u"O'Brien路"_s, u"2024-03-01"_s, u"secret1"_s);
+        member(u"A2"_s, u"金卡"_s, u"李四"_s, 50, 20, u""_s, u"100%店"_s, u"2024-03-05"_s, u"secret2"_s);
+        member(u"A3"_s, u"普通卡"_s, u"王五"_s, 100.5, 0, QVariant(), u"1_0店"_s, u"2024-03-06"_s, u""_s);
+        member(u"A4"_s, u"普通卡"_s, u"赵六"_s, 200, 5, u"医生"_s, u"10x0店"_s, u"2023-12-31"_s, u""_s);
         createMain();
         QApplication::setActiveWindow(MAIN);
         MAIN->N31->trigger();

@@ -6,11 +6,14 @@
 #include "platform/messagebox.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // Key presses carrying characters that QTest cannot type.
@@ -28,8 +31,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 储值) VALUES ('储值卡', 1), ('普通卡', 0)"));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 单位职业) VALUES ('7001', '介绍人', 40, '教师')"));
+        build::CardType(u"储值卡"_s).stored(true).add();
+        build::CardType(u"普通卡"_s).stored(false).add();
+        build::Member(u"7001"_s).name(u"介绍人"_s).points(40).col(u"单位职业"_s, u"教师"_s).add();
         createMain(QStringLiteral("0001"), QStringLiteral("收银员乙"));
         QApplication::setActiveWindow(MAIN);
         MAIN->N29->trigger();
@@ -361,8 +365,9 @@ TEST_F(NewMemberTest, ReceiptFailureAfterTheCommitKeepsTheMember)
 
 TEST_F(NewMemberTest, IntroducerPicker)
 {
-    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 性别, 移动电话) VALUES "
-                        "('7002', '王小明', '男', '139'), ('7003', '李明', '女', '138'), ('5700', '赵六', '男', '')"));
+    build::Member(u"7002"_s).name(u"王小明"_s).sex(u"男"_s).mobile(u"139"_s).add();
+    build::Member(u"7003"_s).name(u"李明"_s).sex(u"女"_s).mobile(u"138"_s).add();
+    build::Member(u"5700"_s).name(u"赵六"_s).sex(u"男"_s).mobile(u""_s).add();
     w->Edit11->setText(QStringLiteral("stale"));
     w->BitBtn9->click();
     EXPECT_TRUE(w->GroupBox4->isVisible());

@@ -41,6 +41,10 @@ public:
     Member &mobile(const QString &v) { return col(QStringLiteral("移动电话"), v); }
     Member &password(const QString &v) { return col(QStringLiteral("储值卡密码"), v); }
     Member &lost(bool v = true) { return col(QStringLiteral("挂失标志"), int(v)); }
+    Member &sex(const QString &v) { return col(QStringLiteral("性别"), v); }
+    // Stored date texts (yyyy-MM-dd), or any text a test needs there.
+    Member &birthday(const QString &v) { return col(QStringLiteral("会员生日"), v); }
+    Member &joined(const QString &v) { return col(QStringLiteral("加入日期"), v); }
     Member &col(const QString &column, const QVariant &v)
     {
         set(column, v);
@@ -66,6 +70,61 @@ public:
     CardType &col(const QString &column, const QVariant &v)
     {
         set(column, v);
+        return *this;
+    }
+};
+
+// A loss report (挂失记录), open until cancelled().
+class LossReport : public Row {
+public:
+    explicit LossReport(const QString &card) : Row(QStringLiteral("挂失记录")) { set(QStringLiteral("卡号"), card); }
+    LossReport &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    LossReport &reported(const QString &date, const QString &time = {}, const QString &by = {})
+    {
+        col(QStringLiteral("挂失日期"), date);
+        if (!time.isNull())
+            col(QStringLiteral("挂失时间"), time);
+        return by.isNull() ? *this : col(QStringLiteral("挂失经手人"), by);
+    }
+    LossReport &cancelled(const QString &date, const QString &time, const QString &by)
+    {
+        return col(QStringLiteral("取消挂失日期"), date).col(QStringLiteral("取消挂失时间"), time).col(QStringLiteral("取消挂失经手人"), by);
+    }
+    LossReport &col(const QString &column, const QVariant &v)
+    {
+        set(column, v);
+        return *this;
+    }
+};
+
+// A card replacement (换卡记录): the old number is retired.
+class Replacement : public Row {
+public:
+    Replacement(const QString &oldCard, const QString &newCard) : Row(QStringLiteral("换卡记录"))
+    {
+        set(QStringLiteral("旧卡号"), oldCard);
+        set(QStringLiteral("新卡号"), newCard);
+    }
+    Replacement &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    Replacement &col(const QString &column, const QVariant &v)
+    {
+        set(column, v);
+        return *this;
+    }
+};
+
+// A referral link (团队): the introducer's card and a member of the team.
+class Team : public Row {
+public:
+    Team(const QString &introducer, const QString &member) : Row(QStringLiteral("团队"))
+    {
+        set(QStringLiteral("卡号"), introducer);
+        set(QStringLiteral("团队成员卡号"), member);
+    }
+    Team &names(const QString &introducer, const QString &member)
+    {
+        set(QStringLiteral("姓名"), introducer);
+        set(QStringLiteral("团队成员姓名"), member);
         return *this;
     }
 };

@@ -1,0 +1,434 @@
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+#include "ledger/cards.h"
+#include "ledger/members.h"
+#include "tests/support/builders.h"
+#include "tests/support/testapp.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QDateTime kAt(QDate(2024, 3, 5), QTime(9, 30, 15));
+const QString kDate = QStringLiteral("2024-03-05");
+const QString kTime = QStringLiteral("09:30:15");
+const QString kOperator = QStringLiteral("收银员乙");
+
+// Every row of a statement, as the texts the program reads ("" for NULL).
+QList<QStringList> rows(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(DM1->ADOConnection1->database());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sql.toStdString();
+    QList<QStringList> out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << data::variantText(q.value(i));
+        out << row;
+    }
+    return out;
+}
+
+int count(const QString &table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).value(0).toInt(); }
+} // namespace
+
+class LedgerMembersTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        build::CardType(QStringLiteral("储值卡")).stored(true).add();
+        build::CardType(QStringLiteral("普通卡")).stored(false).add();
+        build::Member(QStringLiteral("7001")).name(QStringLiteral("介绍人")).points(40).add();
+        exec(QStringLiteral("UPDATE 系统设置 SET 奖励 = 5"));
+    }
+    data::Connection &c() { return *DM1->ADOConnection1; }
+    static ledger::NewMember newMember(const QString &card, const QString &type)
+    {
+        ledger::NewMember m;
+        m.card = card;
+        m.type = type;
+        m.name = QStringLiteral("张三");
+        m.birthday = QDate(1980, 6, 9);
+        m.joined = QDate(2024, 3, 1);
+        m.operatorName = kOperator;
+        m.at = kAt;
+        return m;
+    }
+    // Rows that every save of this kind may write.
+    QList<int> counts()
+    {
+        return {count(QStringLiteral("会员卡信息")), count(QStringLiteral("收款记录")), count(QStringLiteral("充值记录")),
+                count(QStringLiteral("团队")), count(QStringLiteral("流水记录"))};
+    }
+};
+
+TEST_F(LedgerMembersTest, NewMemberWritesEveryColumnInTheStatementsOrder)
+{
+    ledger::NewMember m = newMember(QStringLiteral(" 8001  "), QStringLiteral("储值卡"));
+    m.points = QStringLiteral("12.5");
+    m.followsPoints = true;
+    m.topUp = QStringLiteral("100");
+    m.received = QStringLiteral("90");
+    m.password = QStringLiteral("Ab12");
+    m.sex = QStringLiteral("女");
+    m.occupation = QStringLiteral("教师");
+    m.address = QStringLiteral("北街1号");
+    m.phone = QStringLiteral("0571-1");
+    m.mobile = QStringLiteral("13900000001");
+    m.email = QStringLiteral("a@b.c");
+    m.idType = QStringLiteral("身份证");
+    m.idNumber = QStringLiteral("330");
+    m.notes = QStringLiteral("备注");
+    m.photo = QStringLiteral("/p.png");
+    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+
+    EXPECT_EQ(m.card, QStringLiteral("8001"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 照片, 备注, 卡号, 会员卡类别, 会员姓名, 积分, 性别, 证件类型, 证件号码, 会员生日, "
+                                  "单位职业, 地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, 变卡, "
+                                  "卡内金额, 储值卡密码, 生日, 挂失标志 FROM 会员卡信息 WHERE 卡号 = '8001'")),
+              (QList<QStringList>{{u"/p.png"_s, u"备注"_s, u"8001"_s, u"储值卡"_s, u"张三"_s, u"12.5"_s, u"女"_s,
+                                   u"身份证"_s, u"330"_s, u"1980-06-09"_s, u"教师"_s, u"北街1号"_s, u"0571-1"_s,
+                                   u"13900000001"_s, u"a@b.c"_s, QString(), QString(), u"2024-03-01"_s, u"1"_s,
+                                   u"100"_s, u"Ab12"_s, u"6-9"_s, u"0"_s}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 金额, 日期, 时间, 类别, 经手人 FROM 收款记录")),
+              (QList<QStringList>{{u"90"_s, kDate, kTime, u"充值"_s, kOperator}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 时间, 实收金额, 会员卡号, 姓名, 日期, 充值金额, 经手人 FROM 充值记录")),
+              (QList<QStringList>{{kTime, u"90"_s, u"8001"_s, u"张三"_s, kDate, u"100"_s, kOperator}}));
+    // No journal row for the starting points or the top-up.
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 0);
+}
+
+// The top-up by card type and boxes: a type without stored value takes none
+// and drops the password; empty boxes mean no top-up.
+TEST_F(LedgerMembersTest, FirstTopUpByTypeAndBoxes)
+{
+    struct Case {
+        const char *name;
+        QString type, topUp, received, password;
+        QString storedTopUp, storedPassword; // 卡内金额, 储值卡密码
+        QList<QStringList> takings;
+    };
+    const QList<Case> cases = {
+        {"stored value", u"储值卡"_s, u"100"_s, u""_s, u"x"_s, u"100"_s, u"x"_s, {{u"0"_s}}},
+        {"no stored value", u"普通卡"_s, u"200"_s, u"200"_s, u"x"_s, u"0"_s, u""_s, {}},
+        {"empty top-up", u"储值卡"_s, u" "_s, u""_s, u""_s, u"0"_s, u""_s, {}},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString card = QStringLiteral("80%1").arg(++n);
+        ledger::NewMember m = newMember(card, k.type);
+        m.topUp = k.topUp;
+        m.received = k.received;
+        m.password = k.password;
+        ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 卡内金额, 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"), {card}),
+                  (QList<QStringList>{{k.storedTopUp, k.storedPassword}}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 实收金额 FROM 充值记录 WHERE 会员卡号 = ?"), {card}), k.takings);
+        EXPECT_EQ(m.topUp, k.storedTopUp == u"0" ? u"0"_s : k.topUp);
+        EXPECT_EQ(m.password, k.storedPassword);
+    }
+    EXPECT_EQ(count(QStringLiteral("收款记录")), 1);
+}
+
+TEST_F(LedgerMembersTest, IntroducerIsLinkedAndRewardedEvenWhenNoMemberHoldsTheNumber)
+{
+    ledger::NewMember m = newMember(QStringLiteral("8001"), QStringLiteral("普通卡"));
+    m.introducer = QStringLiteral(" 7001 ");
+    m.introducerName = QStringLiteral("介绍人");
+    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+    m = newMember(QStringLiteral("8002"), QStringLiteral("普通卡"));
+    m.introducer = QStringLiteral("9999");
+    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 积分, 介绍人卡号, 介绍人姓名 FROM 会员卡信息 ORDER BY 卡号")),
+              (QList<QStringList>{{u"7001"_s, u"45"_s, QString(), QString()},
+                                  {u"8001"_s, u"0"_s, u"7001"_s, u"介绍人"_s},
+                                  {u"8002"_s, u"0"_s, u"9999"_s, u""_s}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 姓名, 团队成员卡号, 团队成员姓名 FROM 团队 ORDER BY rowid")),
+              (QList<QStringList>{{u"7001"_s, u"介绍人"_s, u"8001"_s, u"张三"_s},
+                                  {u"9999"_s, QString(), u"8002"_s, u"张三"_s}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 编号, 卡号, 会员姓名, 会员卡类型, 增减积分, 增减原因, 日期, 时间, 经手人 "
+                                  "FROM 流水记录 ORDER BY rowid")),
+              (QList<QStringList>{{QString(), u"7001"_s, QString(), QString(), u"5"_s, u"介绍会员"_s, kDate, kTime,
+                                   kOperator},
+                                  {QString(), u"9999"_s, QString(), QString(), u"5"_s, u"介绍会员"_s, kDate, kTime,
+                                   kOperator}}));
+}
+
+TEST_F(LedgerMembersTest, NewMemberRefusalsWriteNothing)
+{
+    struct Case {
+        QString card, type, introducer;
+        ledger::NewMemberRefusal refusal;
+    };
+    const QList<Case> cases = {
+        {u"  "_s, u"储值卡"_s, u""_s, ledger::NewMemberRefusal::NoCardNumber},
+        {u"8001"_s, u""_s, u""_s, ledger::NewMemberRefusal::NoCardType},
+        {u" 8001"_s, u"储值卡"_s, u"8001 "_s, ledger::NewMemberRefusal::IntroducerIsMember},
+        {u"8001"_s, u"金卡"_s, u""_s, ledger::NewMemberRefusal::UnknownCardType},
+    };
+    const QList<int> before = counts();
+    for (const Case &k : cases) {
+        ledger::NewMember m = newMember(k.card, k.type);
+        m.topUp = QStringLiteral("100");
+        m.introducer = k.introducer;
+        EXPECT_EQ(ledger::addNewMember(c(), m), k.refusal) << k.card.toStdString() << k.type.toStdString();
+        EXPECT_EQ(counts(), before);
+    }
+}
+
+// Errors inside the save roll back what was written before them.
+TEST_F(LedgerMembersTest, NewMemberErrorsRollEverythingBack)
+{
+    struct Case {
+        const char *name;
+        QString card, points, topUp, reward;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"points", u"8001"_s, u"1a"_s, u"100"_s, u"5"_s, u"“1a”不是有效的数字！"_s},
+        {"top-up", u"8001"_s, u""_s, u"1..0"_s, u"5"_s, u"“1..0”不是有效的数字！"_s},
+        {"number held", u"7001"_s, u""_s, u"100"_s, u"5"_s, u"该卡号已经存在！"_s},
+        {"reward", u"8001"_s, u""_s, u"100"_s, QString(), u"“”不是有效的数字！"_s},
+    };
+    const QList<int> before = counts();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        exec(QStringLiteral("UPDATE 系统设置 SET 奖励 = ?"), {k.reward.isNull() ? QVariant() : QVariant(k.reward)});
+        ledger::NewMember m = newMember(k.card, QStringLiteral("储值卡"));
+        m.points = k.points;
+        m.topUp = k.topUp;
+        m.introducer = k.card == u"7001" ? QString() : QStringLiteral("7001");
+        try {
+            ledger::addNewMember(c(), m);
+            ADD_FAILURE() << "saved";
+        } catch (const data::DbError &e) {
+            EXPECT_EQ(e.text(), k.error);
+        }
+        EXPECT_EQ(counts(), before);
+        EXPECT_FALSE(c().inTransaction());
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'")), (QList<QStringList>{{u"40"_s}}));
+}
+
+TEST_F(LedgerMembersTest, EditChangesThePersonalDataOnly)
+{
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).type(QStringLiteral("储值卡")).points(80)
+        .balance(66).password(QStringLiteral("pw")).introducer(QStringLiteral("7001")).lost().add();
+    build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
+    ledger::MemberEdit m;
+    m.oldCard = QStringLiteral("1001");
+    m.card = QStringLiteral(" 1002 ");
+    m.type = QStringLiteral("普通卡");
+    m.name = QStringLiteral("李四四");
+    m.followsPoints = true;
+    m.sex = QStringLiteral("男");
+    m.birthday = QDate(1990, 3, 1);
+    m.occupation = QStringLiteral("医生");
+    m.address = QStringLiteral("南街");
+    m.phone = QStringLiteral("1");
+    m.mobile = QStringLiteral("2");
+    m.email = QStringLiteral("3");
+    m.idType = QStringLiteral("军官证");
+    m.idNumber = QStringLiteral("4");
+    m.joined = QDate(2020, 1, 2);
+    m.notes = QStringLiteral("5");
+    m.photo = QStringLiteral(" /a.png ");
+    ASSERT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::None);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT 照片, 卡号, 会员卡类别, 会员姓名, 性别, 证件类型, 证件号码, 会员生日, 单位职业, "
+                                  "地址, 固定电话, 移动电话, 电子邮件, 加入日期, 变卡, 生日, 备注, "
+                                  "积分, 卡内金额, 储值卡密码, 介绍人卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 <> '7001'")),
+              (QList<QStringList>{{u"/a.png"_s, u"1002"_s, u"普通卡"_s, u"李四四"_s, u"男"_s, u"军官证"_s, u"4"_s,
+                                   u"1990-03-01"_s, u"医生"_s, u"南街"_s, u"1"_s, u"2"_s, u"3"_s,
+                                   u"2020-01-02"_s, u"1"_s, u"3-1"_s, u"5"_s, u"80"_s, u"66"_s, u"pw"_s,
+                                   u"7001"_s, u"1"_s}}));
+    // The history keeps the old number.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 流水记录")), (QList<QStringList>{{u"1001"_s}}));
+}
+
+TEST_F(LedgerMembersTest, EditRefusalsAndErrors)
+{
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
+    ledger::MemberEdit m;
+    m.oldCard = QStringLiteral("1001");
+    m.type = QStringLiteral("普通卡");
+    m.card = QStringLiteral(" ");
+    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::NoCardNumber);
+    m.card = QStringLiteral("1001");
+    m.type.clear();
+    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::NoCardType);
+    m.type = QStringLiteral("金卡");
+    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::UnknownCardType);
+
+    m.type = QStringLiteral("普通卡");
+    const auto failsWith = [&](const QString &text) {
+        try {
+            ledger::editMember(c(), m);
+            ADD_FAILURE() << "saved";
+        } catch (const data::DbError &e) {
+            EXPECT_EQ(e.text(), text);
+        }
+    };
+    m.card = QStringLiteral("7001"); // another member's number
+    failsWith(QStringLiteral("该卡号已经存在！"));
+    m.oldCard = QStringLiteral("1009"); // gone since the hub showed it
+    m.card = QStringLiteral("1009");
+    failsWith(QStringLiteral("此卡号不存在！"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 会员姓名 FROM 会员卡信息 ORDER BY 卡号")),
+              (QList<QStringList>{{u"1001"_s, u"李四"_s}, {u"7001"_s, u"介绍人"_s}}));
+}
+
+TEST_F(LedgerMembersTest, DeleteAndItsHistory)
+{
+    const QString card = QStringLiteral("1001");
+    build::Member(card).add();
+    for (const char16_t *table : {u"消费记录", u"流水记录", u"挂失记录", u"储值卡刷卡记录", u"礼品使用记录"})
+        build::Row(QString::fromUtf16(table)).set(QStringLiteral("卡号"), card).add();
+    build::Row(QStringLiteral("充值记录")).set(QStringLiteral("会员卡号"), card).add();
+    build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999")).set(QStringLiteral("新卡号"), card).add();
+    build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), card).set(QStringLiteral("新卡号"), QStringLiteral("2001")).add();
+    build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), card).set(QStringLiteral("团队成员卡号"), QStringLiteral("2")).add();
+    build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), QStringLiteral("3")).set(QStringLiteral("团队成员卡号"), card).add();
+    build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), QStringLiteral("3")).set(QStringLiteral("团队成员卡号"), QStringLiteral("4")).add();
+
+    ledger::deleteMember(c(), card);
+    EXPECT_EQ(count(QStringLiteral("会员卡信息")), 1);
+    EXPECT_THROW(ledger::deleteMember(c(), card), data::DbError);
+    ledger::deleteMemberHistory(c(), card);
+    for (const char16_t *table : {u"消费记录", u"流水记录", u"挂失记录"})
+        EXPECT_EQ(count(QString::fromUtf16(table)), 0) << QString::fromUtf16(table).toStdString();
+    // What the delete leaves: the replacement that retired this number, the
+    // money and gift rows, and teams without this member.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 旧卡号 FROM 换卡记录")), (QList<QStringList>{{card}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 团队成员卡号 FROM 团队")), (QList<QStringList>{{u"3"_s, u"4"_s}}));
+    for (const char16_t *table : {u"充值记录", u"储值卡刷卡记录", u"礼品使用记录"})
+        EXPECT_EQ(count(QString::fromUtf16(table)), 1) << QString::fromUtf16(table).toStdString();
+}
+
+class LedgerCardsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        build::Member(QStringLiteral("1001")).name(QStringLiteral("张三")).points(120).balance(50).add();
+        build::Member(QStringLiteral("1002")).name(QStringLiteral("李四")).lost().col(u"卡内金额"_s, QVariant()).add();
+        // A closed report of 1001 and an open one of 1002.
+        build::Row(QStringLiteral("挂失记录")).set(QStringLiteral("卡号"), QStringLiteral("1001"))
+            .set(QStringLiteral("挂失日期"), QStringLiteral("2024-01-01"))
+            .set(QStringLiteral("取消挂失日期"), QStringLiteral("2024-01-02"))
+            .set(QStringLiteral("取消挂失时间"), QStringLiteral("08:00:00"))
+            .set(QStringLiteral("取消挂失经手人"), QStringLiteral("甲")).add();
+        build::Row(QStringLiteral("挂失记录")).set(QStringLiteral("卡号"), QStringLiteral("1002"))
+            .set(QStringLiteral("挂失日期"), QStringLiteral("2024-02-01")).add();
+    }
+    data::Connection &c() { return *DM1->ADOConnection1; }
+    ledger::CardLoss loss(const QString &card) const { return {card, kOperator, kAt}; }
+    QList<QStringList> reports()
+    {
+        return rows(QStringLiteral("SELECT 卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人, 取消挂失日期, 取消挂失时间, "
+                                   "取消挂失经手人 FROM 挂失记录 ORDER BY rowid"));
+    }
+    QList<QStringList> flags() { return rows(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 ORDER BY 卡号")); }
+};
+
+TEST_F(LedgerCardsTest, ReportAndCancelKeepFlagAndOpenReportTogether)
+{
+    ASSERT_EQ(ledger::reportLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"1"_s}, {u"1002"_s, u"1"_s}}));
+    EXPECT_EQ(reports().last(), (QStringList{u"1001"_s, u"张三"_s, kDate, kTime, kOperator, QString(), QString(), QString()}));
+
+    ASSERT_EQ(ledger::cancelLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+    const QList<QStringList> all = reports();
+    ASSERT_EQ(all.size(), 3);
+    // The closed report keeps its own cancellation; the other card's stays open.
+    EXPECT_EQ(all[0].mid(5), (QStringList{u"2024-01-02"_s, u"08:00:00"_s, u"甲"_s}));
+    EXPECT_EQ(all[1].mid(5), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(all[2].mid(5), (QStringList{kDate, kTime, kOperator}));
+}
+
+TEST_F(LedgerCardsTest, LossRefusalsByTheCardAsItStands)
+{
+    using O = ledger::CardLossOutcome;
+    struct Case {
+        bool report;
+        QString card;
+        O outcome;
+    };
+    const QList<Case> cases = {
+        {true, u"1002"_s, O::AlreadyLost},
+        {false, u"1001"_s, O::NotLost},
+        {true, u"9999"_s, O::NoSuchCard},
+        {false, u"9999"_s, O::NoSuchCard},
+        {true, u""_s, O::NoSuchCard},
+    };
+    const QList<QStringList> before = reports();
+    for (const Case &k : cases) {
+        const O got = k.report ? ledger::reportLoss(c(), loss(k.card)) : ledger::cancelLoss(c(), loss(k.card));
+        EXPECT_EQ(got, k.outcome) << k.report << k.card.toStdString();
+        EXPECT_EQ(reports(), before);
+        EXPECT_FALSE(c().inTransaction());
+    }
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+}
+
+TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
+{
+    const QString old = QStringLiteral("1002");
+    for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
+        build::Row(QString::fromUtf16(table)).set(QStringLiteral("卡号"), old).add();
+    build::Row(QStringLiteral("充值记录")).set(QStringLiteral("会员卡号"), old).add();
+    build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), old).set(QStringLiteral("团队成员卡号"), QStringLiteral("1001")).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 介绍人卡号 = ? WHERE 卡号 = '1001'"), {old});
+
+    ASSERT_EQ(ledger::replaceCard(c(), {old, QStringLiteral("2002"), kOperator, kAt}), ledger::ReplacementRefusal::None);
+
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
+    for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM ") + QString::fromUtf16(table)),
+                  (QList<QStringList>{{u"2002"_s}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 会员卡号 FROM 充值记录")), (QList<QStringList>{{u"2002"_s}}));
+    // A balance that was never set is carried over as 0.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人 FROM 换卡记录")),
+              (QList<QStringList>{{u"0"_s, old, u"2002"_s, u"李四"_s, u"0"_s, kDate, kTime, kOperator}}));
+    // The open report is closed and keeps the old number; teams and introducers keep it too.
+    EXPECT_EQ(reports().last(),
+              (QStringList{old, QString(), u"2024-02-01"_s, QString(), QString(), kDate, kTime, kOperator}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 团队")), (QList<QStringList>{{old}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 介绍人卡号 FROM 会员卡信息 WHERE 卡号 = '1001'")), (QList<QStringList>{{old}}));
+}
+
+TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)
+{
+    using R = ledger::ReplacementRefusal;
+    build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999"))
+        .set(QStringLiteral("新卡号"), QStringLiteral("1001")).add();
+    struct Case {
+        QString oldCard, newCard;
+        R refusal;
+    };
+    const QList<Case> cases = {
+        {u"1001"_s, u""_s, R::NoNewNumber},
+        {u"1001"_s, u"0999"_s, R::NewNumberRetired},
+        {u"1001"_s, u"1002"_s, R::NewNumberHeld},
+        {u"1001"_s, u"1001"_s, R::NewNumberHeld},
+        {u"9999"_s, u"2001"_s, R::OldCardGone},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(ledger::replaceCard(c(), {k.oldCard, k.newCard, kOperator, kAt}), k.refusal)
+            << k.oldCard.toStdString() << " " << k.newCard.toStdString();
+        EXPECT_EQ(count(QStringLiteral("换卡记录")), 1);
+        EXPECT_FALSE(c().inTransaction());
+    }
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+}
