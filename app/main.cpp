@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/instancelock.h"
+#include "platform/platformlook.h"
 #include "platform/terminator.h"
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
@@ -15,8 +16,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No display name: the window system would append it to every caption.
     app.setApplicationName(platform::applicationTitle());
-    app.setApplicationDisplayName(platform::applicationTitle());
     app.setQuitOnLastWindowClosed(false);
 
     // A second copy ends at once: no message, no window, no database access.
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
         return 0;
 
     applyProgramLook(app);
+    app.setWindowIcon(platform::programIcon());
+    platform::usePasswordStars(app);
+    platform::loadPlatformTranslation(app);
     DM1 = new TDM1(&app);
     MAIN = new TMAIN;
     MAIN->setAttribute(Qt::WA_DeleteOnClose);
