@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/instancelock.h"
+#include "platform/platformlook.h"
 #include "platform/terminator.h"
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
@@ -16,8 +17,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No display name: the window system would append it to every caption.
     app.setApplicationName(platform::applicationTitle());
-    app.setApplicationDisplayName(platform::applicationTitle());
     app.setQuitOnLastWindowClosed(false);
 
     // A second copy ends at once: no message, no window, no database access.
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
                                   platform::programDir() + QStringLiteral("database")});
 
     applyProgramLook(app);
+    app.setWindowIcon(platform::programIcon());
+    platform::usePasswordStars(app);
+    platform::loadPlatformTranslation(app);
     DM1 = new TDM1(&app);
     MAIN = new TMAIN;
     MAIN->setAttribute(Qt::WA_DeleteOnClose);

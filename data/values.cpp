@@ -8,6 +8,10 @@
 namespace data {
 
 namespace {
+// Money, points and quantities stay well inside what a REAL holds exactly to
+// the cent; 10^12 and more is a typing or import error, not an amount.
+constexpr double kLargestTyped = 1e12;
+
 bool parseNumber(const QString &text, double &out)
 {
     const QString t = text.trimmed();
@@ -21,12 +25,17 @@ bool parseNumber(const QString &text, double &out)
     out = QLocale::c().toDouble(t, &ok);
     return ok && std::isfinite(out);
 }
+
+bool parseTyped(const QString &text, double &out)
+{
+    return parseNumber(text, out) && std::fabs(out) < kLargestTyped;
+}
 } // namespace
 
 double toNumber(const QString &text)
 {
     double v = 0;
-    if (!parseNumber(text, v))
+    if (!parseTyped(text, v))
         throw DbError(QStringLiteral("“%1”不是有效的数字！").arg(text));
     return v;
 }
@@ -43,7 +52,7 @@ qint64 toInteger(const QString &text)
 bool isNumber(const QString &text)
 {
     double v = 0;
-    return parseNumber(text, v);
+    return parseTyped(text, v);
 }
 
 QString formatNumber(double value)

@@ -9,7 +9,7 @@
 namespace data {
 
 // Reads a number typed in a box. Leading and trailing blanks are allowed; any
-// other text raises DbError with a clear message.
+// other text, and any size of 10^12 or more, raises DbError with a clear message.
 double toNumber(const QString &text);
 // Reads a whole number in the same strict way.
 qint64 toInteger(const QString &text);

@@ -1,6 +1,7 @@
 #include "members/guashilishifrm.h"
 
 #include "data/dm1frm.h"
+#include "shell/login.h"
 #include "shell/mainfrm.h"
 
 Tguashilishi::Tguashilishi(QWidget *parent)
@@ -32,5 +33,8 @@ Tguashilishi *openLossHistoryOfCard(const QString &cardNo, const QString &captio
     q->setSql(QStringLiteral("SELECT * FROM 挂失记录 WHERE 卡号 = ?"));
     q->addBindValue(cardNo);
     q->open();
-    return openLossHistory(caption);
+    Tguashilishi *w = openLossHistory(caption);
+    if (w)
+        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员卡挂失记录")));
+    return w;
 }

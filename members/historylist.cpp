@@ -91,6 +91,13 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     });
 }
 
+void THistoryList::limitToLoadedRows(bool limited)
+{
+    for (QWidget *w : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(BitBtn2),
+                       static_cast<QWidget *>(BitBtn6)})
+        w->setEnabled(!limited);
+}
+
 void THistoryList::FormShow()
 {
     ComboBox1->clear();

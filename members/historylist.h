@@ -33,6 +33,11 @@ public:
     platform::DBGridEh *DBGridEh1;
     platform::FileDialog *SaveDialog1;
 
+    // Opened for one card by an operator without the window's own right: only
+    // the rows the opener loaded; the find, "显示全部" and the export, which
+    // reach other members' rows, are off.
+    void limitToLoadedRows(bool limited);
+
     void BitBtn3Click();
     void BitBtn2Click();
     void BitBtn6Click();

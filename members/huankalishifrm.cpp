@@ -1,6 +1,7 @@
 #include "members/huankalishifrm.h"
 
 #include "data/dm1frm.h"
+#include "shell/login.h"
 #include "shell/mainfrm.h"
 
 Thuankalishi::Thuankalishi(QWidget *parent)
@@ -31,7 +32,10 @@ Thuankalishi *openReplacementHistoryOfCard(const QString &oldCardNo)
     q->setSql(QStringLiteral("SELECT * FROM 换卡记录 WHERE 旧卡号 = ?"));
     q->addBindValue(oldCardNo);
     q->open();
-    return openReplacementHistory(QStringLiteral("换卡历史记录"));
+    Thuankalishi *w = openReplacementHistory(QStringLiteral("换卡历史记录"));
+    if (w)
+        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员卡更换历史记录")));
+    return w;
 }
 
 Thuankalishi *openAllReplacements()

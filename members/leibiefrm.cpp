@@ -185,7 +185,15 @@ void Tleibie::FormShow()
     q->open();
 }
 
-void Tleibie::BitBtn2Click() { closeForm(); }
+void Tleibie::BitBtn2Click()
+{
+    // The focus leaves the name box while the window goes, also after this
+    // returns; only a refused close lets the check run again.
+    m_closing = true;
+    closeForm();
+    if (isVisible())
+        m_closing = false;
+}
 
 void Tleibie::CheckBox1Click()
 {
@@ -223,6 +231,9 @@ void Tleibie::RzRadioGroup1Click() { CheckBox4->setFocus(); }
 
 void Tleibie::Edit1Exit()
 {
+    // Closing the window takes the focus away too; that is no leaving.
+    if (m_closing || !isVisible())
+        return;
     data::SharedQuery *q = DM1->ADOall;
     q->setSql(QStringLiteral("SELECT 卡类别 FROM 卡类别 WHERE 卡类别 = ?"));
     q->addBindValue(Edit1->text());

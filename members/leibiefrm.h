@@ -41,4 +41,5 @@ protected:
 private:
     // Empties the entry side and sets the ticks and choices a new type starts with.
     void resetEntries();
+    bool m_closing = false;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,7 +20,26 @@ DrawerSink &sink()
     return s;
 }
 
-bool isDeviceOrFifo(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+// Linux device numbers of the ports a drawer hangs on: serial (ttyS, ttyUSB,
+// ttyACM), parallel (lp) and USB printers (usb/lp). Anything else, such as
+// /dev/mem or a terminal, is never written, whatever the ini file names.
+bool isDrawerPort(const struct stat &st)
+{
+    if (S_ISFIFO(st.st_mode))
+        return true;
+    if (!S_ISCHR(st.st_mode))
+        return false;
+    const unsigned maj = major(st.st_rdev), min = minor(st.st_rdev);
+    switch (maj) {
+    case 4: return min >= 64; // ttyS; below 64 are the virtual consoles
+    case 6:                   // lp
+    case 166:                 // ttyACM
+    case 180:                 // usb/lp
+    case 188:                 // ttyUSB
+        return true;
+    default: return false;
+    }
+}
 
 // Writes everything or gives up; a drawer that does not answer at once is
 // left alone rather than freezing the till. True when the device was there.
@@ -27,13 +47,13 @@ bool writeTo(const QString &device, const QByteArray &bytes)
 {
     const QByteArray path = QFile::encodeName(device);
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !isDeviceOrFifo(st.st_mode))
+    if (::stat(path.constData(), &st) != 0 || !isDrawerPort(st))
         return false;
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // The name may have been swapped for something else since the stat.
-    if (::fstat(fd, &st) != 0 || !isDeviceOrFifo(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !isDrawerPort(st)) {
         ::close(fd);
         return false;
     }
@@ -97,6 +117,12 @@ void pulseCashDrawer(const QString &port, int count)
     for (const QString &device : devices)
         if (writeTo(device, bytes))
             return;
+}
+
+bool isDrawerDevice(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && isDrawerPort(st);
 }
 
 void setDrawerSink(DrawerSink s) { sink() = std::move(s); }

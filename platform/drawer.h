@@ -18,9 +18,14 @@ QByteArray drawerPulses(int count);
 QStringList drawerDevices(const QString &port);
 
 // Sends the first `count` pulses to the port. "无", an unknown name or a
-// device that cannot be opened sends nothing and says nothing. Only a
-// character device or a FIFO is written; nothing is ever created or truncated.
+// device that cannot be opened sends nothing and says nothing. Only a serial,
+// parallel or USB printer device (or a FIFO) is written; nothing is ever
+// created or truncated.
 void pulseCashDrawer(const QString &port, int count);
+
+// True for a path that a pulse may be written to: a serial, parallel or USB
+// printer device, or a FIFO.
+bool isDrawerDevice(const QString &path);
 
 // Test seam: takes (port, bytes) for a recognised port instead of the device.
 using DrawerSink = std::function<void(const QString &port, const QByteArray &bytes)>;

@@ -6,9 +6,11 @@
 #include "platform/modal.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QToolBar>
 #include <QAction>
 #include <algorithm>
@@ -55,11 +57,23 @@ ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent, 
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览 - %1").arg(m_report.title));
-    resize(720, 800);
+    fitToScreen();
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter *p) { paintReport(m_report, *p); });
+    // The whole page in view: fitting to the width lets the scroll bar come and
+    // go with the zoom, and the preview can then rescale itself endlessly.
     if (auto *view = findChild<QPrintPreviewWidget *>())
-        view->fitToWidth();
+        view->fitInView();
+    // Qt's own Print button lets the print dialog put the printer's default
+    // paper (A4) back; ours sets the report's sheet again after the dialog.
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == printText && !m_print) {
+                m_print = a;
+                a->disconnect(this);
+                connect(a, &QAction::triggered, this, [this] { runGuarded([this] { print(); }); });
+            }
     if (offerXls) {
         m_saveXls = new QAction(QStringLiteral("保存为XLS"), this);
         m_saveXls->setObjectName(QStringLiteral("SaveXls"));
@@ -67,6 +81,47 @@ ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent, 
         if (auto *bar = findChild<QToolBar *>())
             bar->addAction(m_saveXls);
     }
+}
+
+void ReportPreview::fitToScreen()
+{
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    QSize size(720, 800);
+    if (screen) {
+        // Room for the window manager's title bar and frame.
+        const QRect room = screen->availableGeometry().adjusted(0, 0, -16, -48);
+        size = size.boundedTo(room.size());
+        resize(size);
+        move(room.left() + (room.width() - size.width()) / 2, room.top());
+        return;
+    }
+    resize(size);
+}
+
+void ReportPreview::print()
+{
+    QPrinter &p = *printer();
+    if (p.outputFormat() == QPrinter::NativeFormat) {
+        QPrintDialog dialog(&p, this);
+        if (runModal(&dialog) != QDialog::Accepted)
+            return;
+    } else {
+        // No printer here: the preview prints to a PDF file.
+        FileDialog dialog(FileDialog::Kind::Save, this);
+        dialog.setObjectName(QStringLiteral("PrintToFile"));
+        dialog.setFilter(QStringLiteral("PDF|*.PDF"));
+        dialog.setFileName(m_report.title);
+        if (!dialog.execute(this))
+            return;
+        QString name = dialog.fileName();
+        if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            name += QStringLiteral(".pdf");
+        p.setOutputFileName(name);
+    }
+    preparePrinter(p, m_report);
+    if (!paintReport(m_report, p) || p.printerState() == QPrinter::Error)
+        throw Error(QStringLiteral("无法打印“%1”！").arg(m_report.title));
+    accept();
 }
 
 void ReportPreview::saveXls()

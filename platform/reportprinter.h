@@ -33,10 +33,17 @@ public:
     QAction *saveXlsAction() const { return m_saveXls; }
     // Asks for a file name and writes the report there as XLS.
     void saveXls();
+    // The toolbar's print button: the print dialog (or, without a printer, a
+    // PDF file name), then the report on its own sheet, and the preview closes.
+    QAction *printAction() const { return m_print; }
+    void print();
 
 private:
+    void fitToScreen();
+
     Report m_report;
     QAction *m_saveXls = nullptr;
+    QAction *m_print = nullptr;
 };
 
 // Test seam: takes each report printed without a dialog instead of the printer.

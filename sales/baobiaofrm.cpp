@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,6 +62,9 @@ Tbaobiao::Tbaobiao(QWidget *parent) : TChildForm(parent)
     N2 = entry("N2", QStringLiteral("本年收款统计"));
     N1 = entry("N1", QStringLiteral("区间收款统计"));
     RzMenuButton1->setMenu(PopupMenu1);
+    // The menu arrow is drawn inside the button: room for it beside the caption.
+    RzMenuButton1->setMinimumWidth(RzMenuButton1->fontMetrics().horizontalAdvance(RzMenuButton1->text())
+                                   + RzMenuButton1->style()->pixelMetric(QStyle::PM_MenuButtonIndicator) + 24);
     BitBtn3 = platform::pushButton(GroupBox1, "BitBtn3", QStringLiteral("打印(F2)"));
     BitBtn2 = platform::pushButton(GroupBox1, "BitBtn2", QStringLiteral("退出(ESC)"));
     Edit101 = platform::lineEdit(this, "Edit101");

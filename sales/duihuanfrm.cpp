@@ -127,6 +127,8 @@ Tduihuan::Tduihuan(QWidget *parent) : TChildForm(parent)
 
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的礼品"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    // It floats over the gift lines: an opaque box, not a see-through frame.
+    GroupBox4->setAutoFillBackground(true);
     DBGridEh2 = new platform::DBGridEh(GroupBox4);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("礼品名称")).sized(170).aligned(Qt::AlignCenter),
@@ -413,6 +415,9 @@ void Tduihuan::BitBtn2Click() { closeForm(); }
 
 void Tduihuan::BitBtn9Click()
 {
+    // Under the search row, so its title leaves the search label readable.
+    const QPoint below = Edit7->mapTo(this, QPoint(0, Edit7->height() + 6));
+    GroupBox4->move(qMax(0, qMin(below.x(), width() - GroupBox4->width())), below.y());
     GroupBox4->show();
     GroupBox4->raise();
     data::SharedQuery *q = DM1->ADOQuery3;

@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/widgets.h"
 #include "shell/exportgrid.h"
+#include "shell/login.h"
 #include "shell/mainfrm.h"
 
 #include <QGridLayout>
@@ -154,21 +155,32 @@ void Tkucunchaxun::BitBtn2Click()
 
 void Tkucunchaxun::BitBtn5Click()
 {
+    if (!loggedInOperatorHolds(QStringLiteral("礼品库存查询"))) {
+        platform::showError(QStringLiteral("您没有“礼品库存查询”的权限！"));
+        return;
+    }
+    data::SharedQuery *list = DM1->ADOQuery5;
+    if (!list->isOpen() || DBGridEh1->currentRow() < 0) {
+        platform::showError(QStringLiteral("没有选中要删除的礼品！"));
+        return;
+    }
     if (!platform::askOkCancel(QStringLiteral("确实要删除该库存礼品？该操作不可恢复！请谨慎操作！"),
                                QStringLiteral("提示")))
         return;
-    data::SharedQuery *list = DM1->ADOQuery5;
-    if (list->isOpen() && DBGridEh1->currentRow() >= 0) {
-        // Every movement of the item, stock-ins and redemptions alike; the
-        // gift-use records stay.
-        data::SharedQuery *q = DM1->ADOall;
-        q->setSql(QStringLiteral("DELETE FROM 礼品 WHERE 礼品名称 IS ? AND 单位 IS ?"));
-        q->addBindValue(DBGridEh1->currentValue(QStringLiteral("礼品名称")));
-        q->addBindValue(DBGridEh1->currentValue(QStringLiteral("单位")));
-        q->execSql();
-    }
+    // Every movement of the item, stock-ins and redemptions alike; the
+    // gift-use records stay.
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("DELETE FROM 礼品 WHERE 礼品名称 IS ? AND 单位 IS ?"));
+    q->addBindValue(DBGridEh1->currentValue(QStringLiteral("礼品名称")));
+    q->addBindValue(DBGridEh1->currentValue(QStringLiteral("单位")));
+    const int removed = q->execSql();
     if (!list->sql().isEmpty())
         list->reopen();
+    // Removed meanwhile by another window: nothing was deleted here.
+    if (removed <= 0) {
+        platform::showError(QStringLiteral("删除失败！该礼品已不在库存中！"));
+        return;
+    }
     platform::showInfo(QStringLiteral("删除成功！"));
 }
 

@@ -21,8 +21,8 @@ void searchRecords(data::SharedQuery *q, const QString &table, const QString &co
     QVariantList values;
     if (!anyValue) {
         if (value.isEmpty()) {
-            // Empty and null both read as the empty text.
-            where << QStringLiteral("(\"%1\" = '' OR \"%1\" IS NULL)").arg(column);
+            // An empty box matches the empty text only; a NULL is no text.
+            where << QStringLiteral("\"%1\" = ''").arg(column);
         } else {
             where << QStringLiteral("\"%1\" = ?").arg(column);
             values << value;

@@ -11,6 +11,7 @@
 #include "platform/widgets.h"
 #include "sales/kucunchaxunfrm.h"
 #include "sales/shangpindanganfrm.h"
+#include "shell/login.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -144,6 +145,14 @@ void Truku::BitBtn1Click()
     DateTimePicker1->setFocus();
 }
 
-void Truku::BitBtn2Click() { sales::openGiftStock(); }
+void Truku::BitBtn2Click()
+{
+    // The same right as the menu entry of the stock window.
+    if (!loggedInOperatorHolds(QStringLiteral("礼品库存查询"))) {
+        platform::showError(QStringLiteral("您没有“礼品库存查询”的权限！"));
+        return;
+    }
+    sales::openGiftStock();
+}
 
 void Truku::BitBtn3Click() { closeForm(); }

@@ -107,7 +107,17 @@ Txiangxijilu *openPointsJournalOfCard(const QString &cardNo)
     q->setSql(QStringLiteral("SELECT * FROM 流水记录 WHERE 卡号 = ?"));
     q->addBindValue(cardNo);
     q->open();
-    return openPointsJournal(QStringLiteral("会员积分增减详细记录"));
+    Txiangxijilu *w = openPointsJournal(QStringLiteral("会员积分增减详细记录"));
+    if (w)
+        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员积分增减历史记录")));
+    return w;
+}
+
+void Txiangxijilu::limitToLoadedRows(bool limited)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{DateTimePicker1, DateTimePicker2, CheckBox1, ComboBox1, Edit1,
+                                                       CheckBox2, SpeedButton1, SpeedButton3, SpeedButton7})
+        w->setEnabled(!limited);
 }
 
 Txiangxijilu::Txiangxijilu(QWidget *parent) : TChildForm(parent)
@@ -158,7 +168,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : TChildForm(parent)
         GridColumn(QStringLiteral("增减原因")).sized(70).centred(),
         GridColumn(QStringLiteral("日期")).sized(80).centred().formatted(historyDateText),
         GridColumn(QStringLiteral("时间")).sized(70).centred().formatted(historyTimeText),
-        GridColumn(QStringLiteral("经手人")).sized(70).centred(),
+        GridColumn(QStringLiteral("经手人")).sized(90).centred(), // room for "系统管理员"
         GridColumn(QStringLiteral("备注")).sized(80).centred(),
     });
     DBGridEh1->setFitColumns(true);
@@ -226,6 +236,11 @@ void Txiangxijilu::SpeedButton3Click()
     if (DBGridEh1->currentRow() < 0)
         return;
     const QString document = DBGridEh1->currentText(QStringLiteral("编号"));
+    // A row without a bill is refused before anything is asked.
+    if (document.trimmed().isEmpty()) {
+        platform::showError(QStringLiteral("该记录没有单据号，不能删除！"));
+        return;
+    }
     if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
                             QStringLiteral("删除询问")))
         return;

@@ -39,6 +39,10 @@ public:
     platform::DBGridEh *DBGridEh1;
     platform::FileDialog *SaveDialog1;
 
+    // Opened for one card by an operator without the journal's right: only the
+    // card's rows; the query boxes, the reversal and the export are off.
+    void limitToLoadedRows(bool limited);
+
     void SpeedButton1Click();
     void SpeedButton3Click();
     void SpeedButton6Click();

@@ -346,6 +346,11 @@ void Txiaofeijifen::FormShow()
         AdvStringGrid1->setColumnWidth(c, widths[c]);
     RenumberItemRows(AdvStringGrid1);
     ResetSaleForm();
+    // Boxes that were empty already did not change, so nothing refilled them.
+    if (Edit8->text().isEmpty()) {
+        Edit8Change();
+        Edit11->clear();
+    }
     Edit1->setFocus();
     setSaleEnabled(false);
     GroupBox3->hide();
@@ -668,14 +673,19 @@ void Txiaofeijifen::BitBtn11Click()
         return;
     if (row < 1)
         return;
+    bool anyAmount = !AdvStringGrid1->cell(7, row).isEmpty();
     AdvStringGrid1->removeRow(row);
     RenumberItemRows(AdvStringGrid1);
-    // The deleted line's amount must leave the total too.
+    // The deleted line's amount must leave the total too; a total typed
+    // without any goods line stays.
     double sum = 0;
     for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
-        if (!AdvStringGrid1->cell(7, r).isEmpty())
+        if (!AdvStringGrid1->cell(7, r).isEmpty()) {
             sum += data::toNumber(AdvStringGrid1->cell(7, r));
-    Edit8->setText(data::formatNumber(sum));
+            anyAmount = true;
+        }
+    if (anyAmount)
+        Edit8->setText(data::formatNumber(sum));
 }
 
 void Txiaofeijifen::BitBtn12Click()

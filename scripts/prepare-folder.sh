@@ -11,3 +11,5 @@ mkdir -p "$prog/database" "$prog/backup" "$prog/image"
 if [ ! -f "$prog/myini.ini" ]; then
   printf '[程序参数]\n滚动字幕=欢迎使用澄枫会员管理系统！\n积分规则=四舍五入\n' > "$prog/myini.ini"
 fi
+# The program's own guide, shown by "系统帮助" when there is no help.chm.
+cp -f "$here/resources/help/help.html" "$prog/help.html"

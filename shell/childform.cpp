@@ -1,11 +1,12 @@
 #include "shell/childform.h"
 
 #include "platform/guard.h"
+#include "platform/platformlook.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>
 
-TChildForm::TChildForm(QWidget *parent) : QWidget(parent) {}
+TChildForm::TChildForm(QWidget *parent) : QWidget(parent) { setWindowIcon(platform::programIcon()); }
 
 void TChildForm::closeForm()
 {

@@ -1,13 +1,18 @@
 #include "shell/guaqi1.h"
 
+#include "data/dbpassword.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "shell/login.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,11 +20,21 @@ Tguaqi::Tguaqi(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("guaqi"));
     setWindowTitle(QStringLiteral("暂时离开"));
-    // No border icons at all: no close box, no system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No border icons at all, under any window manager (some keep minimise
+    // and close whatever a window asks): no frame of the window manager's, the
+    // caption drawn by the dialog itself; above the program's windows.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setModal(true);
 
-    auto *frame = new QGroupBox(this);
+    auto *border = new QFrame(this);
+    border->setFrameShape(QFrame::Box);
+    border->setLineWidth(2);
+    Caption = new QLabel(windowTitle(), border);
+    Caption->setObjectName(QStringLiteral("Caption"));
+    Caption->setAlignment(Qt::AlignCenter);
+    Caption->setStyleSheet(QStringLiteral("background: #2E6B9E; color: white; font-weight: bold; padding: 4px;"));
+    connect(this, &QWidget::windowTitleChanged, Caption, &QLabel::setText);
+    auto *frame = new QGroupBox(border);
     auto *row = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("密码"), frame);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -42,14 +57,19 @@ Tguaqi::Tguaqi(QWidget *parent) : QDialog(parent)
     auto *inner = new QVBoxLayout(frame);
     inner->addLayout(row);
     inner->addLayout(buttons);
+    auto *boxed = new QVBoxLayout(border);
+    boxed->setContentsMargins(2, 2, 2, 2);
+    boxed->addWidget(Caption);
+    boxed->addWidget(frame);
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(border);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Tguaqi::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, platform::guarded(this, &Tguaqi::BitBtn2Click));
     connect(BitBtn3, &QPushButton::clicked, this, platform::guarded(this, &Tguaqi::BitBtn3Click));
 
-    resize(300, 120);
+    resize(300, 150);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -85,15 +105,51 @@ void Tguaqi::BitBtn1Click()
     BitBtn1->hide();
     Edit1->clear();
     Edit1->setFocus();
+    hideWindowsBehind();
+}
+
+void Tguaqi::hideWindowsBehind()
+{
+    // Member data on the child windows and other dialogs must not stay
+    // readable while the till is left alone; the main window keeps only its
+    // background.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        if (auto *area = w->findChild<QMdiArea *>()) {
+            for (QMdiSubWindow *sub : area->subWindowList())
+                if (sub->isVisible()) {
+                    m_hidden << sub;
+                    sub->hide();
+                }
+            continue;
+        }
+        if (w->isWindow()) {
+            m_hidden << w;
+            w->hide();
+        }
+    }
+}
+
+void Tguaqi::showWindowsBehind()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_hidden))
+        if (w)
+            w->show();
+    m_hidden.clear();
 }
 
 void Tguaqi::BitBtn3Click()
 {
-    const QString password = loginform ? loginform->OperatorPassword : QString();
-    if (Edit1->text() == password) {
+    // Checked as at the login, against the operator's stored hash: no plain
+    // password is kept in memory for the run.
+    const QString stored = loginform ? loginform->OperatorPasswordHash : QString();
+    if (loginform && data::OperatorPasswordMatches(stored, Edit1->text())) {
+        Edit1->clear();
         platform::showInfo(QStringLiteral("系统已被成功唤醒！"));
         m_unlocking = true;
         m_locked = false;
+        showWindowsBehind();
         accept();
         return;
     }
@@ -115,4 +171,13 @@ void Tguaqi::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void Tguaqi::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A locked screen never goes to the taskbar: the program behind it stays
+    // blocked and there would be no way back.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(this, [this] { showNormal(); raise(); activateWindow(); }, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 // The lock screen. Once locked, only "唤醒" with the login password closes it.
@@ -10,6 +11,7 @@ class Tguaqi : public QDialog {
 public:
     explicit Tguaqi(QWidget *parent = nullptr);
 
+    QLabel *Caption; // the caption, drawn by the dialog: it has no window frame
     QLabel *Label1;
     QLineEdit *Edit1;
     QPushButton *BitBtn1;
@@ -27,9 +29,13 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void FormShow();
+    void hideWindowsBehind();
+    void showWindowsBehind();
+    QList<QPointer<QWidget>> m_hidden;
     bool m_locked = false;
     bool m_unlocking = false;
 };

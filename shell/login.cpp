@@ -7,6 +7,7 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "shell/mainfrm.h"
+#include "shell/rights.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -23,12 +24,20 @@ namespace {
 int WrongPasswordCount = 0;
 } // namespace
 
+bool loggedInOperatorHolds(const QString &right)
+{
+    if (!loginform)
+        return false;
+    return loginform->OperatorNo == kAdministratorNo || operatorHoldsRight(loginform->OperatorNo, right);
+}
+
 int Tloginform::wrongPasswordCount() { return WrongPasswordCount; }
 
 Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loginform"));
     setWindowTitle(QStringLiteral("进入系统"));
+    // Only the close box: no minimise or maximise under a window manager.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     WrongPasswordCount = 0;
 
@@ -76,7 +85,10 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     platform::onExit(cbusername, [this] { cbusernameExit(); });
     platform::onReturn(edtpassword, [this] { button1->click(); });
 
+    // A fixed size: no maximise box under window managers that keep one for
+    // any resizable window.
     resize(320, 200);
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -182,16 +194,19 @@ void Tloginform::button1Click()
 
     OperatorName = Edit1->text();
     OperatorNo = number;
-    OperatorPassword = edtpassword->text();
+    OperatorPasswordHash = stored;
     if (!data::isOperatorPasswordHash(stored)) {
         // A plain value from an older database: store its hash now. Should that
         // fail, the login goes on and the next login tries again.
+        OperatorPasswordHash = data::HashOperatorPassword(edtpassword->text());
         try {
             DM1->ADOConnection1->exec(QStringLiteral("UPDATE 操作员 SET 密码 = ? WHERE 操作员 = ?"),
-                                      {data::HashOperatorPassword(OperatorPassword), OperatorNo});
+                                      {OperatorPasswordHash, OperatorNo});
         } catch (const platform::Error &) {
         }
     }
+    // The dialog lives for the whole run: it keeps no typed password.
+    edtpassword->clear();
     if (MAIN) {
         MAIN->RzStatusPane1->setText(QStringLiteral("当前用户为:") + OperatorName);
         MAIN->applyRights(OperatorNo);

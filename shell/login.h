@@ -14,8 +14,9 @@ public:
 
     QString OperatorNo;
     QString OperatorName;
-    // The password exactly as typed at the login; only the lock screen reads it.
-    QString OperatorPassword;
+    // The operator's stored password form at the login (a hash); the lock
+    // screen checks against it. No typed password is kept.
+    QString OperatorPasswordHash;
 
     QComboBox *cbusername;
     QLineEdit *Edit1;
@@ -43,3 +44,6 @@ private:
 };
 
 extern Tloginform *loginform;
+
+// Whether the logged-in operator holds the named right ("0001" holds all).
+bool loggedInOperatorHolds(const QString &right);

@@ -499,11 +499,13 @@ void TMAIN::addChildForm(TChildForm *form)
     auto *sub = new QMdiSubWindow;
     sub->setWidget(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(windowIcon());
+    sub->setWindowIcon(form->windowIcon());
     m_mdi->addSubWindow(sub);
     sub->adjustSize();
+    // The frame adds its title bar and border to the designed size. (The
+    // form's own size is not laid out yet here, so it cannot give that.)
     if (designed.isValid())
-        sub->resize(designed + (sub->size() - form->size()));
+        sub->resize(designed + (sub->sizeHint() - form->sizeHint()));
     sub->move(form->placeLeft(), form->placeTop());
     sub->show();
     m_mdi->setActiveSubWindow(sub);

@@ -12,6 +12,7 @@
 #include "platform/progress.h"
 #include "platform/terminator.h"
 #include "shell/login.h"
+#include "shell/helpfrm.h"
 #include "shell/mainfrm.h"
 #include "shell/rights.h"
 #include "shell/zhenglifrm.h"
@@ -180,4 +181,4 @@ void TMaintenance::N6Click()
     m_main->openChild<Tzhengli>(QStringLiteral("数据整理"));
 }
 
-void TMaintenance::N27Click() { platform::openDocument(platform::programDir() + QStringLiteral("help.chm")); }
+void TMaintenance::N27Click() { showProgramHelp(m_main); }

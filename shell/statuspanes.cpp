@@ -9,8 +9,7 @@ TMarqueeStatus::TMarqueeStatus(QWidget *parent) : QWidget(parent)
     setFont(f);
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        const int textWidth = fontMetrics().horizontalAdvance(m_text);
-        if (--m_offset < -textWidth)
+        if (--m_offset < -m_textWidth)
             m_offset = width();
         update();
     });
@@ -18,7 +17,10 @@ TMarqueeStatus::TMarqueeStatus(QWidget *parent) : QWidget(parent)
 
 void TMarqueeStatus::setCaption(const QString &text)
 {
-    m_text = text;
+    // The ini line is free text; a huge one would be measured and laid out
+    // fifty times a second for the whole run.
+    m_text = text.left(kMaxCaption);
+    m_textWidth = fontMetrics().horizontalAdvance(m_text);
     m_offset = width();
     if (m_text.isEmpty())
         m_timer.stop();
@@ -33,6 +35,6 @@ void TMarqueeStatus::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(Qt::red);
-    p.drawText(QRect(m_offset, 0, fontMetrics().horizontalAdvance(m_text) + 4, height()),
+    p.drawText(QRect(m_offset, 0, m_textWidth + 4, height()),
                Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }

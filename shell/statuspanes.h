@@ -7,6 +7,8 @@ class TMarqueeStatus : public QWidget {
     Q_OBJECT
 public:
     explicit TMarqueeStatus(QWidget *parent = nullptr);
+    // Longer texts are cut to this many characters.
+    static constexpr int kMaxCaption = 500;
     void setCaption(const QString &text);
     QString caption() const { return m_text; }
     QSize sizeHint() const override;
@@ -17,5 +19,6 @@ protected:
 private:
     QString m_text;
     int m_offset = 0;
+    int m_textWidth = 0;
     QTimer m_timer;
 };

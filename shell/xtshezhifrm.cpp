@@ -419,7 +419,8 @@ void Txtshezhi::RzRadioGroup1Click() { RzGroupBox1->setEnabled(RzRadioGroup1->it
 void Txtshezhi::BitBtn6Click()
 {
     static const QStringList widths{QStringLiteral("58"), QStringLiteral("76"), QStringLiteral("120")};
-    const QString width = widths.value(RadioGroup1->itemIndex());
+    // No width chosen stores the empty text, not NULL.
+    const QString width = widths.value(RadioGroup1->itemIndex(), QStringLiteral(""));
     const QString preview = RadioGroup3->itemIndex() == 1 ? QStringLiteral("否") : QStringLiteral("是");
     if (Edit4->text().isEmpty())
         Edit4->setText(QStringLiteral("1"));
@@ -473,8 +474,14 @@ void Txtshezhi::BitBtn8Click()
         return refuse(QStringLiteral("最多提前10进行提醒！"), ComboBox2);
     if (days < 0)
         return refuse(QStringLiteral("提前天数不能小于0！"), ComboBox2);
-    const double months = data::toNumber(ComboBox3->currentText());
-    if (!(months > 0))
+    // Whole months: the reminder counts back by calendar months.
+    qint64 months = 0;
+    try {
+        months = data::toInteger(ComboBox3->currentText());
+    } catch (const platform::Error &e) {
+        return refuse(e.text(), ComboBox3);
+    }
+    if (months < 1)
         return refuse(QStringLiteral("超过月数不能小于1！"), ComboBox3);
     saveSettings(QStringLiteral("生日 = ?, 流失 = ?"), {days, months});
 }

@@ -28,6 +28,13 @@ TEST(Values, TypedNumbersAreReadStrictly)
         EXPECT_THROW(data::toNumber(QString::fromLatin1(bad)), data::DbError) << bad;
     }
     EXPECT_THROW(data::toNumber(QStringLiteral("１２")), data::DbError); // full-width digits
+    // Sizes of 10^12 and more: a second recharge of 1e308 would store inf.
+    EXPECT_DOUBLE_EQ(data::toNumber(QStringLiteral("999999999999.99")), 999999999999.99);
+    EXPECT_DOUBLE_EQ(data::toNumber(QStringLiteral("-999999999999")), -999999999999.0);
+    for (const char *huge : {"1000000000000", "1e12", "-1e12", "1e308", "-1e308", "12345678901234567890", "1e400"}) {
+        EXPECT_FALSE(data::isNumber(QString::fromLatin1(huge))) << huge;
+        EXPECT_THROW(data::toNumber(QString::fromLatin1(huge)), data::DbError) << huge;
+    }
     try {
         data::toNumber(QStringLiteral("abc"));
     } catch (const data::DbError &e) {

@@ -489,10 +489,15 @@ TEST_F(CardTypeTest, ExportProposesFile1AsXls)
 
 TEST_F(CardTypeTest, EscClosesTheWindowAndTheMenuFindsItAgain)
 {
+    build::CardType(QStringLiteral("金卡")).add();
     Tleibie *w = open();
     MAIN->N10->trigger();
     EXPECT_EQ(MAIN->findChildren<Tleibie *>().size(), 1);
+    // The name check belongs to leaving the box, not to closing the window.
+    w->Edit1->setFocus();
+    w->Edit1->setText(QStringLiteral("金卡"));
     pressKey(w->Edit1, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(MAIN->findChild<Tleibie *>(), nullptr);
+    EXPECT_TRUE(messages().empty()) << messageTexts().join(u'|').toStdString();
 }

@@ -118,6 +118,31 @@ TEST_F(DrawerTest, NeverCreatesOrTouchesARegularFile)
               QStringList({QStringLiteral("myini.ini"), QStringLiteral("nobody-reads"), QStringLiteral("receipt.txt")}));
 }
 
+// A mapping in the ini file may name any path; only a drawer's kind of port is
+// ever written.
+TEST_F(DrawerTest, WritesOnlyToSerialParallelOrUsbPrinterDevices)
+{
+    const QString pipe = fifo(QStringLiteral("lp0"));
+    const QString plain = path(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+        QString device;
+        bool accepted;
+    } cases[] = {
+        {pipe, true},
+        {QStringLiteral("/dev/ttyS0"), QFile::exists(QStringLiteral("/dev/ttyS0"))},
+        {QStringLiteral("/dev/null"), false},
+        {QStringLiteral("/dev/zero"), false},
+        {QStringLiteral("/dev/tty"), false},
+        {QStringLiteral("/dev/tty0"), false},
+        {QStringLiteral("/dev/mem"), false},
+        {plain, false},
+        {path(QStringLiteral("missing")), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::isDrawerDevice(c.device), c.accepted) << c.device.toStdString();
+}
+
 TEST_F(DrawerTest, TheSinkSeesWhatARecognisedPortWouldGet)
 {
     QStringList seen;

@@ -1,7 +1,13 @@
 #include "platform/report.h"
+#include "platform/reportprinter.h"
+#include "tests/support/testapp.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using platform::BandKind;
@@ -91,4 +97,42 @@ TEST(Report, AnA4ListRunsOverPagesWithHeadersAndFooters)
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     ASSERT_TRUE(platform::writePdf(r, &pdf));
     EXPECT_EQ(pdfPages(pdf.data()).size(), 3);
+}
+
+class ReportPreviewTest : public AppTest {};
+
+// The preview's own Print button prints the receipt on its roll sheet, not on
+// the printer's default A4; and the preview fits on the screen.
+TEST_F(ReportPreviewTest, PrintButtonKeepsTheRollSheetAndTheWindowFitsTheScreen)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer: the print dialog would be shown";
+    Report r;
+    r.title = QStringLiteral("消费小票");
+    r.page = ReportPage::rollPaper(76, QMarginsF(0, 5, 5.5, 15));
+    r.addBand(BandKind::Title, 7).text(0, 0, 70, 7, QStringLiteral("欢迎光临"));
+    r.addBand(BandKind::Line, 5).text(0, 0, 70, 5, QStringLiteral("卡号：1001"));
+    const QString pdf = folder() + QStringLiteral("receipt.pdf");
+    chooseFile(pdf, 0);
+    QSize shown;
+    onModal([&](QDialog *d) {
+        auto *preview = qobject_cast<platform::ReportPreview *>(d);
+        EXPECT_NE(preview, nullptr);
+        if (!preview || !preview->printAction())
+            return int(QDialog::Rejected);
+        shown = preview->frameGeometry().size();
+        preview->printAction()->trigger();
+        return preview->result();
+    });
+    platform::previewReport(r);
+    EXPECT_EQ(pendingModals(), 0);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(shown.height(), screen.height());
+    EXPECT_LE(shown.width(), screen.width());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QSizeF> pages = pdfPages(f.readAll());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_NEAR(pages[0].width(), 76, 0.5);
+    EXPECT_NEAR(pages[0].height(), r.paperSize().height(), 0.5);
 }

@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "sales/kucunchaxunfrm.h"
 #include "sales/rukufrm.h"
+#include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
@@ -255,7 +256,7 @@ TEST_F(GiftStockTest, StockListsTheSumPerNameAndUnit)
 
 // Deleting a line removes every stock-in and redemption row of that name and
 // unit, keeps the gift-use records and the list's filter; Cancel deletes
-// nothing; an empty list deletes nothing and still reports success.
+// nothing; a delete that removes nothing is a failure.
 TEST_F(GiftStockTest, DeleteRemovesEveryMovementOfTheItem)
 {
     exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量, 日期) VALUES ('杯', '个', 5, '2024-03-01'), "
@@ -289,10 +290,50 @@ TEST_F(GiftStockTest, DeleteRemovesEveryMovementOfTheItem)
     answer(Answer::Ok);
     s->BitBtn5->click();
     EXPECT_TRUE(listed(s).isEmpty());
+    // Nothing to delete is no success, and asks nothing.
+    clearMessages();
+    s->BitBtn5->click();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("没有选中要删除的礼品！")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 礼品")).toInt(), 1);
+
+    // A line another window removed meanwhile deletes nothing: a failure.
+    s->BitBtn2->click();
+    pick(s, QStringLiteral("杯"), QStringLiteral("箱"));
+    exec(QStringLiteral("DELETE FROM 礼品 WHERE 单位 = '箱'"));
+    answer(Answer::Ok);
+    s->BitBtn5->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("删除失败！该礼品已不在库存中！"));
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+    EXPECT_TRUE(listed(s).isEmpty());
+}
+
+// The stock-in's F3 checks the stock window's own right, as its menu entry
+// does; the stock window's "删除" needs that right too.
+TEST_F(GiftStockTest, StockWindowAndItsDeleteNeedTheirRight)
+{
+    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('杯', '个', 5)"));
+    addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("1"), {QStringLiteral("礼品入库")});
+    loginform->OperatorNo = QStringLiteral("0002");
+    MAIN->applyRights(QStringLiteral("0002"));
+    Truku *w = openStockIn();
+    ASSERT_NE(w, nullptr);
+    pressKey(w->Edit1, Qt::Key_F3);
+    EXPECT_EQ(stockWindow(), nullptr);
+    EXPECT_EQ(lastMessage(), QStringLiteral("您没有“礼品库存查询”的权限！"));
+
+    sales::openGiftStock(); // however it was reached
+    Tkucunchaxun *s = stockWindow();
+    ASSERT_NE(s, nullptr);
+    pick(s, QStringLiteral("杯"), QStringLiteral("个"));
+    s->BitBtn5->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("您没有“礼品库存查询”的权限！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 礼品")).toInt(), 1);
+
+    exec(QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (120, '0002', '礼品库存查询')"));
+    pressKey(w->Edit1, Qt::Key_F3);
     answer(Answer::Ok);
     s->BitBtn5->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("删除成功！"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 礼品")).toInt(), 1);
 }
 
 // An empty ledger opens with empty boxes and an empty list, and its export

@@ -2,6 +2,7 @@
 #include "data/dm1frm.h"
 #include "platform/dbgrideh.h"
 #include "platform/messagebox.h"
+#include "members/huankalishifrm.h"
 #include "sales/xiangxijilufrm.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/login.h"
@@ -175,7 +176,7 @@ TEST_F(JournalTest, SearchByColumnAndWholeDays)
         {u"卡号", u"8001", true, false, d6, d1, {QStringLiteral("01"), QStringLiteral("02")}},
         {u"卡号", u"800", true, false, d1, d1, {QStringLiteral("05")}}, // whole value, not a prefix
         {u"会员姓名", u"'x", true, false, d1, d1, {QStringLiteral("05")}},
-        {u"会员姓名", u"", true, false, d1, d1, {QStringLiteral("04")}}, // empty matches empty only
+        {u"会员姓名", u"", true, false, d1, d1, {}}, // empty matches the empty text only, not NULL
         {u"增减原因", u"购物消费", false, false, d1, d6, {QStringLiteral("01"), QStringLiteral("03")}},
         {u"卡号", u"x", false, true, d5, d6, {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")}},
         {u"卡号", u"x", false, true, d6, d5, {}}, // first day after the last
@@ -319,9 +320,9 @@ TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
     exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分, 增减原因) VALUES ('7001', 5, '介绍会员')"));
     showAll(j);
     select(j, QString(), QStringLiteral("介绍会员"));
-    answer(platform::Answer::Yes);
-    j->SpeedButton3->click();
-    EXPECT_EQ(lastMessage(), QStringLiteral("该记录没有单据号，不能删除！"));
+    clearMessages();
+    j->SpeedButton3->click(); // refused before the question
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("该记录没有单据号，不能删除！")});
     EXPECT_DOUBLE_EQ(points(QStringLiteral("7001")), 10);
 }
 
@@ -380,3 +381,49 @@ TEST_F(JournalTest, ExportProposesTheJournalsName)
     EXPECT_TRUE(text.contains(QStringLiteral("单据号"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("0000000001")));
 }
+
+// The sale's F3 and a retired card swiped open the history windows with the
+// right of their menu entries: without it only the card's own rows, and
+// nothing that reaches other members' rows or changes anything.
+class JournalOpenerTest : public JournalTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JournalOpenerTest, WithoutTheWindowsRightOnlyTheCardsRows)
+{
+    const bool limited = GetParam();
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分) VALUES ('0000000001', '8001', 5), "
+                        "('0000000002', '8002', 7)"));
+    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('6001', '8001'), ('6002', '8002')"));
+    addOperator(QStringLiteral("0002"), QStringLiteral("收银员乙"), QStringLiteral("1"),
+                {QStringLiteral("刷卡消费增加积分"), QStringLiteral("积分兑换"), QStringLiteral("储值卡充值"),
+                 QStringLiteral("礼品入库"), QStringLiteral("会员信息查询"), QStringLiteral("储值卡密码修改")});
+    start(limited ? QStringLiteral("0002") : QStringLiteral("0001"));
+    MAIN->N35->trigger();
+    auto *sale = MAIN->findChild<Txiaofeijifen *>();
+    ASSERT_NE(sale, nullptr);
+    sale->Edit1->setText(QStringLiteral("8001"));
+    pressKey(sale->Edit1, Qt::Key_Return);
+    pressKey(sale->Edit7, Qt::Key_F3);
+    QMdiSubWindow *sub = MAIN->findChildWindow(QStringLiteral("会员积分增减详细记录"));
+    ASSERT_NE(sub, nullptr);
+    auto *journal = qobject_cast<Txiangxijilu *>(sub->widget());
+    EXPECT_EQ(shownColumn(journal->DBGridEh1, 1), QStringList{QStringLiteral("8001")});
+    for (QWidget *w : std::initializer_list<QWidget *>{journal->Edit1, journal->ComboBox1, journal->CheckBox2,
+                                                       journal->SpeedButton1, journal->SpeedButton3,
+                                                       journal->SpeedButton7})
+        EXPECT_EQ(w->isEnabled(), !limited) << w->objectName().toStdString();
+    EXPECT_TRUE(journal->SpeedButton8->isEnabled());
+
+    answer(platform::Answer::Ok);
+    sale->Edit1->setText(QStringLiteral("6001"));
+    pressKey(sale->Edit1, Qt::Key_Return);
+    QMdiSubWindow *history = MAIN->findChildWindow(QStringLiteral("换卡历史记录"));
+    ASSERT_NE(history, nullptr);
+    auto *replacements = qobject_cast<Thuankalishi *>(history->widget());
+    EXPECT_EQ(replacements->DBGridEh1->model()->rowCount(), 1);
+    for (QWidget *w : std::initializer_list<QWidget *>{replacements->GroupBox1, replacements->BitBtn2,
+                                                       replacements->BitBtn6})
+        EXPECT_EQ(w->isEnabled(), !limited) << w->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, JournalOpenerTest, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "SixRights" : "Administrator"; });

@@ -454,6 +454,31 @@ TEST_F(SaleTest, DeletingALineRecalculatesTheTotal)
     pressKey(w->Edit7, Qt::Key_F5);
     EXPECT_EQ(w->AdvStringGrid1->rowCount(), 25);
     EXPECT_EQ(w->AdvStringGrid1->cell(0, 24), QStringLiteral("24"));
+
+    // The last amount gone: the total follows the lines down to 0.
+    w->AdvStringGrid1->setCurrentCellIndex(3, 1);
+    answer(platform::Answer::Ok);
+    pressKey(w->Edit7, Qt::Key_F4);
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("0"));
+}
+
+// A total typed without goods lines survives F4 on an empty row; the amount
+// boxes of a freshly opened window show "0", "1", "0".
+TEST_F(SaleTest, TypedTotalSurvivesDeletingAnEmptyRow)
+{
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Edit9->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->Edit10->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w->Edit11->text().isEmpty());
+    swipe(QStringLiteral("8001"));
+    w->Edit8->setText(QStringLiteral("50"));
+    ASSERT_EQ(w->Edit11->text(), QStringLiteral("50"));
+    w->AdvStringGrid1->setCurrentCellIndex(3, 2);
+    answer(platform::Answer::Ok);
+    pressKey(w->Edit7, Qt::Key_F4);
+    EXPECT_EQ(w->Edit8->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->Edit10->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->Edit11->text(), QStringLiteral("50"));
 }
 
 // A quantity still being typed when F2 is pressed belongs to the sale.

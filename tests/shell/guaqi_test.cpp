@@ -1,9 +1,12 @@
+#include "data/dbpassword.h"
 #include "shell/guaqi1.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiSubWindow>
 
 using LockScreenTest = AppTest;
 
@@ -19,9 +22,11 @@ TEST_F(LockScreenTest, OpenStateOffersOnlyLeaveAndCancel)
     EXPECT_FALSE(lock.isVisible());
 }
 
-TEST_F(LockScreenTest, LockedScreenOpensOnlyWithTheExactLoginPassword)
+TEST_F(LockScreenTest, LockedScreenOpensOnlyWithTheLoginPassword)
 {
-    createMain(QStringLiteral("0001"), QStringLiteral("系统管理员"), QStringLiteral("Pw"));
+    createMain(QStringLiteral("0001"), QStringLiteral("系统管理员"));
+    // What the login keeps: the stored hash, never the typed text.
+    loginform->OperatorPasswordHash = data::HashOperatorPassword(QStringLiteral("Pw"));
     Tguaqi lock;
     lock.show();
     lock.BitBtn1->click();
@@ -35,17 +40,67 @@ TEST_F(LockScreenTest, LockedScreenOpensOnlyWithTheExactLoginPassword)
     lock.close();
     EXPECT_TRUE(lock.isVisible());
 
-    lock.Edit1->setText(QStringLiteral("pw")); // the login accepted this, the lock does not
-    lock.BitBtn3->click();
-    EXPECT_EQ(lastMessage(), QStringLiteral("对不起，密码错误！"));
-    EXPECT_EQ(lock.Edit1->text(), QStringLiteral("pw"));
-    EXPECT_TRUE(lock.isVisible());
+    for (const char *wrong : {"Px", "", "Pw "}) {
+        lock.Edit1->setText(QString::fromLatin1(wrong));
+        lock.BitBtn3->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("对不起，密码错误！")) << wrong;
+        EXPECT_EQ(lock.Edit1->text(), QString::fromLatin1(wrong));
+        EXPECT_TRUE(lock.isVisible());
+    }
 
-    lock.Edit1->setText(QStringLiteral("Pw"));
+    lock.Edit1->setText(QStringLiteral("pw")); // as the login: ASCII case does not count
     lock.BitBtn3->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("系统已被成功唤醒！"));
     EXPECT_EQ(messages().back().icon, platform::Icon::Information);
     EXPECT_FALSE(lock.isVisible());
+}
+
+// No border icons: a minimised lock would leave the program blocked with no
+// way back. It stays above the program's windows.
+TEST_F(LockScreenTest, HasNoBorderIconsAndStaysOnTop)
+{
+    createMain();
+    Tguaqi lock;
+    const Qt::WindowFlags f = lock.windowFlags();
+    EXPECT_TRUE(f & Qt::FramelessWindowHint);
+    EXPECT_TRUE(f & Qt::WindowStaysOnTopHint);
+    for (Qt::WindowType icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+        EXPECT_FALSE(f & icon) << icon;
+    lock.show();
+    EXPECT_EQ(lock.Caption->text(), QStringLiteral("暂时离开"));
+    lock.BitBtn1->click();
+    EXPECT_EQ(lock.Caption->text(), QStringLiteral("唤醒系统"));
+    lock.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lock.isMinimized());
+}
+
+// While locked, the windows behind (and the member data on them) are hidden;
+// the right password brings them back.
+TEST_F(LockScreenTest, HidesTheWindowsBehindUntilUnlocked)
+{
+    createMain();
+    MAIN->N2->trigger(); // 会员信息查询
+    QMdiSubWindow *child = MAIN->findChildWindow(QStringLiteral("会员信息查询"));
+    ASSERT_NE(child, nullptr);
+    QWidget other;
+    other.show();
+    Tguaqi lock;
+    lock.show();
+    EXPECT_TRUE(child->isVisible()) << "nothing is hidden before 离开";
+    lock.BitBtn1->click();
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(MAIN->isVisible()) << "the main window shows its background";
+    lock.Edit1->setText(QStringLiteral("wrong"));
+    lock.BitBtn3->click();
+    EXPECT_FALSE(child->isVisible());
+    lock.Edit1->setText(QString());
+    lock.BitBtn3->click();
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_TRUE(other.isVisible());
 }
 
 TEST_F(LockScreenTest, EmptyLoginPasswordUnlocksWithAnEmptyBox)

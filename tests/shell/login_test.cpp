@@ -43,9 +43,11 @@ TEST_F(LoginTest, PlainPasswordMatchesIgnoringCaseAndIsReplacedByItsHash)
     Tloginform *login = showLogin();
     tryPassword(QStringLiteral("0001"), QStringLiteral("sECRET"));
     EXPECT_EQ(login->result(), QDialog::Accepted);
-    EXPECT_EQ(login->OperatorPassword, QStringLiteral("sECRET")) << "kept as typed";
     const QString stored = scalar(QStringLiteral("SELECT 密码 FROM 操作员 WHERE 操作员 = '0001'")).toString();
     EXPECT_TRUE(data::isOperatorPasswordHash(stored));
+    // Kept for the lock screen as the stored hash; the typed text is gone.
+    EXPECT_EQ(login->OperatorPasswordHash, stored);
+    EXPECT_TRUE(login->edtpassword->text().isEmpty());
     EXPECT_TRUE(data::OperatorPasswordMatches(stored, QStringLiteral("SECRET")));
 }
 

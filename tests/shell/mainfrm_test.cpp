@@ -1,9 +1,11 @@
+#include "platform/platformlook.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "shell/rights.h"
 #include "shell/xiugaimimafrm.h"
 #include "tests/support/testapp.h"
 
+#include <QImage>
 #include <QSignalSpy>
 
 using MainWindowTest = AppTest;
@@ -121,4 +123,16 @@ TEST_F(MainWindowTest, PasswordLookupIsForTheAdministratorOnly)
               QStringLiteral("只有系统管理员有找回会员密码的权限！请用系统管理员身份登陆后进行本次操作！"));
     EXPECT_EQ(messages().back().icon, platform::Icon::Error);
     EXPECT_TRUE(MAIN->mdiArea()->subWindowList().isEmpty());
+}
+
+// Child windows show the program's icon (not Qt's logo) and exactly the
+// caption they were opened with.
+TEST_F(MainWindowTest, ChildWindowsShowTheProgramsIconAndTheirCaption)
+{
+    createMain();
+    MAIN->openChild<Txiugaimima>(QStringLiteral("修改操作员密码"));
+    QMdiSubWindow *sub = MAIN->findChildWindow(QStringLiteral("修改操作员密码"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("修改操作员密码"));
+    EXPECT_EQ(sub->windowIcon().pixmap(32).toImage(), platform::programIcon().pixmap(32).toImage());
 }

@@ -2,6 +2,7 @@
 #include "data/dm1frm.h"
 #include "data/schema.h"
 #include "platform/environment.h"
+#include "shell/helpfrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "shell/maintenance.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QTextBrowser>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -513,15 +515,38 @@ TEST_F(MaintenanceTest, SecondCopyWithoutTheBackupRightJustEnds)
     EXPECT_EQ(lastMessage(), kSecondCopy);
 }
 
-TEST_F(MaintenanceTest, HelpOpensTheHelpFileInTheProgramFolder)
+// "系统帮助": the shop's help.chm when there is one; otherwise the program's
+// own guide in a help window; without either, a message.
+TEST_F(MaintenanceTest, HelpShowsTheHelpFileOrTheProgramsGuide)
 {
     QStringList opened;
     platform::setDocumentOpener([&](const QString &p) { opened << p; });
     createMain();
-    MAIN->N27->trigger();
     MAIN->RzToolButton14->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("找不到帮助文件！"));
+    EXPECT_EQ(MAIN->findChild<THelp *>(), nullptr);
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HUIYUAN_HELP_GUIDE), folder() + QStringLiteral("help.html")));
+    clearMessages();
+    MAIN->N27->trigger();
+    MAIN->RzToolButton14->click(); // the same window again
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(opened.isEmpty());
+    const QList<THelp *> shown = MAIN->findChildren<THelp *>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0]->isVisible());
+    EXPECT_EQ(shown[0]->windowTitle(), QStringLiteral("系统帮助"));
+    const QString text = shown[0]->Browser->toPlainText();
+    for (const char *topic : {"刷卡消费", "会员", "积分兑换", "系统设置", "数据备份"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    shown[0]->close();
+
+    QFile chm(folder() + QStringLiteral("help.chm"));
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    MAIN->N27->trigger();
     platform::setDocumentOpener({});
-    EXPECT_EQ(opened, (QStringList{folder() + QStringLiteral("help.chm"), folder() + QStringLiteral("help.chm")}));
+    EXPECT_EQ(opened, QStringList{folder() + QStringLiteral("help.chm")});
 }
 
 // A bill's number names that bill alone: after any history clearing a new

@@ -14,6 +14,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QRadioButton>
 #include <QTest>
@@ -379,6 +380,8 @@ TEST_F(SettingsTest, ReceiptSettingsAreReadBackByTheReceiptStep)
     EXPECT_EQ(s.copies, QStringLiteral("1"));
     EXPECT_EQ(s.port, QStringLiteral("LPT1"));
     EXPECT_EQ(s.width, QString());
+    EXPECT_FALSE(setting("打印机").isNull()) << "the empty text, not NULL";
+    EXPECT_EQ(setting("打印机").toString(), QString());
     EXPECT_EQ(s.preview, QStringLiteral("是"));
 
     // Copies that are no whole number are refused before anything is written.
@@ -428,7 +431,8 @@ TEST_F(SettingsTest, ReminderDaysAndMonthsAreChecked)
     const Case cases[] = {
         {"0", "3", "修改成功！"},
         {"10", "12", "修改成功！"},
-        {"3", "0.5", "修改成功！"},
+        {"3", "0.5", "“0.5”不是有效的整数！"}, // whole months only
+        {"3", "1e1", "“1e1”不是有效的整数！"},
         {"11", "6", "最多提前10进行提醒！"},
         {"-1", "6", "提前天数不能小于0！"},
         {"3", "0", "超过月数不能小于1！"},
@@ -450,6 +454,7 @@ TEST_F(SettingsTest, ReminderDaysAndMonthsAreChecked)
             EXPECT_EQ(setting("流失").toString(), QString::fromUtf8(c.months));
         } else {
             EXPECT_EQ(setting("生日").toInt(), 7);
+            EXPECT_EQ(setting("流失").toInt(), 7);
         }
     }
     // Not a number: the conversion error, nothing written.
@@ -518,4 +523,19 @@ TEST_F(SettingsTest, PrinterTestPagePreviewsTheWidthChosenWithTheShopNameTyped)
         EXPECT_EQ(pendingModals(), 0);
     }
     EXPECT_EQ(sales::ReceiptSettings::read().width, QStringLiteral("1")) << "the test saves nothing";
+}
+
+// At 1366×768 under a window manager the main window's client area below the
+// toolbar is about 650 pixels high: the window, placed 50 from its top, fits
+// with its bottom row of buttons.
+TEST_F(SettingsTest, FitsUnderTheToolbarOfA1366By768Screen)
+{
+    Txtshezhi *w = open();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const int titleBar = sub->height() - w->height();
+    EXPECT_EQ(sub->y(), 50);
+    EXPECT_LE(sub->y() + titleBar + w->minimumSizeHint().height(), 640);
+    EXPECT_LE(sub->y() + sub->height(), 640);
 }

@@ -1,6 +1,7 @@
 #include "data/dm1frm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "shell/statuspanes.h"
 #include "tests/support/testapp.h"
 
 #include <QFile>
@@ -144,4 +145,14 @@ TEST_F(StartupTest, ReminderOpensOnlyWhenTheSettingSaysYes)
         delete loginform;
         loginform = nullptr;
     }
+}
+
+// A huge 滚动字幕 line is cut once when set, not measured at every scroll step.
+TEST(MarqueeStatus, AHugeCaptionIsCutToASaneLength)
+{
+    TMarqueeStatus pane;
+    pane.setCaption(QString(2'000'000, u'折'));
+    EXPECT_EQ(pane.caption().size(), TMarqueeStatus::kMaxCaption);
+    pane.setCaption(QStringLiteral("本店今日八折"));
+    EXPECT_EQ(pane.caption(), QStringLiteral("本店今日八折"));
 }

@@ -159,7 +159,8 @@ void AppTest::createMain(const QString &operatorNo, const QString &name, const Q
     loginform = new Tloginform;
     loginform->OperatorNo = operatorNo;
     loginform->OperatorName = name;
-    loginform->OperatorPassword = password;
+    // The plain stored form of older databases: no slow hash for every test.
+    loginform->OperatorPasswordHash = password;
     MAIN = new TMAIN;
     MAIN->applyRights(operatorNo);
     MAIN->show();
