@@ -69,19 +69,18 @@ void BM_OpenGrid(benchmark::State &state)
 }
 BENCHMARK(BM_OpenGrid)->Unit(benchmark::kMillisecond);
 
-// Drag the scroll bar to the bottom until every row is loaded.
+// Drag the scroll bar to the bottom: the last rows show at once.
 void BM_ScrollToEnd(benchmark::State &state)
 {
     LargeList &l = list();
     for (auto _ : state) {
         DM1->ADOQuery1->open();
-        while (l.grid.model()->canFetchMore({})) {
-            l.grid.verticalScrollBar()->setValue(l.grid.verticalScrollBar()->maximum());
-            QCoreApplication::processEvents();
-        }
+        l.grid.verticalScrollBar()->setValue(l.grid.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        l.grid.viewport()->repaint();
     }
 }
-BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond);
 
 void BM_SortByTitle(benchmark::State &state)
 {
@@ -92,11 +91,19 @@ void BM_SortByTitle(benchmark::State &state)
 }
 BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
 
+// The statement's own order: an earlier benchmark's title-click sort would
+// otherwise stay through the reopen.
+void unsorted()
+{
+    DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
+    DM1->ADOQuery1->open();
+}
+
 // The forward pass that exports read, alone.
 void BM_ForEachRow(benchmark::State &state)
 {
     list();
-    DM1->ADOQuery1->open();
+    unsorted();
     for (auto _ : state) {
         qint64 n = 0;
         DM1->ADOQuery1->forEachRow([&](const QVariantList &) { ++n; });
@@ -108,7 +115,7 @@ BENCHMARK(BM_ForEachRow)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_Export(benchmark::State &state)
 {
     LargeList &l = list();
-    DM1->ADOQuery1->open();
+    unsorted();
     const auto format = platform::ExportFormat(state.range(0));
     for (auto _ : state) {
         QBuffer buffer;

@@ -89,6 +89,9 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS 消费记录_卡号 ON 消费记录 (卡号)",
     "CREATE INDEX IF NOT EXISTS 消费记录_编号 ON 消费记录 (编号)",
     "CREATE INDEX IF NOT EXISTS 消费记录_日期 ON 消费记录 (日期)",
+    // The daily reminder's lapsed customers: each (card, name, mobile) group
+    // and its last day read from the index alone, in group order.
+    "CREATE INDEX IF NOT EXISTS 消费记录_卡号姓名电话日期 ON 消费记录 (卡号, 会员姓名, 移动电话, 日期)",
     "CREATE INDEX IF NOT EXISTS 收款记录_日期 ON 收款记录 (日期)",
     "CREATE INDEX IF NOT EXISTS 充值记录_会员卡号 ON 充值记录 (会员卡号)",
     "CREATE INDEX IF NOT EXISTS 充值记录_日期 ON 充值记录 (日期)",

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -16,15 +18,24 @@ class Connection;
 // One shared query of the data module. It is also the table model of the grid
 // bound to it, so a grid shows whatever the last window put into it.
 //
-// A SELECT is read in pages on demand; each page is a statement read to its
-// end, so no read statement stays open on the file (the SMS gateway writes it,
-// and a half-read statement would keep the WAL from being checkpointed).
-// Counts and sums come from aggregates over the same statement, never from
-// the rows loaded so far.
+// Years of history must stay quick and small wherever the operator scrolls:
+// - a result that fits one page is read whole and held;
+// - a larger one gets, once per open, a list of its row keys in a TEMP table
+//   (the rowids of a plain "SELECT * FROM table ..."; any other statement is
+//   copied into a TEMP table), in the result's order. Row n is then one index
+//   seek away, so the model reports every row, the scroll bar, Ctrl+End and
+//   any jump are exact, and a page at the end costs what a page at the start
+//   does. Only a window of pages is held.
+// - the count and the footers' sums come from one aggregate per open; a
+//   title-click sort writes one sorted key list per click.
+// Every statement is read to its end, so no read statement stays open on the
+// file (the SMS gateway writes it, and a half-read statement would keep the
+// WAL from being checkpointed).
 class SharedQuery : public QAbstractTableModel, public platform::GridSource {
     Q_OBJECT
 public:
     SharedQuery(QString name, Connection &conn, QString designSql = {}, QObject *parent = nullptr);
+    ~SharedQuery() override;
 
     const QString &name() const { return m_name; }
 
@@ -37,7 +48,8 @@ public:
 
     // Runs the statement; the cursor stands on the first row (eof() when none).
     void open();
-    // Runs the same statement with the same values again ("refresh").
+    // Runs the same statement with the same values again ("refresh"),
+    // keeping a title-click sort when the columns stay the same.
     void reopen();
     // Runs a statement that returns no rows; gives the number of rows changed.
     int execSql();
@@ -49,7 +61,7 @@ public:
     void first();
     void next();
     int recNo() const { return m_cursor; }
-    // Moves the cursor to a loaded row (a grid's current row).
+    // Moves the cursor to a row (a grid's current row).
     void setRecNo(int row);
 
     // The current row's fields by name; an empty result reads as empty text, 0 or false.
@@ -62,31 +74,36 @@ public:
     int fieldIndex(const QString &field) const;
     QVariant valueAt(int row, int column) const;
     QVariantList rowValues(int row) const;
-    // Loads every row up to `row` (inclusive) if it exists.
-    bool ensureLoaded(int row);
 
-    // Over the whole result (not just the loaded rows).
+    // Over the whole result, worked out once per open.
     qint64 totalRows() const;
     double sumOf(const QString &field) const;
-    // The row count and the sums of some fields in one statement.
+    // The row count and the sums of some fields.
     std::pair<qint64, QList<double>> totalsOf(const QStringList &sumFields) const;
-    // A forward-only pass over every row in the current order (exports, reports).
+    // Fields whose sums the open works out with the count (a grid's footer).
+    void addFooterSums(const QStringList &fields);
+    // A forward-only pass over every row in the current order (exports,
+    // reports), in pieces that each run to their end, so the callback may run
+    // other statements.
     void forEachRow(const std::function<void(const QVariantList &)> &fn) const;
 
-    // Orders the result by one of its own columns; -1 for the statement's own order.
-    void setSortColumn(int column, Qt::SortOrder order);
+    // Orders the result by one of its own columns; -1 for the statement's own
+    // order. Gives the new row of the record that stood at `keepRow` (-1: none).
+    int setSortColumn(int column, Qt::SortOrder order, int keepRow = -1);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     static constexpr int kPageSize = 256;
+    // Pages held at most; older ones are dropped and read again when needed.
+    static constexpr int kMaxPages = 32;
+    // Pages held now (for tests and benchmarks).
+    int heldPages() const { return int(m_pages.size()); }
 
     // QAbstractItemModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent = {}) const override;
-    void fetchMore(const QModelIndex &parent = {}) override;
 
     // platform::GridSource: what a data grid bound to this query reads.
     QAbstractItemModel *gridModel() override { return this; }
@@ -97,8 +114,12 @@ public:
     {
         return totalsOf(sumFields);
     }
+    void gridWantSums(const QStringList &fields) override { addFooterSums(fields); }
     void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const override { forEachRow(fn); }
-    void gridSort(int column, Qt::SortOrder order) override { setSortColumn(column, order); }
+    int gridSort(int column, Qt::SortOrder order, int keepRow) override
+    {
+        return setSortColumn(column, order, keepRow);
+    }
     int gridSortColumn() const override { return m_sortColumn; }
     Qt::SortOrder gridSortOrder() const override { return m_sortOrder; }
     void gridCurrentRowChanged(int row) override
@@ -116,27 +137,56 @@ private:
         QString name; // empty for positional
         QVariant value;
     };
-    QString pagedSql(int offset, int limit) const;
-    QString orderedSql() const;
-    QString sumExpression(const QString &field) const;
-    void fetchPage();
-    std::vector<QVariantList> readPage(int offset, int limit, bool *more, QStringList *fields) const;
-    void resetWithFirstPage(bool readFields);
-    void runSelect(const QString &sql, const std::function<void(QSqlQuery &)> &onRow,
-                   QStringList *fields = nullptr) const;
-    void prepareAndBind(QSqlQuery &q, const QString &sql) const;
+    struct Page {
+        std::vector<QVariantList> rows;
+        std::vector<qint64> keys;
+    };
+    // How a result larger than a page is read.
+    enum class Store { Memory, Keys, Copy };
+
+    QString pagedSql(int limit) const;
+    void runSelect(const QString &sql, bool bind, const QVariantList &extra,
+                   const std::function<void(QSqlQuery &)> &onRow, QStringList *fields = nullptr) const;
+    void prepareAndBind(QSqlQuery &q, const QString &sql, bool bind, const QVariantList &extra) const;
+    void build();
+    void computeTotals(const QStringList &fields) const;
+    const Page &page(int index) const;
+    Page readRows(qint64 firstPos, qint64 lastPos) const;
+    QString rowsSql() const;
+    qint64 keyAt(int row) const;
+    int rowOfKey(qint64 key) const;
+    QString newTempTable() const;
+    void dropTemp(QString &table) const;
+    void dropTempTables();
+    void resetState();
+    std::vector<qint64> smallOrder(int column, Qt::SortOrder order) const;
+    void applySort(int column, Qt::SortOrder order);
 
     QString m_name;
     Connection &m_conn;
     QString m_sql;
     std::vector<Binding> m_bindings;
     QStringList m_fields;
-    std::vector<QVariantList> m_rows;
     bool m_open = false;
-    bool m_atEnd = true;
     int m_cursor = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QStringList m_footerSums;
+
+    // The open result.
+    Store m_store = Store::Memory;
+    qint64 m_total = 0;
+    std::vector<QVariantList> m_small; // Memory: every row, in the statement's order
+    std::vector<qint64> m_smallOrder;  // Memory: indexes into m_small in the shown order
+    QString m_table;                   // Keys: the table the rowids belong to
+    QString m_keys;                    // Keys: rowids in the statement's order
+    QString m_copy;                    // Copy: the rows, in the statement's order
+    QString m_sorted;                  // keys (rowids or copy positions) in the sorted order
+    mutable QStringList m_sumFields;   // sums known for this open
+    mutable QList<double> m_sums;
+
+    mutable std::unordered_map<int, Page> m_pages;
+    mutable std::list<int> m_recent; // most recently used page first
 };
 
 } // namespace data

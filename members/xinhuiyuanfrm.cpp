@@ -139,7 +139,12 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
     layout->addWidget(GroupBox4, 1);
     resize(1000, 600);
 
-    connect(Edit1, &QLineEdit::textChanged, this, platform::guarded(this, &Txinhuiyuan::Edit1Change));
+    FilterTimer = new QTimer(this);
+    FilterTimer->setObjectName(QStringLiteral("FilterTimer"));
+    FilterTimer->setSingleShot(true);
+    FilterTimer->setInterval(kFilterPauseMs);
+    connect(Edit1, &QLineEdit::textChanged, FilterTimer, qOverload<>(&QTimer::start));
+    connect(FilterTimer, &QTimer::timeout, this, platform::guarded(this, &Txinhuiyuan::Edit1Change));
     connect(SpeedButton1, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton1Click));
     connect(SpeedButton2, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, platform::guarded(this, &Txinhuiyuan::SpeedButton3Click));
@@ -166,6 +171,8 @@ void Txinhuiyuan::FormShow()
     q->close();
     q->setSql(kAllMembers);
     q->open();
+    // Emptying the box above asked for no filter of its own: all members stand.
+    FilterTimer->stop();
 
     const std::pair<QString, QObject *> rightsOf[] = {
         {QStringLiteral("会员信息查询"), N3},
@@ -189,6 +196,7 @@ void Txinhuiyuan::FormShow()
 
 void Txinhuiyuan::Edit1Change()
 {
+    FilterTimer->stop();
     const int column = ComboBox1->currentIndex();
     if (column < 0 || column >= int(std::size(kFilterColumns)))
         return;
@@ -265,6 +273,10 @@ void Txinhuiyuan::SpeedButton5Click()
 
 void Txinhuiyuan::SpeedButton7Click()
 {
+    // A filter still waiting for the pause runs first, so the file holds
+    // exactly the rows the grid shows for the text in the box.
+    if (FilterTimer->isActive())
+        Edit1Change();
     ExportGrid(DBGridEh1, SaveDialog1, DM1->ADOQuery1, QStringLiteral("file1"), QStringLiteral("提示"),
                QStringLiteral("导出数据成功！"));
 }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 namespace platform {
@@ -36,6 +37,10 @@ public:
     QGroupBox *GroupBox4;
     platform::DBGridEh *DBGridEh1;
     platform::FileDialog *SaveDialog1;
+    // The filter waits for a pause in the typing: one statement per pause,
+    // not one per key.
+    QTimer *FilterTimer;
+    static constexpr int kFilterPauseMs = 250;
 
     void Edit1Change();
     void SpeedButton1Click();

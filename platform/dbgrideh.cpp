@@ -196,16 +196,6 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    bool canFetchMore(const QModelIndex &parent) const override
-    {
-        return !parent.isValid() && m_src && m_src->canFetchMore({});
-    }
-    void fetchMore(const QModelIndex &parent) override
-    {
-        if (!parent.isValid() && m_src)
-            m_src->fetchMore({});
-    }
-
     QString m_hint;
 
 private:
@@ -340,17 +330,34 @@ DBGridEh::DBGridEh(QWidget *parent) : QTableView(parent)
 
 DBGridEh::~DBGridEh() = default;
 
+void DBGridEh::wantSums()
+{
+    GridSource *src = source();
+    if (!src)
+        return;
+    QStringList fields;
+    for (const GridColumn &c : m_columns)
+        if (c.footer == GridColumn::Footer::Sum)
+            fields << c.field;
+    if (!fields.isEmpty())
+        src->gridWantSums(fields);
+}
+
 void DBGridEh::setColumns(QList<GridColumn> columns)
 {
     m_columns = std::move(columns);
     m_model->setColumns(m_columns);
+    wantSums();
     onSourceReset();
     updateGeometries();
 }
 
 void DBGridEh::setSource(GridSource *source)
 {
+    if (source && source == m_model->source())
+        return;
     m_model->setSource(source);
+    wantSums();
     onSourceReset();
 }
 
@@ -511,8 +518,6 @@ void DBGridEh::setCurrentRow(int row)
             src->gridCurrentRowChanged(row);
         return;
     }
-    while (row >= m_model->rowCount() && m_model->canFetchMore({}))
-        m_model->fetchMore({});
     if (row >= m_model->rowCount())
         row = m_model->rowCount() - 1;
     const int column = std::max(0, currentIndex().column());
@@ -531,17 +536,6 @@ void DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &pre
         const int row = current.isValid() ? current.row() : -1;
         runGuarded([src, row] { src->gridCurrentRowChanged(row); });
     }
-}
-
-QVariantList DBGridEh::storedRow(int row) const
-{
-    QVariantList values;
-    QAbstractItemModel *m = m_model->sourceModel();
-    if (!m || row < 0 || row >= m->rowCount())
-        return values;
-    for (int c = 0; c < m->columnCount(); ++c)
-        values.append(m->index(row, c).data(Qt::EditRole));
-    return values;
 }
 
 QVariant DBGridEh::currentValue(const QString &field) const
@@ -579,29 +573,22 @@ void DBGridEh::sortByTitle(int column, Qt::SortOrder order)
     const int sc = m_model->sourceColumn(column);
     if (!src || sc < 0)
         return;
-    const QVariantList before = storedRow(currentRow());
+    int row = -1;
     m_sorting = true;
     try {
-        src->gridSort(sc, order);
+        row = src->gridSort(sc, order, currentRow());
     } catch (...) {
         m_sorting = false;
         onSourceReset();
         throw;
     }
     m_sorting = false;
-    // The record that was selected stays selected when it is among the loaded
-    // rows; an action then works on the row the operator sees selected.
-    int row = 0;
-    if (!before.isEmpty())
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            if (storedRow(r) == before) {
-                row = r;
-                break;
-            }
+    // The record that was selected stays selected, wherever the sort put it:
+    // an action then works on the row the operator sees selected.
     showSortIndicator();
-    setCurrentRow(m_model->rowCount() > 0 ? row : -1);
+    setCurrentRow(m_model->rowCount() > 0 ? std::max(0, row) : -1);
     if (currentIndex().isValid())
-        scrollTo(currentIndex());
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 ExportTable DBGridEh::exportTable() const

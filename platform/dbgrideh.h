@@ -40,8 +40,10 @@ namespace platform {
 // the query (shown or not) in the selected row, and the query's own cursor
 // follows the selection, so `DM1->ADOQuery4->text(...)` reads that row too. A
 // click on a title sorts the whole result by that column (setSortable(false)
-// turns it off); the selected record stays selected when it is among the
-// loaded rows, otherwise the first row is selected.
+// turns it off); the selected record stays selected wherever the sort puts it.
+// The rows are read on demand and only a window of them is held, so the
+// scroll bar, Ctrl+End and setCurrentRow reach any row of a large result at
+// once.
 //
 // Export: exportTable() gives the writers of platform/gridexport.h every row
 // of the query in the grid's order, the titles and the footer.
@@ -121,11 +123,11 @@ private:
     class Footer;
 
     void onSourceReset();
+    void wantSums();
     void titleClicked(int column);
     void applyWidths();
     void showSortIndicator();
     QVariantList footerCells() const;
-    QVariantList storedRow(int row) const;
 
     QList<GridColumn> m_columns;
     ColumnsModel *m_model = nullptr;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace platform {
 
@@ -32,10 +33,15 @@ public:
     {
         if (m_buffer.isEmpty())
             return;
+        errno = 0;
         const qint64 n = m_device->write(m_buffer);
-        if (n != m_buffer.size())
-            throw Error(m_device->errorString().isEmpty() ? QStringLiteral("写入文件失败")
-                                                          : m_device->errorString());
+        if (n != m_buffer.size()) {
+            const int code = errno;
+            QString why = m_device->errorString();
+            if (why.isEmpty() || why == QLatin1String("Unknown error"))
+                why = code ? qt_error_string(code) : QStringLiteral("写入文件失败");
+            throw Error(why);
+        }
         m_buffer.clear();
     }
 
@@ -313,16 +319,31 @@ void exportToFile(ExportFormat format, const ExportTable &table, const QString &
 {
     const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk refuses fails at once with the system's
+    // reason ("No space left on device"), not later at the commit as an
+    // unknown error.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("无法创建文件“%1”。\n%2").arg(shown, file.errorString()));
+    // Members' names and phone numbers: readable by the owner only, also
+    // where an older file of the name was readable by others.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw Error(QStringLiteral("无法创建文件“%1”。\n%2").arg(shown, why));
+    }
     try {
         writeExport(format, table, &file);
     } catch (const Error &e) {
         file.cancelWriting();
         throw Error(QStringLiteral("写入文件“%1”失败。\n%2").arg(shown, e.text()));
     }
-    if (!file.commit())
-        throw Error(QStringLiteral("写入文件“%1”失败。\n%2").arg(shown, file.errorString()));
+    if (!file.commit()) {
+        const int code = errno;
+        QString why = file.errorString();
+        if (why.isEmpty() || why == QLatin1String("Unknown error"))
+            why = qt_error_string(code);
+        throw Error(QStringLiteral("写入文件“%1”失败。\n%2").arg(shown, why));
+    }
 }
 
 } // namespace platform

@@ -40,7 +40,9 @@ void writeXls(const ExportTable &table, QIODevice *device);
 
 // Writes the table to a file: into a temporary file beside it, renamed over
 // the name only when every byte is written, so a failed write leaves neither
-// a half-written file nor a damaged older one. Raises platform::Error.
+// a half-written file nor a damaged older one. The file is readable by its
+// owner only. Raises platform::Error with the system's reason (a full disk
+// says so).
 void exportToFile(ExportFormat format, const ExportTable &table, const QString &fileName);
 
 // A cell as the grid shows it: numbers with at most 15 significant digits.

@@ -38,15 +38,15 @@ int findGridRow(DBGridEh *grid, int column, const GridFindOptions &options, int 
     if (columns == 0)
         return -1;
     column = std::clamp(column, 0, columns - 1);
-    for (int row = std::max(0, fromRow);; ++row) {
-        while (row >= m->rowCount() && m->canFetchMore({}))
-            m->fetchMore({});
-        if (row >= m->rowCount())
-            return -1;
+    // Rows are read page by page as the search goes; only a window of pages
+    // is held, so a search through years of rows stays small.
+    const int rows = m->rowCount();
+    for (int row = std::max(0, fromRow); row < rows; ++row) {
         for (int c = options.allColumns ? 0 : column; c < (options.allColumns ? columns : column + 1); ++c)
             if (cellMatches(m->index(row, c).data(Qt::DisplayRole).toString(), options))
                 return row;
     }
+    return -1;
 }
 
 GridFindDialog::GridFindDialog(DBGridEh *grid, QWidget *parent) : QDialog(parent), m_grid(grid)

@@ -20,7 +20,7 @@ struct GridFindOptions {
 };
 
 // The first row at or below `fromRow` with a matching cell (in `column`, or in
-// any column with allColumns); -1 when none. Rows not loaded yet are loaded.
+// any column with allColumns); -1 when none.
 int findGridRow(DBGridEh *grid, int column, const GridFindOptions &options, int fromRow);
 
 // The data grid's find dialog: "查找下一个" selects the next matching row

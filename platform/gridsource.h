@@ -11,10 +11,9 @@ class QAbstractItemModel;
 namespace platform {
 
 // What a data grid needs of the data set it is bound to. The rows are a
-// table model that loads on demand (canFetchMore/fetchMore, one column per
-// field, Qt::EditRole the stored value, a model reset on every open and
-// close); counts, sums and exports go over the whole result, never over the
-// rows loaded so far.
+// table model of the whole result that reads its rows on demand (one column
+// per field, Qt::EditRole the stored value, a model reset on every open, close
+// and sort); counts, sums and exports go over the whole result.
 class GridSource {
 public:
     virtual ~GridSource() = default;
@@ -33,10 +32,13 @@ public:
             sums.append(gridSum(f));
         return {gridTotalRows(), sums};
     }
+    // The fields a footer sums: the data set may work them out with its count.
+    virtual void gridWantSums(const QStringList &) {}
     // A forward-only pass over every row, in the current order, all fields.
     virtual void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const = 0;
-    // Orders the rows by one model column (the model is reset).
-    virtual void gridSort(int column, Qt::SortOrder order) = 0;
+    // Orders the rows by one model column (the model is reset); gives the new
+    // row of the record that stood at `keepRow` (-1 when none).
+    virtual int gridSort(int column, Qt::SortOrder order, int keepRow) = 0;
     // The model column the rows are ordered by (-1: the statement's order).
     virtual int gridSortColumn() const = 0;
     virtual Qt::SortOrder gridSortOrder() const = 0;

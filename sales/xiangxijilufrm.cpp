@@ -223,7 +223,8 @@ void Txiangxijilu::SpeedButton1Click()
     searchRecords(DM1->ADOQuery19, QStringLiteral("流水记录"), conditionColumns().value(chosen < 0 ? 0 : chosen),
                   Edit1->text(), CheckBox2->isChecked(), CheckBox1->isChecked(), DateTimePicker1->date(),
                   DateTimePicker2->date());
-    DBGridEh1->setSource(DM1->ADOQuery19);
+    // The grid is bound to ADOQuery19 already and followed the open: binding
+    // it again would work the footers out a second time.
 }
 
 void Txiangxijilu::SpeedButton3Click()

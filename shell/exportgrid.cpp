@@ -3,7 +3,9 @@
 #include "data/sharedquery.h"
 #include "platform/dbgrideh.h"
 #include "platform/filedialog.h"
+#include "platform/environment.h"
 #include "platform/messagebox.h"
+#include "platform/progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,23 +40,47 @@ QString exportFileName(const QString &chosen, const QString &extension)
     return chosen + u'.' + extension;
 }
 
+namespace {
+// One forward pass over the rows, each written as it is read; the progress
+// dialog shows when the pass takes more than a second.
+void exportWithProgress(platform::DBGridEh *grid, platform::ExportFormat format, const QString &name)
+{
+    platform::ExportTable table = grid->exportTable();
+    const qint64 total = grid->source() ? grid->source()->gridTotalRows() : 0;
+    platform::Progress progress(QStringLiteral("正在导出数据，请稍候……"), total);
+    const auto rows = table.forEachRow;
+    qint64 done = 0;
+    table.forEachRow = [&](const platform::ExportTable::RowFn &fn) {
+        rows([&](const QVariantList &row) {
+            fn(row);
+            progress.setValue(++done);
+        });
+    };
+    platform::exportToFile(format, table, name);
+}
+} // namespace
+
 void ExportGrid(platform::DBGridEh *grid, platform::FileDialog *dialog, data::SharedQuery *endCheck,
                 const QString &proposedName, const QString &caption, const QString &message)
 {
     if (endCheck && endCheck->eof())
         return;
     dialog->setFileName(proposedName);
+    // The dialog opens in the program's folder, and a bare name is written there.
+    dialog->setInitialDir(platform::programDir());
     if (!dialog->execute(grid ? grid->window() : nullptr))
         return;
     if (const auto choice = exportChoice(dialog->filterIndex())) {
-        const QString name = exportFileName(dialog->fileName(), choice->extension);
+        QString name = exportFileName(dialog->fileName(), choice->extension);
+        if (QFileInfo(name).isRelative())
+            name = QDir(platform::programDir()).filePath(name);
         // The dialog asked about the name as chosen; an extended name that
         // exists would be replaced without a word.
         if (name != dialog->fileName() && QFileInfo::exists(name)
             && !platform::askYesNo(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(name)),
                                    QStringLiteral("确认另存为")))
             return;
-        platform::exportToFile(choice->format, grid->exportTable(), name);
+        exportWithProgress(grid, choice->format, name);
     }
     platform::messageBox(message, caption, platform::Icon::Information);
 }

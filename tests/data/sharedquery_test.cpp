@@ -38,64 +38,74 @@ TEST_F(SharedQueryTest, EmptyResultReadsAsEmptyTextZeroAndFalse)
     EXPECT_EQ(q->fieldIndex(QStringLiteral("卡号")), 0);
 }
 
-// Grids load pages on demand; counts, sums and full passes cover every row.
-TEST_F(SharedQueryTest, PagesOnDemandButCountsAndSumsCoverEveryRow)
+// Counts, sums and passes cover every row; the model reports every row at
+// once (so a scroll bar and Ctrl+End are exact) but holds only a window of
+// pages, wherever the reading goes.
+TEST_F(SharedQueryTest, LargeResultReportsEveryRowAndHoldsAWindowOfPages)
 {
-    fill(1000);
+    constexpr int kRows = (data::SharedQuery::kMaxPages + 8) * data::SharedQuery::kPageSize;
+    fill(kRows);
     data::SharedQuery *q = DM1->ADOQuery1;
-    q->setSql(QStringLiteral("SELECT 卡号, 会员姓名, 积分, 卡内金额 FROM 会员卡信息 ORDER BY 卡号"));
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 ORDER BY 卡号"));
     q->open();
-    EXPECT_EQ(q->rowCount(), data::SharedQuery::kPageSize);
-    EXPECT_TRUE(q->canFetchMore());
-    EXPECT_EQ(q->totalRows(), 1000);
-    EXPECT_DOUBLE_EQ(q->sumOf(QStringLiteral("积分")), 500500);
-    EXPECT_EQ(data::formatNumber(q->sumOf(QStringLiteral("卡内金额"))), QStringLiteral("100"));
-    int seen = 0;
-    q->forEachRow([&](const QVariantList &row) {
-        ++seen;
-        EXPECT_EQ(row.size(), 4);
-    });
-    EXPECT_EQ(seen, 1000);
+    EXPECT_EQ(q->rowCount(), kRows);
+    EXPECT_EQ(q->totalRows(), kRows);
+    EXPECT_DOUBLE_EQ(q->sumOf(QStringLiteral("积分")), double(kRows) * (kRows + 1) / 2);
+    EXPECT_EQ(data::formatNumber(q->sumOf(QStringLiteral("卡内金额"))), data::formatNumber(kRows * 0.1));
+    auto card = [](int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); };
+    EXPECT_EQ(q->valueAt(kRows - 1, 0).toString(), card(kRows));
+    EXPECT_EQ(q->valueAt(kRows / 2, 0).toString(), card(kRows / 2 + 1));
+    EXPECT_EQ(q->valueAt(0, 0).toString(), card(1));
 
     int walked = 0;
-    QString last;
+    bool inOrder = true;
     for (q->first(); !q->eof(); q->next()) {
         ++walked;
-        last = q->text(QStringLiteral("卡号"));
+        inOrder = inOrder && q->text(QStringLiteral("卡号")) == card(walked);
+        EXPECT_LE(q->heldPages(), data::SharedQuery::kMaxPages);
     }
-    EXPECT_EQ(walked, 1000);
-    EXPECT_EQ(last, QStringLiteral("001000"));
-    EXPECT_EQ(q->rowCount(), 1000);
+    EXPECT_EQ(walked, kRows);
+    EXPECT_TRUE(inOrder);
+    int passed = 0;
+    q->forEachRow([&](const QVariantList &row) {
+        ++passed;
+        EXPECT_EQ(row.size(), q->fieldNames().size());
+    });
+    EXPECT_EQ(passed, kRows);
+    // The per-open key list goes with the close.
+    q->close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")).toInt(), 0);
 }
 
-// Pages read one row ahead: at a page boundary no row may be lost, doubled or
-// left to fetch, whether the page's LIMIT is appended to the statement or the
-// statement (holding a LIMIT of its own) is wrapped.
+// At a page boundary no row may be lost or doubled, whether the result is
+// held whole, listed by its table's rowids or copied (a statement with a
+// LIMIT of its own).
 TEST_F(SharedQueryTest, ResultsAroundAPageBoundaryAreReadWhole)
 {
     constexpr int kPage = data::SharedQuery::kPageSize;
     fill(2 * kPage + 1);
     data::SharedQuery *q = DM1->ADOQuery1;
-    for (const QString &tail : {QString(), QStringLiteral(" LIMIT 100000")})
+    for (const QString &sql : {QStringLiteral("SELECT * FROM 会员卡信息 WHERE 积分 <= ? ORDER BY 卡号"),
+                               QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 积分 <= ? ORDER BY 卡号 LIMIT 100000")})
         for (const int n : {kPage - 1, kPage, kPage + 1, 2 * kPage, 2 * kPage + 1}) {
-            q->setSql(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 积分 <= ? ORDER BY 卡号") + tail);
+            q->setSql(sql);
             q->addBindValue(n);
             q->open();
-            EXPECT_EQ(q->canFetchMore(), n > kPage) << n;
+            EXPECT_EQ(q->rowCount(), n);
             QStringList seen;
             for (q->first(); !q->eof(); q->next())
                 seen << q->text(QStringLiteral("卡号"));
             EXPECT_EQ(seen.size(), n);
             EXPECT_EQ(seen.last(), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
             EXPECT_EQ(seen.removeDuplicates(), 0);
-            EXPECT_FALSE(q->canFetchMore());
             int passed = 0;
             q->forEachRow([&](const QVariantList &) { ++passed; });
             EXPECT_EQ(passed, n);
         }
 }
 
-// A view bound to the query follows opens, pages, sorts and closes.
+// A view bound to the query follows opens, sorts and closes, and reads the
+// last row without reading those before it.
 TEST_F(SharedQueryTest, BoundViewFollowsTheQuery)
 {
     fill(600);
@@ -106,15 +116,56 @@ TEST_F(SharedQueryTest, BoundViewFollowsTheQuery)
     view.show();
     q->setSql(QStringLiteral("SELECT 卡号, 积分 FROM 会员卡信息"));
     q->open();
-    QSignalSpy inserted(q, &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(view.model()->rowCount(), 600);
     view.scrollToBottom();
     QCoreApplication::processEvents();
-    EXPECT_GT(inserted.count(), 0);
-    EXPECT_LE(q->rowCount(), 600);
+    EXPECT_EQ(view.model()->index(599, 0).data().toString(), QStringLiteral("000600"));
     q->setSortColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(view.model()->index(0, 1).data().toString(), QStringLiteral("600"));
     q->close();
     EXPECT_EQ(view.model()->rowCount(), 0);
+}
+
+// A sort orders the whole result once, ties in the statement's order, and
+// tells where the record that was selected went; alike for a result held
+// whole, listed by rowids and copied.
+TEST_F(SharedQueryTest, SortOrdersEveryRowAndFollowsTheSelectedRecord)
+{
+    fill(700);
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = CAST(卡号 AS INTEGER) % 7"));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = NULL WHERE 卡号 = '000005'"));
+    data::SharedQuery *q = DM1->ADOQuery1;
+    const struct {
+        const char *sql;
+        int rows;
+    } cases[] = {
+        {"SELECT * FROM 会员卡信息", 700},
+        {"SELECT 卡号, 会员姓名, 积分 FROM 会员卡信息", 700},
+        {"SELECT * FROM 会员卡信息 WHERE 卡号 <= '000100'", 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        q->setSql(QString::fromUtf8(c.sql));
+        q->open();
+        const int points = q->fieldIndex(QStringLiteral("积分"));
+        const int row = q->rowCount() / 2 + 3;
+        const QString selected = q->valueAt(row, 0).toString();
+        const int moved = q->setSortColumn(points, Qt::DescendingOrder, row);
+        EXPECT_EQ(q->valueAt(moved, 0).toString(), selected);
+        QStringList shown;
+        for (int r = 0; r < q->rowCount(); ++r)
+            shown << q->valueAt(r, 0).toString();
+        QStringList expected;
+        for (int p = 6; p >= 0; --p)
+            for (int i = 1; i <= c.rows; ++i)
+                if (i % 7 == p && i != 5)
+                    expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        expected << QStringLiteral("000005"); // NULL sorts first, so last when descending
+        EXPECT_EQ(shown, expected);
+        // Back to the statement's own order.
+        const int back = q->setSortColumn(-1, Qt::AscendingOrder, moved);
+        EXPECT_EQ(q->valueAt(back, 0).toString(), selected);
+    }
 }
 
 TEST_F(SharedQueryTest, SortByColumnAndReopenKeepsIt)

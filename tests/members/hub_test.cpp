@@ -8,6 +8,8 @@
 #include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "platform/dbgrideh.h"
+#include <QSignalSpy>
+#include <QTest>
 #include "sales/chongzhifrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -74,6 +76,12 @@ protected:
         hub->ComboBox1->setCurrentIndex(column);
         hub->Edit1->clear();
         hub->Edit1->setText(text);
+        settle();
+    }
+    // Lets the filter's pause run out.
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !hub->FilterTimer->isActive(); }));
     }
     int count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toInt(); }
     QVariant member(const QString &card, const QString &column)
@@ -155,23 +163,52 @@ TEST_F(HubTest, LiveFilterOnEachColumnWithItsFooter)
     }
 }
 
-TEST_F(HubTest, FilterNarrowsAtEveryKeystroke)
+// The filter waits for a pause in the typing and then runs once for the
+// whole text: a statement per keystroke grows with the members.
+TEST_F(HubTest, FilterRunsOnceAfterAPauseInTheTyping)
 {
     open();
     hub->ComboBox1->setCurrentIndex(6);
     hub->Edit1->setFocus();
-    typeText(hub->Edit1, QStringLiteral("13"));
-    EXPECT_EQ(shownCards().size(), 3);
-    typeText(hub->Edit1, QStringLiteral("9"));
+    const QStringList all = shownCards();
+    QSignalSpy opens(DM1->ADOQuery1, &data::SharedQuery::stateChanged);
+    typeText(hub->Edit1, QStringLiteral("139"));
+    EXPECT_EQ(shownCards(), all);
+    EXPECT_EQ(opens.count(), 0);
+    settle();
     EXPECT_EQ(shownCards().size(), 2);
+    EXPECT_EQ(opens.count(), 2); // one close, one open
     // Choosing another column does not filter by itself.
     hub->ComboBox1->setCurrentIndex(0);
+    EXPECT_FALSE(hub->FilterTimer->isActive());
     EXPECT_EQ(shownCards().size(), 2);
     // Emptied: every member with a value in the column, not those without one.
     hub->ComboBox1->setCurrentIndex(6);
     hub->Edit1->clear();
+    settle();
     EXPECT_EQ(shownCards().size(), 3);
     EXPECT_FALSE(shownCards().contains(QStringLiteral("2001")));
+}
+
+// An export right after typing writes the rows of the text in the box, as
+// the grid then shows them: file and screen agree.
+TEST_F(HubTest, ExportRightAfterTypingWritesTheFilteredRows)
+{
+    open();
+    hub->ComboBox1->setCurrentIndex(6);
+    typeText(hub->Edit1, QStringLiteral("139"));
+    ASSERT_TRUE(hub->FilterTimer->isActive());
+    chooseFile(QStringLiteral("members"), 2);
+    hub->SpeedButton7->click();
+    QFile f(folder() + QStringLiteral("members.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "a bare name is written in the program folder";
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList cards;
+    for (int i = 1; i + 1 < lines.size(); ++i)
+        cards << lines[i].section(u',', 0, 0);
+    EXPECT_EQ(cards, (QStringList{QStringLiteral("1001"), QStringLiteral("1003")}));
+    EXPECT_EQ(shownCards(), cards);
+    EXPECT_EQ(lastMessage(), QStringLiteral("导出数据成功！"));
 }
 
 TEST_F(HubTest, EntriesFollowTheOperatorsRights)

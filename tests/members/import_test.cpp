@@ -8,6 +8,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +107,8 @@ TEST_F(ImportTest, ImportsTheRowsWithTrimmedCardsDatesAndDefaults)
     // Browse offers .xls files only; the hub's filter stays in force after the import.
     hub->ComboBox1->setCurrentIndex(1);
     hub->Edit1->setText(QStringLiteral("赵"));
+    // The filter runs after the typing pause.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->FilterTimer->isActive(); }));
     onFileDialog([&](platform::FileDialogRequest &r) {
         EXPECT_EQ(r.title, QStringLiteral("请选择相应的Excel文件"));
         EXPECT_EQ(r.filter, QStringLiteral("Excel(*.xls)|*.xls"));

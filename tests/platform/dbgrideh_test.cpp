@@ -127,7 +127,7 @@ TEST_F(GridTest, FootersCoverTheWholeResultAndFollowTheQuery)
     data::SharedQuery *q = openMembers();
     grid->setSource(q);
     grid->show();
-    EXPECT_LT(grid->model()->rowCount(), 1000);
+    EXPECT_EQ(grid->model()->rowCount(), 1000);
     EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid->footerText(1), QStringLiteral("1000"));
     EXPECT_EQ(grid->footerText(2), QStringLiteral("500500"));
@@ -246,9 +246,10 @@ TEST_F(GridTest, EmptyAndUnboundGridsHaveNoCurrentRow)
     EXPECT_EQ(grid->currentRow(), -1);
 }
 
-// Rows have one fixed height, and a large result loads page by page: opening
-// 100,000 rows builds no widget or section per row.
-TEST_F(GridTest, LargeResultLoadsInPagesWithFixedRowHeight)
+// Rows have one fixed height; a large result shows every row at once, so
+// the scroll bar, Ctrl+End, Ctrl+Home and setCurrentRow reach any row
+// exactly, while only a window of pages is held.
+TEST_F(GridTest, LargeResultJumpsExactlyAndHoldsAWindowOfPages)
 {
     fill(100000);
     memberColumns();
@@ -257,13 +258,29 @@ TEST_F(GridTest, LargeResultLoadsInPagesWithFixedRowHeight)
     grid->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    EXPECT_LE(grid->model()->rowCount(), 2 * data::SharedQuery::kPageSize);
+    EXPECT_EQ(grid->model()->rowCount(), 100000);
     EXPECT_EQ(grid->footerText(1), QStringLiteral("100000"));
-    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
-    EXPECT_GT(grid->model()->rowCount(), data::SharedQuery::kPageSize);
-    EXPECT_LT(grid->model()->rowCount(), 100000);
-    EXPECT_EQ(grid->rowHeight(grid->model()->rowCount() - 1), grid->rowHeight(0));
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentRow(), 99999);
+    EXPECT_EQ(grid->currentText(QStringLiteral("卡号")), QStringLiteral("100000"));
+    EXPECT_EQ(q->text(QStringLiteral("卡号")), QStringLiteral("100000"));
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentText(QStringLiteral("卡号")), QStringLiteral("000001"));
+    grid->setCurrentRow(54320);
+    EXPECT_EQ(grid->currentText(QStringLiteral("卡号")), QStringLiteral("054321"));
+
+    QScrollBar *bar = grid->verticalScrollBar();
+    for (int step = 0; step <= 50; ++step) {
+        bar->setValue(bar->maximum() * step / 50);
+        QCoreApplication::processEvents();
+        EXPECT_LE(q->heldPages(), data::SharedQuery::kMaxPages);
+    }
+    const int last = grid->rowAt(grid->viewport()->height() - 1);
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(grid->model()->index(last, 0).data().toString(), QStringLiteral("%1").arg(last + 1, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(grid->rowHeight(99999), grid->rowHeight(0));
 }
 
 // The footer row sits between the rows and the horizontal scroll bar, cell

@@ -405,3 +405,38 @@ TEST(GridExport, FailedWriteLeavesNoHalfWrittenFile)
     EXPECT_THROW(platform::exportToFile(platform::ExportFormat::Xls, t, nowhere), platform::Error);
     EXPECT_FALSE(QFile::exists(nowhere));
 }
+
+// Exports hold members' names and phone numbers: the file is readable by its
+// owner only, also where an older file of that name was readable by others.
+// A full disk is reported with the system's reason, not as an unknown error.
+TEST(GridExport, FileIsOwnerOnlyAndAFullDiskSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    ExportTable t;
+    t.titles = {QStringLiteral("A")};
+    t.forEachRow = [](const ExportTable::RowFn &fn) {
+        for (int i = 0; i < 50000; ++i)
+            fn({QStringLiteral("row %1").arg(i)});
+    };
+    platform::exportToFile(platform::ExportFormat::Csv, t, path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOwner);
+
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        platform::writeExport(platform::ExportFormat::Csv, t, &full);
+        FAIL() << "expected an error";
+    } catch (const platform::Error &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("No space left on device"))) << e.text().toStdString();
+    }
+}

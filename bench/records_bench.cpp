@@ -1,0 +1,405 @@
+// Years of history on the benchmark shop: the record windows, the points
+// journal, the member export and the daily reminder, each timed through the
+// program and, in the same run, as the plain statements doing the same work.
+// Counters: module_us, plain_us, ratio (module / plain); rss_growth_mb;
+// login_idle_ms.
+#include "bench/shopdata.h"
+#include "data/connection.h"
+#include "data/dbpassword.h"
+#include "data/dm1frm.h"
+#include "members/xinhuiyuanfrm.h"
+#include "messaging/tixingfrm.h"
+#include "platform/dbgrideh.h"
+#include "platform/environment.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "sales/xiangxijilufrm.h"
+#include "sales/xiaofeijilufrm.h"
+#include "shell/login.h"
+#include "shell/mainfrm.h"
+#include "shell/startup.h"
+#include "shell/style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Pair {
+    std::vector<double> module, plain;
+    void report(benchmark::State &state) const
+    {
+        const double m = median(module), p = median(plain);
+        state.counters["module_us"] = m * 1e6;
+        state.counters["plain_us"] = p * 1e6;
+        state.counters["ratio"] = p > 0 ? m / p : 0;
+    }
+};
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct Shop {
+    QTemporaryDir dir;
+    QString folder;
+    QString dbPath;
+    QSqlDatabase plain;
+    QStringList messages;
+};
+Shop *shop_ = nullptr;
+
+void check(bool ok, const QString &what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "setup failed: %s\n", qPrintable(what));
+        std::exit(1);
+    }
+}
+
+// Runs a statement on the plain connection and reads `rows` rows (all: -1).
+qint64 plainRead(const QString &sql, qint64 rows = -1)
+{
+    QSqlQuery q(shop_->plain);
+    q.setForwardOnly(true);
+    check(q.exec(sql), q.lastError().text());
+    const int n = q.record().count();
+    qint64 read = 0;
+    while ((rows < 0 || read < rows) && q.next()) {
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++read;
+    }
+    q.finish();
+    return read;
+}
+
+void settle() { QCoreApplication::processEvents(); }
+
+// The window's search with every date and every condition, first page painted.
+template <typename W>
+W *searchAll(W *w)
+{
+    w->CheckBox1->setChecked(true);
+    w->CheckBox2->setChecked(true);
+    w->SpeedButton1->click();
+    w->DBGridEh1->viewport()->repaint();
+    settle();
+    return w;
+}
+
+Txiaofeijilu *salesWindow()
+{
+    return MAIN->openChild<Txiaofeijilu>(QStringLiteral("查询会员消费记录"));
+}
+
+Txiangxijilu *journalWindow()
+{
+    MAIN->N39->trigger();
+    settle();
+    return MAIN->findChild<Txiangxijilu *>();
+}
+
+// ---- opening the records with all dates and conditions ----
+
+void BM_OpenSalesRecords(benchmark::State &state)
+{
+    Txiaofeijilu *w = salesWindow();
+    Pair pair;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        searchAll(w);
+        benchmark::DoNotOptimize(w->DBGridEh1->footerText(8));
+        pair.module.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT * FROM 消费记录 LIMIT 256"));
+        plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(消费金额) FROM 消费记录"));
+        pair.plain.push_back(secondsSince(t0));
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_OpenSalesRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenPointsJournal(benchmark::State &state)
+{
+    Txiangxijilu *w = journalWindow();
+    Pair pair;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        searchAll(w);
+        benchmark::DoNotOptimize(w->DBGridEh1->footerText(6));
+        pair.module.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT * FROM 流水记录 LIMIT 256"));
+        plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(返现金), TOTAL(增减积分) FROM 流水记录"));
+        pair.plain.push_back(secondsSince(t0));
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_OpenPointsJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- jumps: Ctrl+End and the middle, against the plain first page ----
+
+void jump(benchmark::State &state, bool toEnd)
+{
+    Txiaofeijilu *w = searchAll(salesWindow());
+    platform::DBGridEh *g = w->DBGridEh1;
+    const int rows = g->model()->rowCount();
+    Pair pair;
+    int k = 0;
+    for (auto _ : state) {
+        // A different page each time, never one already held.
+        const int row = toEnd ? rows - 1 - (k % 2) * 40 * data::SharedQuery::kPageSize
+                              : rows / 2 + (k - 5) * 40 * data::SharedQuery::kPageSize;
+        ++k;
+        auto t0 = Clock::now();
+        g->setCurrentRow(row);
+        g->scrollTo(g->currentIndex());
+        g->viewport()->repaint();
+        benchmark::DoNotOptimize(g->currentText(QStringLiteral("编号")));
+        pair.module.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT * FROM 消费记录 LIMIT 256"));
+        pair.plain.push_back(secondsSince(t0));
+    }
+    pair.report(state);
+}
+void BM_LastPage(benchmark::State &state) { jump(state, true); }
+BENCHMARK(BM_LastPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+void BM_MiddlePage(benchmark::State &state) { jump(state, false); }
+BENCHMARK(BM_MiddlePage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every row of the sales records scrolled through: memory stays a window.
+void BM_ScrollEveryRow(benchmark::State &state)
+{
+    Txiaofeijilu *w = searchAll(salesWindow());
+    platform::DBGridEh *g = w->DBGridEh1;
+    const int rows = g->model()->rowCount();
+    for (auto _ : state) {
+        const double before = rssMb();
+        double peak = before;
+        for (int row = 0; row < rows; row += data::SharedQuery::kPageSize / 2) {
+            g->scrollTo(g->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            g->viewport()->repaint();
+            if (row % (64 * data::SharedQuery::kPageSize) == 0)
+                peak = std::max(peak, rssMb());
+        }
+        peak = std::max(peak, rssMb());
+        state.counters["rss_growth_mb"] = peak - before;
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_ScrollEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- a title-click sort, then 10,000 rows ----
+
+void BM_SortThenScroll(benchmark::State &state)
+{
+    Txiangxijilu *w = searchAll(journalWindow());
+    platform::DBGridEh *g = w->DBGridEh1;
+    Pair pair;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        g->sortByTitle(3, Qt::AscendingOrder); // 会员姓名
+        for (int row = 0; row < 10000; row += 32) {
+            g->scrollTo(g->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            g->viewport()->repaint();
+        }
+        pair.module.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT * FROM 流水记录 ORDER BY 会员姓名"), 10000);
+        pair.plain.push_back(secondsSince(t0));
+        g->sortByTitle(3, Qt::DescendingOrder);
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_SortThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- the member export, against sqlite3 -csv of the same columns ----
+
+const char *const kHubColumns = "卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, 会员生日, 单位职业, "
+                                "地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, 挂失标志, 变卡";
+
+void exportMembers(benchmark::State &state, int filterIndex, bool plain)
+{
+    MAIN->N29->trigger();
+    settle();
+    auto *hub = MAIN->findChild<Txinhuiyuan *>();
+    check(hub != nullptr, QStringLiteral("member hub"));
+    const QString name = shop_->folder + QStringLiteral("members");
+    Pair pair;
+    for (auto _ : state) {
+        platform::setFileDialogHook([&](platform::FileDialogRequest &r) {
+            r.fileName = name;
+            r.filterIndex = filterIndex;
+            return true;
+        });
+        const double before = rssMb();
+        auto t0 = Clock::now();
+        hub->SpeedButton7->click();
+        pair.module.push_back(secondsSince(t0));
+        state.counters["rss_growth_mb"] = rssMb() - before;
+        if (plain) {
+            t0 = Clock::now();
+            QProcess p;
+            p.setStandardOutputFile(shop_->folder + QStringLiteral("members.plain.csv"));
+            p.start(QStringLiteral("sqlite3"),
+                    {QStringLiteral("-csv"), QStringLiteral("-header"), shop_->dbPath,
+                     QStringLiteral("SELECT %1 FROM 会员卡信息").arg(QString::fromUtf8(kHubColumns))});
+            check(p.waitForFinished(600000) && p.exitCode() == 0, QStringLiteral("sqlite3 -csv"));
+            pair.plain.push_back(secondsSince(t0));
+        }
+    }
+    platform::setFileDialogHook({});
+    if (plain)
+        pair.report(state);
+    else
+        state.counters["module_us"] = median(pair.module) * 1e6;
+}
+void BM_ExportMembersCsv(benchmark::State &state) { exportMembers(state, 2, true); }
+BENCHMARK(BM_ExportMembersCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ExportMembersXls(benchmark::State &state) { exportMembers(state, 5, false); }
+BENCHMARK(BM_ExportMembersXls)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- login to an idle main window with the daily reminder open ----
+
+void BM_LoginToIdleWithReminder(benchmark::State &state)
+{
+    std::vector<double> login, birthday, lapsed;
+    for (auto _ : state) {
+        for (auto *w : MAIN->findChildren<Ttixing *>())
+            w->close();
+        settle();
+        auto t0 = Clock::now();
+        MAIN->applyRights(QStringLiteral("0001"));
+        MAIN->N42->trigger(); // what the start-up timer does when the reminder is on
+        settle();
+        login.push_back(secondsSince(t0));
+        // The two lists alone.
+        auto *w = MAIN->findChild<Ttixing *>();
+        check(w != nullptr, QStringLiteral("daily reminder"));
+        data::SharedQuery *q8 = DM1->ADOQuery8;
+        t0 = Clock::now();
+        q8->reopen();
+        birthday.push_back(secondsSince(t0));
+        data::SharedQuery *q12 = DM1->ADOQuery12;
+        t0 = Clock::now();
+        q12->reopen();
+        lapsed.push_back(secondsSince(t0));
+        state.counters["lapsed_rows"] = double(q12->totalRows());
+    }
+    state.counters["login_idle_ms"] = median(login) * 1e3;
+    state.counters["birthday_list_ms"] = median(birthday) * 1e3;
+    state.counters["lapsed_list_ms"] = median(lapsed) * 1e3;
+}
+BENCHMARK(BM_LoginToIdleWithReminder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- set-up ----
+
+void setUpShop()
+{
+    shop_ = new Shop;
+    check(shop_->dir.isValid(), QStringLiteral("temporary folder"));
+    shop_->folder = shop_->dir.path() + u'/';
+    QDir(shop_->folder).mkpath(QStringLiteral("database"));
+    shop_->dbPath = shop_->folder + QStringLiteral("database/database.mdb");
+    const shop::Size size;
+    for (const QString &c : shop::prepare(shop_->dbPath, size)) {
+        const QStringList parts = c.split(u' ');
+        benchmark::AddCustomContext(parts.value(0).toStdString(), parts.value(1).toStdString());
+    }
+    data::writeDatabasePassword(shop_->folder, shop::kPassword);
+    platform::setProgramDir(shop_->folder);
+    platform::setMessageHook([](const platform::Message &m) {
+        shop_->messages << m.text;
+        return m.buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
+    });
+
+    DM1 = new TDM1;
+    QString why;
+    check(DM1->ADOConnection1->open(shop_->dbPath, shop::kPassword, &why), why);
+    DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET 每日提醒 = '是', 生日 = 3, 流失 = 6"));
+
+    shop_->plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+    shop_->plain.setDatabaseName(shop_->dbPath);
+    check(shop_->plain.open(), shop_->plain.lastError().text());
+
+    loginform = new Tloginform;
+    loginform->OperatorNo = QStringLiteral("0001");
+    loginform->OperatorName = QStringLiteral("店长");
+    MAIN = new TMAIN;
+    MAIN->applyRights(QStringLiteral("0001"));
+    MAIN->resize(1366, 768);
+    MAIN->show();
+    createRunLongDialogs();
+    QApplication::setActiveWindow(MAIN);
+    settle();
+}
+
+void tearDownShop()
+{
+    delete MAIN;
+    MAIN = nullptr;
+    delete loginform;
+    loginform = nullptr;
+    destroyRunLongDialogs();
+    delete DM1;
+    DM1 = nullptr;
+    shop_->plain.close();
+    shop_->plain = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    platform::setMessageHook({});
+    delete shop_;
+    shop_ = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    applyProgramLook(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        setUpShop();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "setup failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    tearDownShop();
+    benchmark::Shutdown();
+    return 0;
+}
