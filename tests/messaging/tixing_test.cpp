@@ -11,13 +11,21 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 
 namespace {
+// The lists have no order of their own: compare them sorted.
+QList<QStringList> sortedRows(platform::DBGridEh *grid)
+{
+    QList<QStringList> rows = shownRows(grid);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QStringList cards(platform::DBGridEh *grid)
 {
     QStringList list;
-    for (const QStringList &row : shownRows(grid))
+    for (const QStringList &row : sortedRows(grid))
         list << row.value(0);
     return list;
 }
@@ -81,7 +89,7 @@ TEST_F(TixingTest, ShowsBirthdaysAheadAndSettingsCaptions)
     EXPECT_TRUE(w->CheckBox1->isChecked());
     EXPECT_EQ(w->RzPageControl1->currentWidget(), w->TabSheet1);
     EXPECT_EQ(cards(w->DBGridEh1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("E")}));
-    EXPECT_EQ(shownRows(w->DBGridEh1).last(),
+    EXPECT_EQ(sortedRows(w->DBGridEh1).last(),
               (QStringList{QStringLiteral("E"), QStringLiteral("戊"), QStringLiteral("1988-03-06"), QStringLiteral("135")}));
     EXPECT_TRUE(messages().empty());
 }
@@ -136,7 +144,7 @@ TEST_F(TixingTest, LapsedListGroupsSalesByCardNameAndNumber)
     member(QStringLiteral("L5"), QStringLiteral("戊"), QStringLiteral("1-1"), QStringLiteral("135")); // never bought
     Ttixing *w = open();
     ASSERT_TRUE(w);
-    EXPECT_EQ(shownRows(w->DBGridEh2),
+    EXPECT_EQ(sortedRows(w->DBGridEh2),
               (QList<QStringList>{
                   {QStringLiteral("L1"), QStringLiteral("甲"), QStringLiteral("131"), QStringLiteral("2023-09-04")},
                   {QStringLiteral("L3"), QStringLiteral("丙"), QStringLiteral("133"), QStringLiteral("2023-01-10")},
