@@ -9,6 +9,7 @@
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
+#include "platform/progress.h"
 #include "platform/widgets.h"
 #include "platform/xlsreader.h"
 
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <optional>
 
 Tdaoru *daoru = nullptr;
 
@@ -159,11 +161,12 @@ void Tdaoru::BitBtn1Click()
     const QString sheetName = Edit1->text();
 
     // The sheet is looked up among the workbook's own sheets by name.
-    const platform::XlsWorkbook book(path);
+    std::optional<platform::Progress> progress(std::in_place, QStringLiteral("正在导入会员档案…"));
+    const platform::XlsWorkbook book(path, [&progress] { progress->setValue(0); });
     const int sheet = book.findSheet(sheetName);
     if (sheet < 0)
         throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
-    const std::vector<QStringList> rows = book.rows(sheet);
+    const std::vector<QStringList> &rows = book.rows(sheet);
 
     // Every header must be there before the first row goes in.
     int at[ColumnCount];
@@ -182,7 +185,9 @@ void Tdaoru::BitBtn1Click()
     const QDate today = platform::today();
     data::SharedQuery *q = DM1->ADOall;
     // No transaction: each row goes in by itself, and an error keeps the rows before it.
+    progress->setTotal(qint64(rows.size()));
     for (size_t r = 1; r < rows.size(); ++r) {
+        progress->setValue(qint64(r));
         const QStringList &row = rows[r];
         auto cell = [&](Column c) { return at[c] < row.size() ? row[at[c]] : QString(); };
         const QString cardNo = trimmed(cell(CardNo));
@@ -220,6 +225,7 @@ void Tdaoru::BitBtn1Click()
         }
     }
 
+    progress.reset();
     platform::showInfo(QStringLiteral("从EXCEL批量导入会员档案成功!"));
     data::SharedQuery *grid = DM1->ADOQuery1;
     if (!grid->sql().isEmpty())

@@ -1,37 +1,135 @@
 #include "platform/xlsreader.h"
 
-#include "platform/error.h"
-
-#include <QFile>
-#include <freexl.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <sys/resource.h>
 
 namespace platform {
 
-XlsWorkbook::XlsWorkbook(const QString &path) : m_path(path)
+namespace {
+
+QString &readerPath()
 {
-    const QByteArray local = QFile::encodeName(path);
-    if (freexl_open(local.constData(), &m_handle) != FREEXL_OK) {
-        if (m_handle)
-            freexl_close(m_handle);
-        m_handle = nullptr;
-        throw Error(QStringLiteral("无法打开EXCEL文件“%1”！").arg(path));
+    static QString path;
+    return path;
+}
+int g_timeLimitMs = 10000;
+
+// A member list of 65536 rows fits many times over.
+constexpr qint64 kMaxOutput = 256 * 1024 * 1024;
+constexpr rlim_t kMaxMemory = rlim_t(1) << 30;
+
+QString unescaped(QByteArrayView text)
+{
+    if (!text.contains('\\'))
+        return QString::fromUtf8(text);
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (const char c = text[++i]) {
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: out += c; break;
+        }
     }
-    unsigned int count = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        count = 0;
-    for (unsigned int i = 0; i < count && i < 65535; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
-            m_sheets << QString::fromUtf8(name);
-        else
-            m_sheets << QString();
-    }
+    return QString::fromUtf8(out);
 }
 
-XlsWorkbook::~XlsWorkbook()
+} // namespace
+
+void XlsWorkbook::setReaderProgram(const QString &path) { readerPath() = path; }
+
+QString XlsWorkbook::readerProgram()
 {
-    if (m_handle)
-        freexl_close(m_handle);
+    return readerPath().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/xlsdump")
+                                  : readerPath();
+}
+
+void XlsWorkbook::setTimeLimit(int ms) { g_timeLimitMs = ms; }
+
+XlsWorkbook::XlsWorkbook(const QString &path, const std::function<void()> &waiting)
+{
+    const QString cannotOpen = QStringLiteral("无法打开EXCEL文件“%1”！\n").arg(path);
+    QProcess reader;
+    reader.setProgram(readerProgram());
+    reader.setArguments({path});
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setChildProcessModifier([] {
+        // Only async-signal-safe calls here: this runs between fork and exec.
+        const rlimit cpu{rlim_t(g_timeLimitMs / 1000 + 1), rlim_t(g_timeLimitMs / 1000 + 2)};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A sanitizer build maps terabytes of shadow memory at start-up.
+        const rlimit memory{kMaxMemory, kMaxMemory};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+    });
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        throw XlsError(XlsFailure::NoReader,
+                       cannotOpen + QStringLiteral("找不到读取程序“%1”。").arg(reader.program()));
+
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.state() != QProcess::NotRunning && !reader.waitForFinished(100)) {
+        out += reader.readAllStandardOutput();
+        if (out.size() > kMaxOutput) {
+            reader.kill();
+            reader.waitForFinished();
+            throw XlsError(XlsFailure::TooLarge, cannotOpen + QStringLiteral("文件太大。"));
+        }
+        if (clock.elapsed() > g_timeLimitMs) {
+            reader.kill();
+            reader.waitForFinished();
+            throw XlsError(XlsFailure::TimedOut, cannotOpen + QStringLiteral("读取文件超时，文件可能已损坏。"));
+        }
+        if (waiting)
+            waiting();
+    }
+    out += reader.readAllStandardOutput();
+
+    if (reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 2) {
+        // The reader's own one-line reason.
+        QString why = QString::fromUtf8(reader.readAllStandardError()).section(u'\n', 0, 0);
+        why.remove(QStringLiteral("xlsdump: "));
+        throw XlsError(XlsFailure::Refused, cannotOpen + why.left(200));
+    }
+    const XlsError crashed(XlsFailure::Crashed, cannotOpen + QStringLiteral("读取文件时出错，文件可能已损坏。"));
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0 || out.size() > kMaxOutput)
+        throw crashed;
+
+    qsizetype at = 0;
+    while (at < out.size()) {
+        qsizetype end = out.indexOf('\n', at);
+        if (end < 0)
+            throw crashed; // every line ends with a line feed
+        const QByteArrayView line(out.constData() + at, end - at);
+        at = end + 1;
+        if (line.startsWith("#sheet\t")) {
+            m_sheets << unescaped(line.sliced(7));
+            m_rows.emplace_back();
+            continue;
+        }
+        if (m_rows.empty())
+            throw crashed;
+        QStringList row;
+        if (!line.isEmpty()) {
+            qsizetype from = 0;
+            for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
+                row << unescaped(line.sliced(from, tab - from));
+            row << unescaped(line.sliced(from));
+        }
+        m_rows.back().push_back(std::move(row));
+    }
 }
 
 int XlsWorkbook::findSheet(const QString &name) const
@@ -43,50 +141,6 @@ int XlsWorkbook::findSheet(const QString &name) const
         if (m_sheets[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-namespace {
-QString cellText(const FreeXL_CellValue &cell)
-{
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return cell.value.double_value == 0 ? QStringLiteral("0")
-                                            : QString::number(cell.value.double_value, 'g', 15);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    default:
-        return {};
-    }
-}
-} // namespace
-
-std::vector<QStringList> XlsWorkbook::rows(int sheet) const
-{
-    if (sheet < 0 || sheet >= m_sheets.size()
-        || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) != FREEXL_OK)
-        throw Error(QStringLiteral("无法读取EXCEL文件“%1”的工作表！").arg(m_path));
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK)
-        throw Error(QStringLiteral("无法读取EXCEL文件“%1”的工作表！").arg(m_path));
-    std::vector<QStringList> out;
-    out.reserve(rowCount);
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        QStringList row;
-        row.reserve(columnCount);
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue cell;
-            row << (freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK ? cellText(cell) : QString());
-        }
-        out.push_back(std::move(row));
-    }
-    return out;
 }
 
 } // namespace platform

@@ -3,11 +3,13 @@
 #include "members/xinhuiyuanfrm.h"
 #include "platform/dbgrideh.h"
 #include "platform/gridexport.h"
+#include "platform/xlsreader.h"
 #include "shell/mainfrm.h"
 #include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        platform::XlsWorkbook::setReaderProgram(QString::fromUtf8(XLSDUMP));
+        platform::XlsWorkbook::setTimeLimit(10000);
         build::Member(u"1001"_s).type(u"储值卡"_s).name(u"张三"_s).points(10).balance(100).joined(u"2020-01-02"_s).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
@@ -229,4 +233,128 @@ TEST_F(ImportTest, FilesThatCannotBeReadAreRefused)
         }
     }
     EXPECT_EQ(members(), 1);
+}
+
+// The fixture was written by LibreOffice from members.fods beside it.
+const QString kFixture = QString::fromUtf8(MEMBER_FIXTURES "/members.xls");
+
+TEST_F(ImportTest, ImportsAWorkbookWrittenByLibreOffice)
+{
+    // Sheet "会员": titles in another order with a column the import ignores,
+    // an empty text cell, a number kept as text, 11- and 18-digit numbers,
+    // dates, a date-time, formulas, a note across shared-string records, a
+    // two-line note, a row whose card number is blanks and an empty row.
+    EXPECT_EQ(runImport(kFixture, QStringLiteral("会员")), QDialog::Accepted);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(members(), 4);
+    const QStringList columns = {QStringLiteral("会员卡类别"), QStringLiteral("会员姓名"), QStringLiteral("积分"),
+                                 QStringLiteral("卡内金额"),   QStringLiteral("证件号码"), QStringLiteral("会员生日"),
+                                 QStringLiteral("生日"),       QStringLiteral("移动电话"), QStringLiteral("固定电话"),
+                                 QStringLiteral("加入日期"),   QStringLiteral("储值卡密码"), QStringLiteral("照片")};
+    auto values = [&](const QString &card) {
+        QStringList v;
+        for (const QString &c : columns)
+            v << member(card, c).toString();
+        return v;
+    };
+    EXPECT_EQ(values(QStringLiteral("3001")),
+              (QStringList{QStringLiteral("储值卡"), QStringLiteral("赵一"), QStringLiteral("12.5"), QStringLiteral("88"),
+                           QStringLiteral("110101198507090021"), QStringLiteral("1985-07-09"), QStringLiteral("7-9"),
+                           QStringLiteral("13800138000"), QString(), QStringLiteral("2023-01-02"),
+                           QStringLiteral("123"), QStringLiteral("photo/1.jpg")}));
+    EXPECT_EQ(values(QStringLiteral("3002")),
+              (QStringList{QStringLiteral("储值卡"), QStringLiteral("钱二"), QStringLiteral("10"), QStringLiteral("20"),
+                           QString(), QStringLiteral("1990-12-31"), QStringLiteral("12-31"), QString(), QString(),
+                           QStringLiteral("2022-06-30"), QString(), QString()}));
+    EXPECT_EQ(values(QStringLiteral("3003")),
+              (QStringList{QString(), QStringLiteral("孙三"), QStringLiteral("20"), QStringLiteral("0"), QString(),
+                           QStringLiteral("2024-03-05"), QStringLiteral("3-5"), QString(), QStringLiteral("#12"),
+                           QStringLiteral("2024-01-05"), QString(), QString()}));
+    EXPECT_EQ(member(QStringLiteral("3001"), QStringLiteral("备注")).toString(), QString());
+    EXPECT_EQ(member(QStringLiteral("3003"), QStringLiteral("备注")).toString(), QStringLiteral("第一行\n第二行"));
+    QString note;
+    for (int i = 0; i < 260; ++i)
+        note += QStringLiteral("会员备注第%1段：澄枫会员管理系统导入测试。").arg(i);
+    EXPECT_EQ(member(QStringLiteral("3002"), QStringLiteral("备注")).toString(), note);
+}
+
+TEST_F(ImportTest, WorkbookSheetsAndTheirMessages)
+{
+    struct Case {
+        const char *what;
+        QString sheet;
+        QString expected; // the one message
+    };
+    // Run in turn on the same database.
+    const Case cases[] = {
+        {"emptied sheet name reads Sheet1", QString(), QStringLiteral("从EXCEL批量导入会员档案成功!")},
+        {"an error at the fifth member keeps the four before it", QStringLiteral("第五行出错"),
+         QStringLiteral("导入在工作表第6行停止，此前各行已导入。\n“会员生日”列的“1990-2-30”不是有效的日期！")},
+        {"the same file again stops at its first member", QStringLiteral("第五行出错"),
+         QStringLiteral("导入在工作表第2行停止，此前各行已导入。\n卡号“3201”已经有会员使用，不能重复导入！")},
+        {"a sheet without its titles", QStringLiteral("无标题"),
+         QStringLiteral("工作表“无标题”中没有“卡号”列，格式不正确，无法导入！")},
+        {"a missing sheet", QStringLiteral("会员档案"), QStringLiteral("EXCEL文件中没有名为“会员档案”的工作表！")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearMessages();
+        runImport(kFixture, c.sheet);
+        EXPECT_EQ(messageTexts(), QStringList{c.expected});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)")).toString(),
+              QStringLiteral("1001,3101,3201,3202,3203,3204"));
+    EXPECT_EQ(member(QStringLiteral("3101"), QStringLiteral("会员姓名")).toString(), QStringLiteral("小李"));
+}
+
+// A reader that crashes, is killed (as by the kernel when memory runs out),
+// hangs or writes nonsense: one error, nothing imported, and the program
+// goes on to import the next file.
+TEST_F(ImportTest, AReaderThatFailsImportsNothing)
+{
+    struct Case {
+        const char *what;
+        const char *script;
+        QString expected;
+        int limitMs = 10000;
+    };
+    const Case cases[] = {
+        {"crash", "kill -SEGV $$", QStringLiteral("读取文件时出错，文件可能已损坏。")},
+        {"killed", "kill -KILL $$", QStringLiteral("读取文件时出错，文件可能已损坏。")},
+        {"sanitizer report", "echo '#sheet\tsheet1'; echo 'ERROR: AddressSanitizer' >&2; exit 1",
+         QStringLiteral("读取文件时出错，文件可能已损坏。")},
+        {"nonsense", "echo '卡号'", QStringLiteral("读取文件时出错，文件可能已损坏。")},
+        {"hang", "exec sleep 30", QStringLiteral("读取文件超时，文件可能已损坏。"), 1500},
+        {"refusal", "echo 'xlsdump: 工作簿设有打开密码' >&2; exit 2", QStringLiteral("工作簿设有打开密码")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::XlsWorkbook::setTimeLimit(c.limitMs);
+        const QString reader = folder() + QStringLiteral("reader.sh");
+        QFile script(reader);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n");
+        script.write(c.script);
+        script.write("\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform::XlsWorkbook::setReaderProgram(reader);
+        clearMessages();
+        EXPECT_NE(runImport(kFixture, QStringLiteral("会员")), QDialog::Accepted);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("无法打开EXCEL文件“%1”！\n%2").arg(kFixture, c.expected)});
+        EXPECT_EQ(messages().front().icon, platform::Icon::Error);
+        EXPECT_EQ(members(), 1);
+    }
+    platform::XlsWorkbook::setReaderProgram(folder() + QStringLiteral("无此程序"));
+    clearMessages();
+    runImport(kFixture, QStringLiteral("会员"));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法打开EXCEL文件"))) << lastMessage().toStdString();
+    EXPECT_EQ(members(), 1);
+
+    platform::XlsWorkbook::setReaderProgram(QString::fromUtf8(XLSDUMP));
+    clearMessages();
+    EXPECT_EQ(runImport(kFixture, QStringLiteral("Sheet1")), QDialog::Accepted);
+    EXPECT_EQ(members(), 2);
 }

@@ -1,0 +1,636 @@
+#include "tools/xlsdump/workbook.h"
+
+#include <QDate>
+#include <QHash>
+#include <QTime>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace xlsdump {
+
+namespace {
+
+[[noreturn]] void damaged()
+{
+    throw Refused(QStringLiteral("文件已损坏，无法读取"));
+}
+
+quint8 u8(const QByteArray &b, qint64 at)
+{
+    if (at < 0 || at + 1 > b.size())
+        damaged();
+    return quint8(b[at]);
+}
+quint16 u16(const QByteArray &b, qint64 at)
+{
+    if (at < 0 || at + 2 > b.size())
+        damaged();
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+quint32 u32(const QByteArray &b, qint64 at)
+{
+    return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
+}
+double f64(const QByteArray &b, qint64 at)
+{
+    const quint64 bits = quint64(u32(b, at)) | quint64(u32(b, at + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// ------------------------------------------------------------ compound file
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kLastRegular = 0xFFFFFFF9;
+
+class CompoundFile {
+public:
+    explicit CompoundFile(const QByteArray &file) : m_file(file)
+    {
+        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (file.size() < 512 || std::memcmp(file.constData(), kSignature, 8) != 0)
+            throw Refused(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）"));
+        m_shift = u16(file, 0x1E);
+        if (m_shift != 9 && m_shift != 12)
+            damaged();
+        if (u16(file, 0x20) != 6)
+            damaged();
+        m_sectorSize = qint64(1) << m_shift;
+        m_sectorCount = file.size() <= m_sectorSize ? 0 : (file.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
+
+        // The allocation table's sectors: 109 named in the header, the rest
+        // in a chain of further sectors.
+        std::vector<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i) {
+            const quint32 id = u32(file, 0x4C + 4 * i);
+            if (id <= kLastRegular)
+                fatSectors.push_back(id);
+        }
+        std::vector<bool> seen(size_t(m_sectorCount), false);
+        for (quint32 next = u32(file, 0x44); next <= kLastRegular;) {
+            if (next >= m_sectorCount || seen[next])
+                damaged();
+            seen[next] = true;
+            const QByteArray s = sector(next);
+            const int perSector = int(m_sectorSize / 4) - 1;
+            for (int i = 0; i < perSector; ++i) {
+                const quint32 id = u32(s, 4 * i);
+                if (id <= kLastRegular)
+                    fatSectors.push_back(id);
+            }
+            next = u32(s, 4 * perSector);
+        }
+        if (qint64(fatSectors.size()) > m_sectorCount)
+            damaged();
+        for (quint32 id : fatSectors) {
+            const QByteArray s = sector(id);
+            for (qint64 i = 0; i + 4 <= s.size(); i += 4)
+                m_fat.push_back(u32(s, i));
+        }
+
+        m_directory = chain(u32(file, 0x30), m_fat, m_sectorCount, [this](quint32 id) { return sector(id); });
+        m_miniCutoff = u32(file, 0x38);
+        m_miniFatStart = u32(file, 0x3C);
+    }
+
+    // The named stream of the root storage; empty when there is none.
+    std::optional<QByteArray> stream(const QStringList &names)
+    {
+        for (qint64 e = 0; e + 128 <= m_directory.size(); e += 128) {
+            if (u8(m_directory, e + 0x42) != 2)
+                continue;
+            const int bytes = u16(m_directory, e + 0x40);
+            QString name;
+            for (int i = 0; i + 2 < bytes && i < 62; i += 2)
+                name += QChar(u16(m_directory, e + i));
+            if (!names.contains(name, Qt::CaseInsensitive))
+                continue;
+            const quint32 start = u32(m_directory, e + 0x74);
+            const quint32 size = u32(m_directory, e + 0x78);
+            QByteArray data;
+            if (size < m_miniCutoff) {
+                // Small streams live in 64-byte pieces of the root's mini stream.
+                const quint32 rootStart = u32(m_directory, 0x74);
+                const QByteArray mini = chain(rootStart, m_fat, m_sectorCount, [this](quint32 id) { return sector(id); });
+                const QByteArray miniFatBytes =
+                    chain(m_miniFatStart, m_fat, m_sectorCount, [this](quint32 id) { return sector(id); });
+                std::vector<quint32> miniFat;
+                for (qint64 i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+                    miniFat.push_back(u32(miniFatBytes, i));
+                data = chain(start, miniFat, mini.size() / 64, [&mini](quint32 id) { return mini.mid(qint64(id) * 64, 64); });
+            } else {
+                data = chain(start, m_fat, m_sectorCount, [this](quint32 id) { return sector(id); });
+            }
+            if (data.size() < qint64(size))
+                damaged();
+            data.truncate(size);
+            return data;
+        }
+        return std::nullopt;
+    }
+
+private:
+    QByteArray sector(quint32 id) const
+    {
+        if (qint64(id) >= m_sectorCount)
+            damaged();
+        return m_file.mid((qint64(id) + 1) << m_shift, m_sectorSize);
+    }
+
+    // The sectors of a chain, each visited once: a loop is damage.
+    template <typename Read>
+    static QByteArray chain(quint32 start, const std::vector<quint32> &table, qint64 count, Read read)
+    {
+        QByteArray out;
+        std::vector<bool> seen(size_t(std::min<qint64>(count, qint64(table.size()))), false);
+        for (quint32 id = start; id != kEndOfChain;) {
+            if (id >= seen.size() || seen[id])
+                damaged();
+            seen[id] = true;
+            out += read(id);
+            id = table[id];
+        }
+        return out;
+    }
+
+    const QByteArray &m_file;
+    int m_shift = 9;
+    qint64 m_sectorSize = 512;
+    qint64 m_sectorCount = 0;
+    std::vector<quint32> m_fat;
+    QByteArray m_directory;
+    quint32 m_miniCutoff = 4096;
+    quint32 m_miniFatStart = kEndOfChain;
+};
+
+// ------------------------------------------------------------------ records
+
+enum : quint16 {
+    kFormula = 0x0006,
+    kEof = 0x000A,
+    kFilePass = 0x002F,
+    kDateMode = 0x0022,
+    kContinue = 0x003C,
+    kBoundSheet = 0x0085,
+    kMulRk = 0x00BD,
+    kRString = 0x00D6,
+    kXf = 0x00E0,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
+    kString = 0x0207,
+    kRk = 0x027E,
+    kFormat = 0x041E,
+    kBof = 0x0809,
+};
+
+// One record with the CONTINUE records after it: strings may run on from
+// one into the next.
+struct Record {
+    quint16 type = 0;
+    std::vector<QByteArray> parts;
+    const QByteArray &body() const { return parts.front(); }
+};
+
+class Records {
+public:
+    Records(const QByteArray &stream, qint64 at) : m_stream(stream), m_at(at) {}
+    bool atEnd() const { return m_at >= m_stream.size(); }
+    Record next()
+    {
+        Record r;
+        r.type = u16(m_stream, m_at);
+        r.parts.push_back(body());
+        while (m_at + 4 <= m_stream.size() && u16(m_stream, m_at) == kContinue)
+            r.parts.push_back(body());
+        return r;
+    }
+
+private:
+    QByteArray body()
+    {
+        const quint16 length = u16(m_stream, m_at + 2);
+        if (m_at + 4 + length > m_stream.size())
+            damaged();
+        QByteArray b = m_stream.mid(m_at + 4, length);
+        m_at += 4 + length;
+        return b;
+    }
+    const QByteArray &m_stream;
+    qint64 m_at;
+};
+
+// Reads across the parts of a record. Character data that runs into the
+// next part starts there with a fresh options byte (8- or 16-bit).
+class PartReader {
+public:
+    explicit PartReader(const Record &r, qint64 at = 0) : m_parts(r.parts), m_at(at) {}
+
+    bool atEnd()
+    {
+        settle();
+        return m_part >= m_parts.size();
+    }
+    quint8 byte()
+    {
+        settle();
+        if (m_part >= m_parts.size())
+            damaged();
+        return quint8(m_parts[m_part][m_at++]);
+    }
+    quint16 word()
+    {
+        const quint8 low = byte();
+        return quint16(low | byte() << 8);
+    }
+    quint32 dword()
+    {
+        const quint16 low = word();
+        return quint32(low) | quint32(word()) << 16;
+    }
+    void skip(quint32 n)
+    {
+        while (n > 0) {
+            settle();
+            if (m_part >= m_parts.size())
+                damaged();
+            const qint64 step = std::min<qint64>(n, m_parts[m_part].size() - m_at);
+            m_at += step;
+            n -= quint32(step);
+        }
+    }
+
+    // A BIFF8 unicode string: 8- or 16-bit count, options, runs, characters.
+    QString string(bool wideCount)
+    {
+        const quint16 count = wideCount ? word() : byte();
+        const quint8 options = byte();
+        const quint16 runs = (options & 0x08) ? word() : 0;
+        const quint32 extra = (options & 0x04) ? dword() : 0;
+        bool wide = options & 0x01;
+        QString s;
+        s.reserve(count);
+        for (int left = count; left > 0;) {
+            if (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+                if (++m_part >= m_parts.size())
+                    damaged();
+                m_at = 0;
+                wide = byte() & 0x01;
+            }
+            if (m_part >= m_parts.size())
+                damaged();
+            const QByteArray &p = m_parts[m_part];
+            const qint64 fits = (p.size() - m_at) / (wide ? 2 : 1);
+            if (fits == 0)
+                damaged();
+            const int n = int(std::min<qint64>(left, fits));
+            for (int i = 0; i < n; ++i) {
+                if (wide) {
+                    s += QChar(quint16(quint8(p[m_at]) | quint8(p[m_at + 1]) << 8));
+                    m_at += 2;
+                } else {
+                    s += QChar(char16_t(quint8(p[m_at++])));
+                }
+            }
+            left -= n;
+        }
+        skip(quint32(runs) * 4);
+        skip(extra);
+        return s;
+    }
+
+private:
+    void settle()
+    {
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+    }
+    const std::vector<QByteArray> &m_parts;
+    size_t m_part = 0;
+    qint64 m_at;
+};
+
+// ----------------------------------------------------------------- formats
+
+enum class Shown { Number, Date, Time, DateTime };
+
+Shown builtInFormat(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57
+        || id == 58)
+        return Shown::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return Shown::Time;
+    if (id == 22)
+        return Shown::DateTime;
+    return Shown::Number;
+}
+
+// What a format code shows, from its first section: quoted text, escaped
+// characters and bracketed colours or locales say nothing about it.
+Shown formatCode(const QString &code)
+{
+    if (code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+        return Shown::Number;
+    QString bare;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            while (++i < code.size() && code[i] != u'"') {
+            }
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's')
+                && inside.count(inside[0]) == inside.size())
+                bare += inside; // elapsed time
+            i = end < 0 ? code.size() : end;
+        } else {
+            bare += c.toLower();
+        }
+    }
+    bare.remove(QStringLiteral("am/pm")).remove(QStringLiteral("a/p"));
+    const bool date = bare.contains(u'y') || bare.contains(u'd');
+    const bool time = bare.contains(u'h') || bare.contains(u's');
+    if (date && time)
+        return Shown::DateTime;
+    if (time)
+        return Shown::Time;
+    if (date || bare.contains(u'm'))
+        return Shown::Date;
+    return Shown::Number;
+}
+
+QString numberText(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("#NUM!");
+    if (v == 0)
+        return QStringLiteral("0");
+    return QString::number(v, 'g', 15);
+}
+
+// A serial day number as the sheet shows it: yyyy-MM-dd, hh:mm:ss or both.
+QString serialText(double v, Shown shown, bool from1904)
+{
+    if (!(v >= 0 && v < 2958466))
+        return numberText(v);
+    qint64 day = qint64(std::floor(v));
+    qint64 seconds = std::llround((v - double(day)) * 86400);
+    if (seconds >= 86400) {
+        ++day;
+        seconds -= 86400;
+    }
+    // Day 60 of the 1900 system is 29 February 1900, which never was.
+    const QDate base = from1904 ? QDate(1904, 1, 1) : day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QString date = base.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    switch (shown) {
+    case Shown::Date:
+        return date;
+    case Shown::Time:
+        return time;
+    case Shown::DateTime:
+        return date + u' ' + time;
+    case Shown::Number:
+        break;
+    }
+    return numberText(v);
+}
+
+double rkValue(quint32 rk)
+{
+    double v;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
+QString errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    default: return QStringLiteral("#N/A");
+    }
+}
+
+// ------------------------------------------------------------------ workbook
+
+struct Globals {
+    bool from1904 = false;
+    QHash<int, QString> formats;
+    std::vector<quint16> xfFormats;
+    std::vector<QString> strings;
+    struct Bound {
+        quint32 at;
+        QString name;
+    };
+    std::vector<Bound> sheets;
+
+    Shown shownBy(quint16 xf) const
+    {
+        if (xf >= xfFormats.size())
+            return Shown::Number;
+        const int id = xfFormats[xf];
+        const auto f = formats.constFind(id);
+        return f != formats.cend() ? formatCode(*f) : builtInFormat(id);
+    }
+    QString number(quint16 xf, double v) const
+    {
+        const Shown shown = shownBy(xf);
+        return shown == Shown::Number ? numberText(v) : serialText(v, shown, from1904);
+    }
+};
+
+void checkBof(const Record &r, quint16 kind)
+{
+    if (r.type != kBof) {
+        if (r.type == 0x0409 || r.type == 0x0209 || r.type == 0x0009)
+            throw Refused(QStringLiteral("文件是Excel 5.0以前的格式，请在Excel中另存为Excel 97-2003工作簿"));
+        damaged();
+    }
+    const quint16 version = u16(r.body(), 0);
+    if (version != 0x0600)
+        throw Refused(QStringLiteral("文件是Excel 95或更早的格式，请在Excel中另存为Excel 97-2003工作簿"));
+    if (u16(r.body(), 2) != kind)
+        damaged();
+}
+
+Globals readGlobals(const QByteArray &stream)
+{
+    Globals g;
+    Records records(stream, 0);
+    checkBof(records.next(), 0x0005);
+    while (!records.atEnd()) {
+        const Record r = records.next();
+        const QByteArray &b = r.body();
+        switch (r.type) {
+        case kEof:
+            return g;
+        case kFilePass:
+            throw Refused(QStringLiteral("工作簿设有打开密码，请在Excel中取消密码后再导入"));
+        case kDateMode:
+            g.from1904 = u16(b, 0) == 1;
+            break;
+        case kFormat: {
+            PartReader p(r, 2);
+            g.formats.insert(u16(b, 0), p.string(true));
+            break;
+        }
+        case kXf:
+            g.xfFormats.push_back(u16(b, 2));
+            break;
+        case kBoundSheet: {
+            PartReader p(r, 6);
+            const quint32 at = u32(b, 0);
+            const quint8 type = u8(b, 5);
+            QString name = p.string(false);
+            if (type == 0)
+                g.sheets.push_back({at, std::move(name)});
+            break;
+        }
+        case kSst: {
+            PartReader p(r, 8);
+            const quint32 unique = u32(b, 4);
+            for (quint32 i = 0; i < unique && !p.atEnd(); ++i)
+                g.strings.push_back(p.string(true));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    damaged();
+}
+
+Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound &bound)
+{
+    Sheet sheet;
+    sheet.name = bound.name;
+    Records records(stream, bound.at);
+    checkBof(records.next(), 0x0010);
+    int depth = 1;
+    std::optional<quint32> pendingString; // a formula whose text comes next
+    auto put = [&sheet](quint16 row, qint64 column, QString text) {
+        if (column >= 0 && column <= 255)
+            sheet.cells[quint32(row) << 8 | column] = std::move(text);
+    };
+    while (!records.atEnd() && depth > 0) {
+        const Record r = records.next();
+        const QByteArray &b = r.body();
+        if (r.type == kBof) {
+            ++depth;
+            continue;
+        }
+        if (r.type == kEof) {
+            --depth;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        switch (r.type) {
+        case kLabelSst: {
+            const quint32 index = u32(b, 6);
+            if (index >= g.strings.size())
+                damaged();
+            put(u16(b, 0), u16(b, 2), g.strings[index]);
+            break;
+        }
+        case kLabel:
+        case kRString: {
+            PartReader p(r, 6);
+            put(u16(b, 0), u16(b, 2), p.string(true));
+            break;
+        }
+        case kNumber:
+            put(u16(b, 0), u16(b, 2), g.number(u16(b, 4), f64(b, 6)));
+            break;
+        case kRk:
+            put(u16(b, 0), u16(b, 2), g.number(u16(b, 4), rkValue(u32(b, 6))));
+            break;
+        case kMulRk: {
+            const quint16 row = u16(b, 0);
+            const quint16 first = u16(b, 2);
+            for (qint64 i = 0; 4 + 6 * i + 6 <= b.size() - 2; ++i)
+                put(row, first + i, g.number(u16(b, 4 + 6 * i), rkValue(u32(b, 6 + 6 * i))));
+            break;
+        }
+        case kBoolErr: {
+            const quint8 value = u8(b, 6);
+            put(u16(b, 0), u16(b, 2),
+                u8(b, 7) ? errorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        }
+        case kFormula: {
+            const quint16 row = u16(b, 0), column = u16(b, 2);
+            pendingString.reset();
+            if (u16(b, 12) != 0xFFFF) {
+                put(row, column, g.number(u16(b, 4), f64(b, 6)));
+                break;
+            }
+            switch (u8(b, 6)) {
+            case 0:
+                pendingString = quint32(row) << 16 | column;
+                break;
+            case 1:
+                put(row, column, u8(b, 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+                break;
+            case 2:
+                put(row, column, errorText(u8(b, 8)));
+                break;
+            default:
+                put(row, column, QString());
+                break;
+            }
+            break;
+        }
+        case kString:
+            if (pendingString) {
+                PartReader p(r, 0);
+                put(quint16(*pendingString >> 16), quint16(*pendingString & 0xFFFF), p.string(true));
+                pendingString.reset();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return sheet;
+}
+
+} // namespace
+
+void readWorkbook(const QByteArray &file, const std::function<void(const Sheet &)> &sheetRead)
+{
+    CompoundFile cf(file);
+    const std::optional<QByteArray> stream = cf.stream({QStringLiteral("Workbook")});
+    if (!stream) {
+        if (cf.stream({QStringLiteral("Book")}))
+            throw Refused(QStringLiteral("文件是Excel 95或更早的格式，请在Excel中另存为Excel 97-2003工作簿"));
+        throw Refused(QStringLiteral("文件不是Excel工作簿"));
+    }
+    const Globals g = readGlobals(*stream);
+    for (const Globals::Bound &bound : g.sheets)
+        sheetRead(readSheet(*stream, g, bound));
+}
+
+} // namespace xlsdump
