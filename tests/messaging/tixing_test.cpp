@@ -11,13 +11,23 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 
 namespace {
+
+// The birthday list has no order of its own (SQLite walks the birthday
+// index), so its rows are compared sorted.
+QList<QStringList> sortedRows(platform::DBGridEh *grid)
+{
+    QList<QStringList> rows = shownRows(grid);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QStringList cards(platform::DBGridEh *grid)
 {
     QStringList list;
-    for (const QStringList &row : shownRows(grid))
+    for (const QStringList &row : sortedRows(grid))
         list << row.value(0);
     return list;
 }
@@ -81,7 +91,7 @@ TEST_F(TixingTest, ShowsBirthdaysAheadAndSettingsCaptions)
     EXPECT_TRUE(w->CheckBox1->isChecked());
     EXPECT_EQ(w->RzPageControl1->currentWidget(), w->TabSheet1);
     EXPECT_EQ(cards(w->DBGridEh1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("E")}));
-    EXPECT_EQ(shownRows(w->DBGridEh1).last(),
+    EXPECT_EQ(sortedRows(w->DBGridEh1).last(),
               (QStringList{QStringLiteral("E"), QStringLiteral("戊"), QStringLiteral("1988-03-06"), QStringLiteral("135")}));
     EXPECT_TRUE(messages().empty());
 }
