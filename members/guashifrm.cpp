@@ -14,7 +14,7 @@
 #include "platform/messagebox.h"
 #include "platform/radiogroup.h"
 #include "platform/widgets.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -213,7 +213,7 @@ void Tguashi::BitBtn1Click()
 
     const QString date = data::dateText(platform::today());
     const QString time = data::timeText(platform::now().time());
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString operatorName = frame::operatorName();
     data::Connection &c = *DM1->ADOConnection1;
     QString refusal;
     try {

@@ -1,7 +1,7 @@
 #include "members/guashilishifrm.h"
 
 #include "data/dm1frm.h"
-#include "shell/mainfrm.h"
+#include "frame/workspace.h"
 
 Tguashilishi::Tguashilishi(QWidget *parent)
     : THistoryList(
@@ -24,7 +24,7 @@ Tguashilishi::Tguashilishi(QWidget *parent)
     setObjectName(QStringLiteral("guashilishi"));
 }
 
-Tguashilishi *openLossHistory(const QString &caption) { return MAIN->openChild<Tguashilishi>(caption); }
+Tguashilishi *openLossHistory(const QString &caption) { return frame::workspace()->openChild<Tguashilishi>(caption); }
 
 Tguashilishi *openLossHistoryOfCard(const QString &cardNo, const QString &caption)
 {

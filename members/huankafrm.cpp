@@ -13,7 +13,7 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/widgets.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -220,7 +220,7 @@ void Thuanka::BitBtn1Click()
 
     const QString date = data::dateText(platform::today());
     const QString time = data::timeText(platform::now().time());
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString operatorName = frame::operatorName();
     data::Connection &c = *DM1->ADOConnection1;
     Refusal refusal = Refusal::None;
     try {

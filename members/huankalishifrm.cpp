@@ -1,7 +1,7 @@
 #include "members/huankalishifrm.h"
 
 #include "data/dm1frm.h"
-#include "shell/mainfrm.h"
+#include "frame/workspace.h"
 
 Thuankalishi::Thuankalishi(QWidget *parent)
     : THistoryList({DM1->ADOQuery21,
@@ -23,7 +23,7 @@ Thuankalishi::Thuankalishi(QWidget *parent)
     setObjectName(QStringLiteral("huankalishi"));
 }
 
-Thuankalishi *openReplacementHistory(const QString &caption) { return MAIN->openChild<Thuankalishi>(caption); }
+Thuankalishi *openReplacementHistory(const QString &caption) { return frame::workspace()->openChild<Thuankalishi>(caption); }
 
 Thuankalishi *openReplacementHistoryOfCard(const QString &oldCardNo)
 {

@@ -6,8 +6,8 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/widgets.h"
-#include "shell/exportgrid.h"
-#include "shell/mainfrm.h"
+#include "frame/exportgrid.h"
+#include "frame/workspace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ QStringList giftNames() { return distinctOf(QStringLiteral("礼品名称")); }
 
 QStringList giftUnits() { return distinctOf(QStringLiteral("单位")); }
 
-void openGiftStock() { MAIN->openChild<Tkucunchaxun>(kCaption); }
+void openGiftStock() { frame::workspace()->openChild<Tkucunchaxun>(kCaption); }
 
 } // namespace sales
 

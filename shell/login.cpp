@@ -7,6 +7,7 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "shell/mainfrm.h"
+#include "shell/rights.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -79,7 +80,16 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     resize(320, 200);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+    frame::setSession(this);
 }
+
+Tloginform::~Tloginform()
+{
+    if (frame::session() == this)
+        frame::setSession(nullptr);
+}
+
+bool Tloginform::holdsRight(const QString &name) const { return operatorHoldsRight(OperatorNo, name); }
 
 void Tloginform::showEvent(QShowEvent *event)
 {
