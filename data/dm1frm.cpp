@@ -3,7 +3,8 @@
 TDM1 *DM1 = nullptr;
 
 namespace {
-// The statements the numbered queries hold until a window sets its own.
+// The statements the numbered queries hold until a window sets its own; no
+// window uses 9 and 10, so they have no query.
 const char *const kDesign[32] = {
     nullptr,
     /* 1 */ "",
@@ -14,8 +15,8 @@ const char *const kDesign[32] = {
     /* 6 */ "SELECT * FROM 会员卡信息",
     /* 7 */ "",
     /* 8 */ "SELECT * FROM 会员卡信息",
-    /* 9 */ "",
-    /* 10 */ "SELECT * FROM 口头挂失记录",
+    /* 9 */ nullptr,
+    /* 10 */ nullptr,
     /* 11 */ "SELECT * FROM 流水记录",
     /* 12 */ "SELECT 日期 AS 最大日期, 卡号, 会员姓名, 移动电话 FROM 消费记录",
     /* 13 */ "",
@@ -49,16 +50,18 @@ TDM1::TDM1(QObject *parent) : QObject(parent)
     ADO123 = new data::SharedQuery(QStringLiteral("ADO123"), *ADOConnection1, QStringLiteral("SELECT * FROM 系统设置"),
                                    this);
     for (int n = 1; n <= 31; ++n)
-        m_numbered[size_t(n)] = new data::SharedQuery(QStringLiteral("ADOQuery%1").arg(n), *ADOConnection1,
-                                                      QString::fromUtf8(kDesign[n]), this);
-    data::SharedQuery **members[] = {&ADOQuery1,  &ADOQuery2,  &ADOQuery3,  &ADOQuery4,  &ADOQuery5,  &ADOQuery6,
-                                   &ADOQuery7,  &ADOQuery8,  &ADOQuery9,  &ADOQuery10, &ADOQuery11, &ADOQuery12,
-                                   &ADOQuery13, &ADOQuery14, &ADOQuery15, &ADOQuery16, &ADOQuery17, &ADOQuery18,
-                                   &ADOQuery19, &ADOQuery20, &ADOQuery21, &ADOQuery22, &ADOQuery23, &ADOQuery24,
-                                   &ADOQuery25, &ADOQuery26, &ADOQuery27, &ADOQuery28, &ADOQuery29, &ADOQuery30,
-                                   &ADOQuery31};
+        if (kDesign[n])
+            m_numbered[size_t(n)] = new data::SharedQuery(QStringLiteral("ADOQuery%1").arg(n), *ADOConnection1,
+                                                          QString::fromUtf8(kDesign[n]), this);
+    data::SharedQuery **members[32] = {nullptr,     &ADOQuery1,  &ADOQuery2,  &ADOQuery3,  &ADOQuery4,  &ADOQuery5,
+                                       &ADOQuery6,  &ADOQuery7,  &ADOQuery8,  nullptr,     nullptr,     &ADOQuery11,
+                                       &ADOQuery12, &ADOQuery13, &ADOQuery14, &ADOQuery15, &ADOQuery16, &ADOQuery17,
+                                       &ADOQuery18, &ADOQuery19, &ADOQuery20, &ADOQuery21, &ADOQuery22, &ADOQuery23,
+                                       &ADOQuery24, &ADOQuery25, &ADOQuery26, &ADOQuery27, &ADOQuery28, &ADOQuery29,
+                                       &ADOQuery30, &ADOQuery31};
     for (int n = 1; n <= 31; ++n)
-        *members[n - 1] = m_numbered[size_t(n)];
+        if (members[n])
+            *members[n] = m_numbered[size_t(n)];
 }
 
 TDM1::~TDM1()
@@ -77,6 +80,7 @@ void TDM1::closeAll()
 {
     ADOall->close();
     ADO123->close();
-    for (int n = 1; n <= 31; ++n)
-        m_numbered[size_t(n)]->close();
+    for (data::SharedQuery *q : m_numbered)
+        if (q)
+            q->close();
 }

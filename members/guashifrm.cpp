@@ -14,7 +14,7 @@
 #include "platform/messagebox.h"
 #include "platform/radiogroup.h"
 #include "platform/widgets.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -202,7 +202,7 @@ void Tguashi::BitBtn1Click()
         return;
     }
 
-    const ledger::CardLoss loss{card, loginform ? loginform->OperatorName : QString(), platform::now()};
+    const ledger::CardLoss loss{card, frame::operatorName(), platform::now()};
     auto outcome = ledger::CardLossOutcome::Done;
     try {
         outcome = report ? ledger::reportLoss(*DM1->ADOConnection1, loss) : ledger::cancelLoss(*DM1->ADOConnection1, loss);

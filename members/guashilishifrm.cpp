@@ -1,8 +1,8 @@
 #include "members/guashilishifrm.h"
 
 #include "data/dm1frm.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 Tguashilishi::Tguashilishi(QWidget *parent)
     : THistoryList(
@@ -25,7 +25,7 @@ Tguashilishi::Tguashilishi(QWidget *parent)
     setObjectName(QStringLiteral("guashilishi"));
 }
 
-Tguashilishi *openLossHistory(const QString &caption) { return MAIN->openChild<Tguashilishi>(caption); }
+Tguashilishi *openLossHistory(const QString &caption) { return frame::workspace()->openChild<Tguashilishi>(caption); }
 
 Tguashilishi *openLossHistoryOfCard(const QString &cardNo, const QString &caption)
 {
@@ -35,6 +35,6 @@ Tguashilishi *openLossHistoryOfCard(const QString &cardNo, const QString &captio
     q->open();
     Tguashilishi *w = openLossHistory(caption);
     if (w)
-        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员卡挂失记录")));
+        w->limitToLoadedRows(!frame::mayUse(QStringLiteral("会员卡挂失记录")));
     return w;
 }

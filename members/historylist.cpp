@@ -6,7 +6,7 @@
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

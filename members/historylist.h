@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/dbgrideh.h"
-#include "shell/childform.h"
+#include "frame/childform.h"
 
 #include <QComboBox>
 #include <QGroupBox>

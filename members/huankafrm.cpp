@@ -13,7 +13,7 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/widgets.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -204,7 +204,7 @@ void Thuanka::BitBtn1Click()
         return;
     }
 
-    const ledger::CardReplacement replacement{oldCard, newCard, loginform ? loginform->OperatorName : QString(),
+    const ledger::CardReplacement replacement{oldCard, newCard, frame::operatorName(),
                                               platform::now()};
     auto refusal = ledger::ReplacementRefusal::None;
     try {

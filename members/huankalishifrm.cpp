@@ -1,8 +1,8 @@
 #include "members/huankalishifrm.h"
 
 #include "data/dm1frm.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 Thuankalishi::Thuankalishi(QWidget *parent)
     : THistoryList({DM1->ADOQuery21,
@@ -24,7 +24,7 @@ Thuankalishi::Thuankalishi(QWidget *parent)
     setObjectName(QStringLiteral("huankalishi"));
 }
 
-Thuankalishi *openReplacementHistory(const QString &caption) { return MAIN->openChild<Thuankalishi>(caption); }
+Thuankalishi *openReplacementHistory(const QString &caption) { return frame::workspace()->openChild<Thuankalishi>(caption); }
 
 Thuankalishi *openReplacementHistoryOfCard(const QString &oldCardNo)
 {
@@ -34,7 +34,7 @@ Thuankalishi *openReplacementHistoryOfCard(const QString &oldCardNo)
     q->open();
     Thuankalishi *w = openReplacementHistory(QStringLiteral("换卡历史记录"));
     if (w)
-        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员卡更换历史记录")));
+        w->limitToLoadedRows(!frame::mayUse(QStringLiteral("会员卡更换历史记录")));
     return w;
 }
 

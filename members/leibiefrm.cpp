@@ -12,7 +12,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/radiogroup.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 #include "members/cardtypecontrols.h"
-#include "shell/childform.h"
+#include "frame/childform.h"
 
 #include <QComboBox>
 #include <QLabel>

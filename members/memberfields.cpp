@@ -4,8 +4,7 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "platform/environment.h"
-#include "shell/login.h"
-#include "shell/rights.h"
+#include "frame/session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -67,8 +66,7 @@ bool cardNumberTaken(const QString &cardNo)
 
 bool mayEditCardTypes()
 {
-    const QString no = loginform ? loginform->OperatorNo : QString();
-    return no == kAdministratorNo || operatorHoldsRight(no, QStringLiteral("会员卡类型设置"));
+    return frame::mayUse(QStringLiteral("会员卡类型设置"));
 }
 
 void makeTypedList(QComboBox *box)

@@ -8,7 +8,7 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/widgets.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

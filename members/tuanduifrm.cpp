@@ -5,8 +5,8 @@
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "shell/exportgrid.h"
-#include "shell/mainfrm.h"
+#include "frame/exportgrid.h"
+#include "frame/workspace.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,4 +100,4 @@ void Ttuandui::BitBtn1Click()
 
 void Ttuandui::BitBtn2Click() { closeForm(); }
 
-Ttuandui *openTeamView() { return MAIN->openChild<Ttuandui>(QStringLiteral("查看该会员介绍的全部会员信息")); }
+Ttuandui *openTeamView() { return frame::workspace()->openChild<Ttuandui>(QStringLiteral("查看该会员介绍的全部会员信息")); }

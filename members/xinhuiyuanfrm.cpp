@@ -19,10 +19,9 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "sales/chongzhifrm.h"
-#include "shell/exportgrid.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
-#include "shell/rights.h"
+#include "frame/exportgrid.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,9 +188,8 @@ void Txinhuiyuan::FormShow()
     };
     for (const auto &[right, control] : rightsOf)
         enable(control, false);
-    const QString no = loginform ? loginform->OperatorNo : QString();
     for (const auto &[right, control] : rightsOf)
-        enable(control, no == kAdministratorNo || operatorHoldsRight(no, right));
+        enable(control, frame::mayUse(right));
 }
 
 void Txinhuiyuan::Edit1Change()
@@ -210,8 +208,8 @@ void Txinhuiyuan::Edit1Change()
 
 void Txinhuiyuan::SpeedButton1Click()
 {
-    if (MAIN)
-        MAIN->openChild<Txinzenghuiyuan>(QStringLiteral("新增会员"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Txinzenghuiyuan>(QStringLiteral("新增会员"));
 }
 
 void Txinhuiyuan::SpeedButton2Click()
@@ -261,8 +259,8 @@ void Txinhuiyuan::SpeedButton3Click()
 
 void Txinhuiyuan::SpeedButton4Click()
 {
-    if (MAIN)
-        MAIN->openChild<Tchongzhi>(QStringLiteral("会员充值"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Tchongzhi>(QStringLiteral("会员充值"));
 }
 
 void Txinhuiyuan::SpeedButton5Click()
@@ -285,30 +283,30 @@ void Txinhuiyuan::SpeedButton8Click() { closeForm(); }
 
 void Txinhuiyuan::N11Click()
 {
-    if (MAIN)
-        MAIN->openChild<Tguashi>(QStringLiteral("会员卡挂失及取消挂失"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Tguashi>(QStringLiteral("会员卡挂失及取消挂失"));
 }
 
 void Txinhuiyuan::N1Click()
 {
-    if (MAIN)
-        MAIN->openChild<Thuanka>(QStringLiteral("会员卡更换"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Thuanka>(QStringLiteral("会员卡更换"));
 }
 
 void Txinhuiyuan::N3Click()
 {
-    if (MAIN)
-        MAIN->openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Thuiyuanchaxun>(QStringLiteral("会员信息查询"));
 }
 
 void Txinhuiyuan::N2Click()
 {
-    if (MAIN)
+    if (frame::workspace())
         openTeamView();
 }
 
 void Txinhuiyuan::N7Click()
 {
-    if (MAIN)
-        MAIN->openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Tquanbuhuiyuan>(QStringLiteral("按条件查询会员信息"));
 }

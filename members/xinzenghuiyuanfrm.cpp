@@ -14,8 +14,8 @@
 #include "platform/messagebox.h"
 #include "reports/topupreports.h"
 #include "sales/receipt.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -242,7 +242,7 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
 
 void Txinzenghuiyuan::FormShow()
 {
-    Edit13->setText(loginform ? loginform->OperatorName : QString());
+    Edit13->setText(frame::operatorName());
     ResetForm();
     BitBtn8->setEnabled(false);
     BitBtn8->setEnabled(members::mayEditCardTypes());
@@ -330,8 +330,8 @@ void Txinzenghuiyuan::BitBtn4Click() { GroupBox4->hide(); }
 
 void Txinzenghuiyuan::BitBtn8Click()
 {
-    if (MAIN)
-        MAIN->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
 }
 
 void Txinzenghuiyuan::SpeedButton1Click()
@@ -370,7 +370,7 @@ void Txinzenghuiyuan::BitBtn1Click()
     m.introducerName = Edit16->text();
     m.notes = Edit6->text();
     m.photo = Edit15->text();
-    m.operatorName = loginform ? loginform->OperatorName : QString();
+    m.operatorName = frame::operatorName();
     m.at = platform::now();
     auto refusal = ledger::NewMemberRefusal::None;
     std::optional<QString> error;

@@ -10,7 +10,7 @@
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "shell/mainfrm.h"
+#include "frame/workspace.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -252,8 +252,8 @@ void Txiugaihuiyuan::BitBtn2Click() { reject(); }
 
 void Txiugaihuiyuan::BitBtn8Click()
 {
-    if (MAIN)
-        MAIN->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
+    if (frame::workspace())
+        frame::workspace()->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
     reject();
 }
 

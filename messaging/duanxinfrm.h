@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/advstringgrid.h"
-#include "shell/childform.h"
+#include "frame/childform.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>

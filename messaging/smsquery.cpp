@@ -10,7 +10,7 @@
 #include "platform/guard.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

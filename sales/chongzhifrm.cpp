@@ -10,7 +10,7 @@
 #include "platform/messagebox.h"
 #include "reports/topupreports.h"
 #include "sales/receipt.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ void Tchongzhi::FormShow()
 {
     for (QLineEdit *e : {Edit2, Edit3, Edit8, Edit4, Edit5})
         e->clear();
-    Edit1->setText(loginform ? loginform->OperatorName : QString());
+    Edit1->setText(frame::operatorName());
     Edit2->setFocus();
 }
 
@@ -173,7 +173,7 @@ void Tchongzhi::BitBtn4Click()
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
     const QString date = data::dateText(platform::today());
     const QString time = data::timeText(platform::now().time());
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString operatorName = frame::operatorName();
     try {
         const double received = data::toNumber(Edit5->text());
         const double amount = data::toNumber(Edit4->text());

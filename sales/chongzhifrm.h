@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/childform.h"
+#include "frame/childform.h"
 
 #include <QLineEdit>
 #include <QPushButton>

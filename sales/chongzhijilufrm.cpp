@@ -4,7 +4,7 @@
 #include "members/historylist.h"
 #include "platform/dbgrideh.h"
 #include "platform/guard.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

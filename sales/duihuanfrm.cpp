@@ -21,8 +21,8 @@
 #include "ledger/docnumber.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -552,7 +552,7 @@ void Tduihuan::BitBtn1Click()
     const QString typeName = Label16->text();
     const QString memberName = Edit2->text();
     const QString mobile = Edit5->text();
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString operatorName = frame::operatorName();
     const QString sms = smsHead + QStringLiteral("具体兑换情况：会员卡号.") + card + QStringLiteral(".会员姓名.") + memberName
                         + QStringLiteral(".现有积分.") + pointsShown + QStringLiteral(".兑换积分.") + Edit13->text()
                         + QStringLiteral(".兑换礼品.") + giftText + QStringLiteral(".兑换现金.") + Edit12->text()

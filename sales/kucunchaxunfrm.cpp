@@ -6,9 +6,9 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/widgets.h"
-#include "shell/exportgrid.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/exportgrid.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +54,7 @@ QStringList giftNames() { return distinctOf(QStringLiteral("礼品名称")); }
 
 QStringList giftUnits() { return distinctOf(QStringLiteral("单位")); }
 
-void openGiftStock() { MAIN->openChild<Tkucunchaxun>(kCaption); }
+void openGiftStock() { frame::workspace()->openChild<Tkucunchaxun>(kCaption); }
 
 } // namespace sales
 
@@ -155,7 +155,7 @@ void Tkucunchaxun::BitBtn2Click()
 
 void Tkucunchaxun::BitBtn5Click()
 {
-    if (!loggedInOperatorHolds(QStringLiteral("礼品库存查询"))) {
+    if (!frame::mayUse(QStringLiteral("礼品库存查询"))) {
         platform::showError(QStringLiteral("您没有“礼品库存查询”的权限！"));
         return;
     }

@@ -6,7 +6,7 @@
 #include "data/values.h"
 #include "platform/environment.h"
 #include "platform/gridfind.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -11,7 +11,7 @@
 #include "platform/widgets.h"
 #include "sales/kucunchaxunfrm.h"
 #include "sales/shangpindanganfrm.h"
-#include "shell/login.h"
+#include "frame/session.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -148,7 +148,7 @@ void Truku::BitBtn1Click()
 void Truku::BitBtn2Click()
 {
     // The same right as the menu entry of the stock window.
-    if (!loggedInOperatorHolds(QStringLiteral("礼品库存查询"))) {
+    if (!frame::mayUse(QStringLiteral("礼品库存查询"))) {
         platform::showError(QStringLiteral("您没有“礼品库存查询”的权限！"));
         return;
     }

@@ -11,7 +11,7 @@
 #include "platform/modal.h"
 #include "sales/pinyin.h"
 #include "sales/xiugaidanganfrm.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

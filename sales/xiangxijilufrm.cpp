@@ -12,9 +12,9 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "sales/recordquery.h"
-#include "shell/exportgrid.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/exportgrid.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,7 +98,7 @@ void ReverseBill(data::Connection &c, const QString &document)
 
 } // namespace sales
 
-Txiangxijilu *openPointsJournal(const QString &caption) { return MAIN->openChild<Txiangxijilu>(caption); }
+Txiangxijilu *openPointsJournal(const QString &caption) { return frame::workspace()->openChild<Txiangxijilu>(caption); }
 
 Txiangxijilu *openPointsJournalOfCard(const QString &cardNo)
 {
@@ -109,7 +109,7 @@ Txiangxijilu *openPointsJournalOfCard(const QString &cardNo)
     q->open();
     Txiangxijilu *w = openPointsJournal(QStringLiteral("会员积分增减详细记录"));
     if (w)
-        w->limitToLoadedRows(!loggedInOperatorHolds(QStringLiteral("会员积分增减历史记录")));
+        w->limitToLoadedRows(!frame::mayUse(QStringLiteral("会员积分增减历史记录")));
     return w;
 }
 
@@ -229,7 +229,7 @@ void Txiangxijilu::SpeedButton1Click()
 
 void Txiangxijilu::SpeedButton3Click()
 {
-    if (!loginform || loginform->OperatorNo != QStringLiteral("0001")) {
+    if (!frame::isAdministrator()) {
         platform::showError(QStringLiteral("只有系统管理员有删除记录的权限！请用系统管理员身份登陆后进行本次操作！"));
         return;
     }

@@ -23,8 +23,8 @@
 #include "ledger/docnumber.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
-#include "shell/login.h"
-#include "shell/mainfrm.h"
+#include "frame/session.h"
+#include "frame/workspace.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -794,7 +794,7 @@ void Txiaofeijifen::BitBtn1Click()
     const QString mobile = Edit5->text();
     const QString introducer = Label58->text();
     const QString note = Edit12->text();
-    const QString operatorName = loginform ? loginform->OperatorName : QString();
+    const QString operatorName = frame::operatorName();
     struct Line {
         QString name, unit;
         double quantity, amount;

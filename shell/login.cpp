@@ -24,13 +24,6 @@ namespace {
 int WrongPasswordCount = 0;
 } // namespace
 
-bool loggedInOperatorHolds(const QString &right)
-{
-    if (!loginform)
-        return false;
-    return loginform->OperatorNo == kAdministratorNo || operatorHoldsRight(loginform->OperatorNo, right);
-}
-
 int Tloginform::wrongPasswordCount() { return WrongPasswordCount; }
 
 Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
@@ -91,7 +84,16 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     setFixedSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+    frame::setSession(this);
 }
+
+Tloginform::~Tloginform()
+{
+    if (frame::session() == this)
+        frame::setSession(nullptr);
+}
+
+bool Tloginform::holdsRight(const QString &name) const { return operatorHoldsRight(OperatorNo, name); }
 
 void Tloginform::showEvent(QShowEvent *event)
 {

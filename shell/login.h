@@ -1,16 +1,23 @@
 #pragma once
+#include "frame/session.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 
-// The login dialog. Its single instance lives to the end of the run: every
-// window reads the logged-in operator from it.
-class Tloginform : public QDialog {
+// The login dialog. Its single instance lives to the end of the run and is
+// the session every window reads the logged-in operator from.
+class Tloginform : public QDialog, public frame::Session {
     Q_OBJECT
 public:
     explicit Tloginform(QWidget *parent = nullptr);
+    ~Tloginform() override;
+
+    QString operatorNo() const override { return OperatorNo; }
+    QString operatorName() const override { return OperatorName; }
+    bool holdsRight(const QString &name) const override;
 
     QString OperatorNo;
     QString OperatorName;
@@ -45,5 +52,3 @@ private:
 
 extern Tloginform *loginform;
 
-// Whether the logged-in operator holds the named right ("0001" holds all).
-bool loggedInOperatorHolds(const QString &right);

@@ -103,10 +103,13 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, platform::guarded(this, &TMAIN::Timer1Timer));
+    frame::setWorkspace(this);
 }
 
 TMAIN::~TMAIN()
 {
+    if (frame::workspace() == this)
+        frame::setWorkspace(nullptr);
     if (MAIN == this)
         MAIN = nullptr;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/childform.h"
+#include "frame/workspace.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -18,8 +18,8 @@ class TMaintenance;
 class TMarqueeStatus;
 
 // The main window: a multiple-document frame with the menus, the toolbar, the
-// status bar and find-or-open of child windows.
-class TMAIN : public QMainWindow {
+// status bar and find-or-open of child windows (the workspace the windows use).
+class TMAIN : public QMainWindow, public frame::Workspace {
     Q_OBJECT
 public:
     explicit TMAIN(QWidget *parent = nullptr);
@@ -32,23 +32,9 @@ public:
 
     // Find-or-open: looks for an open child with exactly this caption, in the
     // order the children were created; brings it back and reports true.
-    bool FindChild(const QString &caption);
-    QMdiSubWindow *findChildWindow(const QString &caption) const;
-
-    // Opens a child window of class T with this caption, or brings forward the
-    // one that has it.
-    template <class T, class... Args>
-    T *openChild(const QString &caption, Args &&...args)
-    {
-        if (FindChild(caption))
-            return qobject_cast<T *>(findChildWindow(caption)->widget());
-        auto form = std::make_unique<T>(std::forward<Args>(args)...);
-        form->setWindowTitle(caption);
-        T *raw = form.get();
-        addChildForm(form.release());
-        return raw;
-    }
-    void addChildForm(TChildForm *form);
+    bool FindChild(const QString &caption) override;
+    QMdiSubWindow *findChildWindow(const QString &caption) const override;
+    void addChildForm(TChildForm *form) override;
 
     // Enables the menu entries of an operator's rights (all 31 for "0001").
     void applyRights(const QString &operatorNo);

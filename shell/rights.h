@@ -1,4 +1,6 @@
 #pragma once
+#include "frame/session.h"
+
 #include <QString>
 #include <vector>
 
@@ -15,8 +17,6 @@ const std::vector<OperatorRight> &operatorRights();
 
 // The four entries that belong to no right and are enabled for "0001" only.
 const QStringList &administratorEntries();
-
-inline const QString kAdministratorNo = QStringLiteral("0001");
 
 // Whether operator `operatorNo` holds the right named `name`: a 权限清单 row
 // with that bianhao and quanxianming and a non-empty xuhao.

@@ -2,7 +2,7 @@
 #include "platform/dbgrideh.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 #include "tests/support/testapp.h"
 
 #include <QDir>

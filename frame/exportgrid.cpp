@@ -1,4 +1,4 @@
-#include "shell/exportgrid.h"
+#include "frame/exportgrid.h"
 
 #include "data/sharedquery.h"
 #include "platform/dbgrideh.h"

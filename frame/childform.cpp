@@ -1,4 +1,4 @@
-#include "shell/childform.h"
+#include "frame/childform.h"
 
 #include "platform/guard.h"
 #include "platform/platformlook.h"
