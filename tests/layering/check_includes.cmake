@@ -13,7 +13,8 @@ set(allowed_members "${windows_may}")
 set(allowed_sales "${windows_may}")
 set(allowed_messaging "${windows_may}")
 set(allowed_shell "${windows_may}")
-set(allowed_tools "data;platform/error.h;platform/gridsource.h")
+# makeshop writes the benchmark shop with the benchmarks' own generator.
+set(allowed_tools "data;platform/error.h;platform/gridsource.h;bench/shopdata.h")
 
 set(failures "")
 foreach(folder platform data ledger reports frame members sales messaging shell tools)
