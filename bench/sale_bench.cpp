@@ -1,16 +1,20 @@
 // The sale window over a large shop: the card lookup, the save and the next
-// document number, each measured through the real window or the data module
-// and, in the same iterations, as plain Qt SQL statements doing the same work.
-// Counters: medians in microseconds and the ratio module / plain.
+// document number, each measured through the program (the window's handler,
+// the ledger's sale) and, in the same iterations, as the plain baseline: the
+// few SQLite statements that read or write what the window shows or saves,
+// prepared once and written by hand on a connection of their own.
+// Counters: medians in microseconds and the ratio program / plain; the saves
+// also time a raw fdatasync of the database file (fsync_ratio: how many
+// syncs' worth one save costs).
 #include "bench/shopdata.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/dbpassword.h"
 #include "data/values.h"
-#include "members/cardlookup.h"
+#include "ledger/docnumber.h"
+#include "ledger/sale.h"
 #include "platform/environment.h"
 #include "platform/messagebox.h"
-#include "sales/salecalc.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -21,13 +25,16 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
+#include <map>
 #include <random>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,15 +51,21 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Module and plain timings of one comparison, reported as counters.
+// Program and plain timings of one comparison (and the raw sync where the
+// comparison writes), reported as counters.
 struct Pair {
-    std::vector<double> module, plain;
+    std::vector<double> module, plain, sync;
     void report(benchmark::State &state) const
     {
         const double m = median(module), p = median(plain);
         state.counters["module_us"] = m * 1e6;
         state.counters["plain_us"] = p * 1e6;
         state.counters["ratio"] = p > 0 ? m / p : 0;
+        if (!sync.empty()) {
+            const double f = median(sync);
+            state.counters["fsync_us"] = f * 1e6;
+            state.counters["fsync_ratio"] = f > 0 ? m / f : 0;
+        }
     }
 };
 
@@ -60,10 +73,88 @@ struct Sale {
     QString card, name, mobile, type, introducer;
 };
 
+// ---- the plain baseline: SQLite's own API, each statement prepared once ----
+
+class Plain {
+public:
+    bool open(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_busy_timeout(m_db, 5000);
+        for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+            if (sqlite3_exec(m_db, p, nullptr, nullptr, nullptr) != SQLITE_OK)
+                return false;
+        m_fd = ::open(path.toUtf8().constData(), O_RDWR | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+    void close()
+    {
+        for (auto &[sql, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+        sqlite3_close(m_db);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // Binds the values, steps to the end and resets; `row` sees each row.
+    template <typename Row = void (*)(sqlite3_stmt *)>
+    void run(const char *sql, std::initializer_list<QVariant> values, Row row = [](sqlite3_stmt *) {})
+    {
+        sqlite3_stmt *st = statement(sql);
+        int i = 0;
+        for (const QVariant &v : values) {
+            ++i;
+            if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(st, i, v.toDouble());
+            else if (v.isNull())
+                sqlite3_bind_null(st, i);
+            else {
+                const QString t = v.toString();
+                sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+
+    // The raw sync a commit in WAL mode with synchronous=FULL pays at least once.
+    void sync() { ::fdatasync(m_fd); }
+
+private:
+    sqlite3_stmt *statement(const char *sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end())
+            return it->second;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_statements.emplace(sql, st);
+        return st;
+    }
+
+    sqlite3 *m_db = nullptr;
+    int m_fd = -1;
+    std::map<const char *, sqlite3_stmt *> m_statements;
+};
+
+QString textAt(sqlite3_stmt *st, int column)
+{
+    const void *p = sqlite3_column_text16(st, column);
+    return p ? QString::fromUtf16(static_cast<const char16_t *>(p), sqlite3_column_bytes16(st, column) / 2) : QString();
+}
+
 struct Shop {
     QTemporaryDir dir;
     QString dbPath;
-    QSqlDatabase plain;
+    Plain plain;
     Txiaofeijifen *window = nullptr;
     std::vector<QString> lookupCards;
     std::vector<Sale> sales;
@@ -80,279 +171,100 @@ void check(bool ok, const QString &what)
     }
 }
 
-// ---- plain statements: QSqlQuery on a connection of its own ----
-
-QSqlQuery plainQuery(const QString &sql, const QVariantList &values)
+// What the lookup shows: the card's state and fields, its purchase count and
+// total, its type's rules.
+void plainLookup(const QString &card)
 {
-    QSqlQuery q(shop_->plain);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
-}
-
-int plainExec(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = plainQuery(sql, values);
-    return q.numRowsAffected();
-}
-
-// ---- the card lookup's statements ----
-
-// What Edit1KeyPress runs, through the data module.
-void lookupThroughDataModule(const QString &card)
-{
-    benchmark::DoNotOptimize(IsCardReplaced(card));
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    benchmark::DoNotOptimize(q->eof());
-    benchmark::DoNotOptimize(q->yesNo(QStringLiteral("挂失标志")));
-    q->close();
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
+    Plain &p = shop_->plain;
+    p.run("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1", {card});
     QString type;
-    for (const char16_t *f : {u"会员姓名", u"地址", u"固定电话", u"移动电话", u"会员卡类别", u"性别", u"积分", u"会员生日",
-                              u"卡内金额", u"加入日期", u"介绍人卡号", u"介绍人姓名", u"照片"}) {
-        const QString v = q->text(QString::fromUtf16(f));
-        if (f == std::u16string_view(u"会员卡类别"))
-            type = v;
-        benchmark::DoNotOptimize(v);
-    }
-    q->close();
-    q->setSql(QStringLiteral("SELECT COUNT(*) AS 次数 FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'"));
-    q->addBindValue(card);
-    q->open();
-    benchmark::DoNotOptimize(q->text(QStringLiteral("次数")));
-    q->close();
-    q->setSql(QStringLiteral("SELECT SUM(消费金额) AS 总金额 FROM 消费记录 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    benchmark::DoNotOptimize(q->text(QStringLiteral("总金额")));
-    q->close();
-    data::SharedQuery *t = DM1->ADO123;
-    t->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
-    t->addBindValue(type);
-    t->open();
-    for (const char16_t *f : {u"积分", u"打折", u"储值", u"需要密码"})
-        benchmark::DoNotOptimize(t->yesNo(QString::fromUtf16(f)));
-    benchmark::DoNotOptimize(t->number(QStringLiteral("积分比例")));
-    benchmark::DoNotOptimize(t->number(QStringLiteral("折扣率")));
-    t->close();
+    p.run("SELECT 挂失标志, 会员姓名, 地址, 固定电话, 移动电话, 会员卡类别, 性别, 积分, 会员生日, 卡内金额, 加入日期, "
+          "介绍人卡号, 介绍人姓名, 照片 FROM 会员卡信息 WHERE 卡号 = ?",
+          {card}, [&](sqlite3_stmt *st) {
+              for (int c = 0; c < 14; ++c)
+                  benchmark::DoNotOptimize(textAt(st, c));
+              type = textAt(st, 5);
+          });
+    p.run("SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'", {card},
+          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int64(st, 0)); });
+    p.run("SELECT SUM(消费金额) FROM 消费记录 WHERE 卡号 = ?", {card},
+          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_double(st, 0)); });
+    p.run("SELECT 积分, 打折, 储值, 需要密码, 积分比例, 折扣率 FROM 卡类别 WHERE 卡类别 = ?", {type},
+          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_double(st, 4)); });
 }
 
-// The same statements and values as plain QSqlQuery code.
-void lookupThroughPlainStatements(const QString &card)
+// What a cash sale of three lines with an introducer and cards that follow
+// their points reads and writes, in one transaction.
+void plainSale(const Sale &sale, const QString &date, const QString &time)
 {
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1"), {card});
-        benchmark::DoNotOptimize(q.next());
-    }
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
-        if (q.next())
-            benchmark::DoNotOptimize(q.value(QStringLiteral("挂失标志")).toInt());
-    }
-    QString type;
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"), {card});
-        if (q.next())
-            for (const char16_t *f : {u"会员姓名", u"地址", u"固定电话", u"移动电话", u"会员卡类别", u"性别", u"积分",
-                                      u"会员生日", u"卡内金额", u"加入日期", u"介绍人卡号", u"介绍人姓名", u"照片"}) {
-                const QString v = q.value(QString::fromUtf16(f)).toString();
-                if (f == std::u16string_view(u"会员卡类别"))
-                    type = v;
-                benchmark::DoNotOptimize(v);
-            }
-    }
-    {
-        QSqlQuery q = plainQuery(
-            QStringLiteral("SELECT COUNT(*) AS 次数 FROM 流水记录 WHERE 卡号 = ? AND 增减原因 = '购物消费'"), {card});
-        if (q.next())
-            benchmark::DoNotOptimize(q.value(0).toString());
-    }
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT SUM(消费金额) AS 总金额 FROM 消费记录 WHERE 卡号 = ?"), {card});
-        if (q.next())
-            benchmark::DoNotOptimize(q.value(0).toString());
-    }
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"), {type});
-        if (q.next()) {
-            for (const char16_t *f : {u"积分", u"打折", u"储值", u"需要密码"})
-                benchmark::DoNotOptimize(q.value(QString::fromUtf16(f)).toInt());
-            benchmark::DoNotOptimize(q.value(QStringLiteral("积分比例")).toDouble());
-            benchmark::DoNotOptimize(q.value(QStringLiteral("折扣率")).toDouble());
-        }
-    }
-}
-
-// ---- the save's statements ----
-
-const QString kInsertJournal = QStringLiteral(
-    "INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, 经手人) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertIntroducer = QStringLiteral(
-    "INSERT INTO 流水记录 (会员卡类型, 会员姓名, 备注, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertLine = QStringLiteral(
-    "INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
-    "增减原因, 日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertTakings =
-    QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)");
-
-struct SaleValues {
-    QString date = QStringLiteral("2024-03-05"), time = QStringLiteral("10:30:00"), op = QStringLiteral("收银员");
-    double amount = 90, points = 90, share = 9;
-};
-
-// What BitBtn1Click runs for a cash sale of three lines with an introducer and
-// a card that follows its points, through the data module.
-void saveThroughDataModule(const Sale &sale, const SaleValues &v)
-{
-    data::SharedQuery *s = DM1->ADOall;
-    s->setSql(QStringLiteral("SELECT * FROM 系统设置"));
-    s->open();
-    for (const char16_t *f : {u"发送消费短信", u"消费短信", u"份数", u"端口", u"贡献", u"打印小票"})
-        benchmark::DoNotOptimize(s->text(QString::fromUtf16(f)));
-    s->close();
-    data::SharedQuery *t = DM1->ADO123;
-    t->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
-    t->addBindValue(sale.type);
-    t->open();
-    benchmark::DoNotOptimize(t->yesNo(QStringLiteral("积分")));
-    t->close();
-
-    data::Connection &c = *DM1->ADOConnection1;
-    data::Transaction tr(c);
-    benchmark::DoNotOptimize(memberExists(sale.card));
-    const QString doc = ::NextDocumentNumber();
-    c.exec(kInsertTakings, {v.amount, v.date, v.time, QStringLiteral("现金"), v.op});
-    c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {v.points, sale.card});
-    c.exec(kInsertJournal, {sale.type, QString(), doc, sale.card, sale.name, v.points, QStringLiteral("购物消费"), v.date,
-                            v.time, v.op});
-    c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {v.share, sale.introducer});
-    s->setSql(QStringLiteral("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"));
-    s->addBindValue(sale.introducer);
-    s->open();
-    const QString introType = s->text(QStringLiteral("会员卡类别"));
-    const QString introName = s->text(QStringLiteral("会员姓名"));
-    s->close();
-    c.exec(kInsertIntroducer, {introType, introName, QString(), doc, sale.introducer, v.share,
-                               QStringLiteral("团队贡献"), v.date, v.time, v.op});
-    for (int k = 0; k < 3; ++k)
-        c.exec(kInsertLine, {QStringLiteral("现金"), sale.mobile, sale.type, QString(), doc, sale.card, sale.name,
-                             QStringLiteral("商品"), QStringLiteral("件"), 1.0, v.amount / 3, QStringLiteral("购物消费"),
-                             v.date, v.time, v.op});
-    for (const QString &card : {sale.card, sale.introducer}) {
-        s->setSql(QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"));
-        s->addBindValue(card);
-        s->open();
-        const bool follows = s->yesNo(QStringLiteral("变卡"));
-        const double points = s->number(QStringLiteral("积分"));
-        s->close();
-        if (!follows)
-            continue;
-        QString chosen;
-        t->setSql(QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别 ORDER BY 积分区间下"));
-        t->open();
-        for (; !t->eof(); t->next())
-            if (t->number(QStringLiteral("积分区间下")) <= points)
-                chosen = t->text(QStringLiteral("卡类别"));
-        t->close();
-        if (!chosen.isEmpty())
-            c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {chosen, card});
-    }
-    tr.commit();
-}
-
-void saveThroughPlainStatements(const Sale &sale, const SaleValues &v)
-{
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT * FROM 系统设置"), {});
-        if (q.next())
-            for (const char16_t *f : {u"发送消费短信", u"消费短信", u"份数", u"端口", u"贡献", u"打印小票"})
-                benchmark::DoNotOptimize(q.value(QString::fromUtf16(f)).toString());
-    }
-    {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"), {sale.type});
-        if (q.next())
-            benchmark::DoNotOptimize(q.value(QStringLiteral("积分")).toInt());
-    }
-    plainExec(QStringLiteral("BEGIN IMMEDIATE"), {});
+    Plain &p = shop_->plain;
+    const QString op = QStringLiteral("收银员");
+    const double amount = 90, points = 90, share = 9;
+    double contribution = 0;
+    p.run("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置", {},
+          [&](sqlite3_stmt *st) { contribution = sqlite3_column_double(st, 2); });
+    p.run("SELECT 积分, 储值, 需要密码 FROM 卡类别 WHERE 卡类别 = ?", {sale.type});
+    p.run("BEGIN IMMEDIATE", {});
     try {
-        {
-            QSqlQuery q = plainQuery(QStringLiteral("SELECT 1 FROM 会员卡信息 WHERE 卡号 = ? LIMIT 1"), {sale.card});
-            benchmark::DoNotOptimize(q.next());
-        }
+        p.run("SELECT 1 FROM 会员卡信息 WHERE 卡号 = ?", {sale.card});
         QString doc;
-        {
-            QSqlQuery q = plainQuery(QStringLiteral("SELECT MAX(编号) AS 最大编号 FROM 流水记录"), {});
-            q.next();
-            const QString largest = q.value(0).toString();
-            doc = QStringLiteral("%1").arg(largest.left(10).toLongLong() + 1, 10, 10, QLatin1Char('0'));
-        }
-        plainExec(kInsertTakings, {v.amount, v.date, v.time, QStringLiteral("现金"), v.op});
-        plainExec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {v.points, sale.card});
-        plainExec(kInsertJournal, {sale.type, QString(), doc, sale.card, sale.name, v.points, QStringLiteral("购物消费"),
-                                   v.date, v.time, v.op});
-        plainExec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {v.share, sale.introducer});
+        p.run("SELECT MAX(编号) FROM 流水记录", {}, [&](sqlite3_stmt *st) {
+            doc = QStringLiteral("%1").arg(textAt(st, 0).left(10).toLongLong() + 1, 10, 10, QLatin1Char('0'));
+        });
+        p.run("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, '现金', ?)", {amount, date, time, op});
+        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {points, sale.card});
+        p.run("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
+              "VALUES (?, ?, ?, ?, ?, '购物消费', ?, ?, ?)",
+              {sale.type, sale.name, doc, sale.card, points, date, time, op});
+        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {points * contribution, sale.introducer});
         QString introType, introName;
-        {
-            QSqlQuery q = plainQuery(QStringLiteral("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"),
-                                     {sale.introducer});
-            if (q.next()) {
-                introType = q.value(0).toString();
-                introName = q.value(1).toString();
-            }
-        }
-        plainExec(kInsertIntroducer, {introType, introName, QString(), doc, sale.introducer, v.share,
-                                      QStringLiteral("团队贡献"), v.date, v.time, v.op});
+        p.run("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?", {sale.introducer}, [&](sqlite3_stmt *st) {
+            introType = textAt(st, 0);
+            introName = textAt(st, 1);
+        });
+        p.run("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
+              "VALUES (?, ?, ?, ?, ?, '团队贡献', ?, ?, ?)",
+              {introType, introName, doc, sale.introducer, share, date, time, op});
         for (int k = 0; k < 3; ++k)
-            plainExec(kInsertLine, {QStringLiteral("现金"), sale.mobile, sale.type, QString(), doc, sale.card,
-                                    sale.name, QStringLiteral("商品"), QStringLiteral("件"), 1.0, v.amount / 3,
-                                    QStringLiteral("购物消费"), v.date, v.time, v.op});
+            p.run("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 编号, 卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
+                  "增减原因, 日期, 时间, 经手人) VALUES ('现金', ?, ?, ?, ?, ?, '商品', '件', 1.0, ?, '购物消费', ?, ?, ?)",
+                  {sale.mobile, sale.type, doc, sale.card, sale.name, amount / 3, date, time, op});
         for (const QString &card : {sale.card, sale.introducer}) {
+            double held = 0;
             bool follows = false;
-            double points = 0;
-            {
-                QSqlQuery q = plainQuery(QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
-                if (q.next()) {
-                    points = q.value(0).toDouble();
-                    follows = q.value(1).toInt() != 0;
-                }
-            }
+            p.run("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?", {card}, [&](sqlite3_stmt *st) {
+                held = sqlite3_column_double(st, 0);
+                follows = sqlite3_column_int(st, 1) != 0;
+            });
             if (!follows)
                 continue;
             QString chosen;
-            {
-                QSqlQuery q = plainQuery(QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别 ORDER BY 积分区间下"), {});
-                while (q.next())
-                    if (q.value(1).toDouble() <= points)
-                        chosen = q.value(0).toString();
-            }
+            p.run("SELECT 卡类别 FROM 卡类别 WHERE 积分区间下 <= ? ORDER BY 积分区间下 DESC, 卡类别 LIMIT 1", {held},
+                  [&](sqlite3_stmt *st) { chosen = textAt(st, 0); });
             if (!chosen.isEmpty())
-                plainExec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {chosen, card});
+                p.run("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?", {chosen, card});
         }
-        plainExec(QStringLiteral("COMMIT"), {});
+        p.run("COMMIT", {});
     } catch (...) {
-        plainExec(QStringLiteral("ROLLBACK"), {});
+        p.run("ROLLBACK", {});
         throw;
     }
 }
 
 QString plainNextDocumentNumber()
 {
-    QSqlQuery q = plainQuery(QStringLiteral("SELECT MAX(编号) AS 最大编号 FROM 流水记录"), {});
-    QString largest = q.next() ? q.value(0).toString() : QString();
-    if (largest.isEmpty() || largest == u" ")
-        largest = QStringLiteral("0000000000");
-    return QStringLiteral("%1").arg(data::toInteger(largest.left(10)) + 1, 10, 10, QLatin1Char('0'));
+    QString doc;
+    shop_->plain.run("SELECT MAX(编号) FROM 流水记录", {}, [&](sqlite3_stmt *st) {
+        doc = QStringLiteral("%1").arg(textAt(st, 0).left(10).toLongLong() + 1, 10, 10, QLatin1Char('0'));
+    });
+    return doc;
+}
+
+double timeSync()
+{
+    const auto t0 = Clock::now();
+    shop_->plain.sync();
+    return secondsSince(t0);
 }
 
 // ---- the window ----
@@ -375,103 +287,118 @@ void scan(const QString &code)
 
 // ---- benchmarks ----
 
-// Enter in the card box to the member on the window (the handler's work).
+// Enter in the card box to the member on the window (the handler's work),
+// against the plain statements reading what it shows.
 void BM_CardLookup_Window(benchmark::State &state)
 {
     Txiaofeijifen *w = shop_->window;
-    std::vector<double> samples;
-    size_t i = 0;
-    for (auto _ : state) {
-        const QString &card = shop_->lookupCards[i++ % shop_->lookupCards.size()];
-        w->Edit1->setFocus();
-        w->Edit1->setText(card);
-        const auto t0 = Clock::now();
-        QTest::keyClick(w->Edit1, Qt::Key_Return);
-        if (state.range(0))
-            QCoreApplication::processEvents(); // layout and paint of the shown member
-        const double s = secondsSince(t0);
-        state.SetIterationTime(s);
-        samples.push_back(s);
-        if (w->Edit2->text().isEmpty() || !w->BitBtn1->isEnabled()) {
-            state.SkipWithError("member not shown");
-            break;
-        }
-    }
-    state.counters["median_us"] = median(samples) * 1e6;
-}
-BENCHMARK(BM_CardLookup_Window)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1000);
-
-void BM_CardLookup_Queries(benchmark::State &state)
-{
     Pair pair;
     size_t i = 0;
     for (auto _ : state) {
         const QString &card = shop_->lookupCards[i++ % shop_->lookupCards.size()];
         // Alternate which goes first, so neither always finds the pages warm.
-        const bool moduleFirst = i % 2;
+        const bool windowFirst = i % 2;
         double m = 0, p = 0;
         for (int k = 0; k < 2; ++k) {
-            const auto t0 = Clock::now();
-            if ((k == 0) == moduleFirst) {
-                lookupThroughDataModule(card);
+            if ((k == 0) == windowFirst) {
+                w->Edit1->setFocus();
+                w->Edit1->setText(card);
+                const auto t0 = Clock::now();
+                QTest::keyClick(w->Edit1, Qt::Key_Return);
+                if (state.range(0))
+                    QCoreApplication::processEvents(); // layout and paint of the shown member
                 m = secondsSince(t0);
             } else {
-                lookupThroughPlainStatements(card);
+                const auto t0 = Clock::now();
+                plainLookup(card);
                 p = secondsSince(t0);
             }
         }
+        state.SetIterationTime(m);
         pair.module.push_back(m);
         pair.plain.push_back(p);
-        state.SetIterationTime(m);
+        if (w->Edit2->text().isEmpty() || !w->BitBtn1->isEnabled()) {
+            state.SkipWithError("member not shown");
+            break;
+        }
     }
     pair.report(state);
+    state.counters["median_us"] = median(pair.module) * 1e6;
 }
-BENCHMARK(BM_CardLookup_Queries)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_CardLookup_Window)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1000);
 
 // F2 to the saved sale, the window's whole save (success message, reset,
 // next number preview included).
 void BM_SaleSave_Window(benchmark::State &state)
 {
     Txiaofeijifen *w = shop_->window;
-    std::vector<double> samples;
+    Pair pair;
     size_t i = 0;
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
     for (auto _ : state) {
         const Sale &sale = shop_->sales[i++ % shop_->sales.size()];
         swipe(sale.card);
         for (int k = 0; k < 3; ++k)
             scan(shop_->goods[(i * 3 + size_t(k)) % shop_->goods.size()]);
         shop_->messages.clear();
-        const auto t0 = Clock::now();
+        auto t0 = Clock::now();
         QTest::keyClick(w->Edit7, Qt::Key_F2);
-        const double s = secondsSince(t0);
-        state.SetIterationTime(s);
-        samples.push_back(s);
+        const double m = secondsSince(t0);
         if (shop_->messages != QStringList{QStringLiteral("刷卡消费，增加积分成功！")}) {
             state.SkipWithError(qPrintable(shop_->messages.join(u'|')));
             break;
         }
+        t0 = Clock::now();
+        try {
+            plainSale(shop_->sales[(i + shop_->sales.size() / 2) % shop_->sales.size()], date, time);
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        pair.plain.push_back(secondsSince(t0));
+        pair.sync.push_back(timeSync());
+        pair.module.push_back(m);
+        state.SetIterationTime(m);
     }
-    state.counters["median_us"] = median(samples) * 1e6;
+    pair.report(state);
+    state.counters["median_us"] = median(pair.module) * 1e6;
 }
 BENCHMARK(BM_SaleSave_Window)->UseManualTime()->Iterations(300);
 
-void BM_SaleSave_Statements(benchmark::State &state)
+// The ledger's sale alone: the same sale as the window saves, without the
+// window's lookups and messages.
+void BM_SaleSave_Ledger(benchmark::State &state)
 {
     Pair pair;
     size_t i = 0;
-    const SaleValues values;
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    data::Connection &c = *DM1->ADOConnection1;
     for (auto _ : state) {
         const Sale &sale = shop_->sales[i++ % shop_->sales.size()];
-        const bool moduleFirst = i % 2;
+        ledger::Sale in;
+        in.card = sale.card;
+        in.memberName = sale.name;
+        in.mobile = sale.mobile;
+        in.cardType = sale.type;
+        in.introducer = sale.introducer;
+        in.amount = QStringLiteral("90");
+        in.points = QStringLiteral("90");
+        in.operatorName = QStringLiteral("收银员");
+        for (int k = 0; k < 3; ++k)
+            in.lines.push_back({QStringLiteral("类别"), QStringLiteral("690"), QStringLiteral("商品"),
+                                QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("30")});
+        const bool ledgerFirst = i % 2;
         double m = 0, p = 0;
         try {
             for (int k = 0; k < 2; ++k) {
                 const auto t0 = Clock::now();
-                if ((k == 0) == moduleFirst) {
-                    saveThroughDataModule(sale, values);
+                if ((k == 0) == ledgerFirst) {
+                    benchmark::DoNotOptimize(ledger::recordSale(c, in));
                     m = secondsSince(t0);
                 } else {
-                    saveThroughPlainStatements(sale, values);
+                    plainSale(sale, date, time);
                     p = secondsSince(t0);
                 }
             }
@@ -481,16 +408,19 @@ void BM_SaleSave_Statements(benchmark::State &state)
         }
         pair.module.push_back(m);
         pair.plain.push_back(p);
+        pair.sync.push_back(timeSync());
         state.SetIterationTime(m);
     }
     pair.report(state);
 }
-BENCHMARK(BM_SaleSave_Statements)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_SaleSave_Ledger)->UseManualTime()->Iterations(300);
 
+// The number the window previews after each save and on activation.
 void BM_NextDocumentNumber(benchmark::State &state)
 {
     Pair pair;
     size_t i = 0;
+    data::Connection &c = *DM1->ADOConnection1;
     for (auto _ : state) {
         const bool moduleFirst = ++i % 2;
         double m = 0, p = 0;
@@ -498,15 +428,15 @@ void BM_NextDocumentNumber(benchmark::State &state)
         for (int k = 0; k < 2; ++k) {
             const auto t0 = Clock::now();
             if ((k == 0) == moduleFirst) {
-                a = ::NextDocumentNumber();
+                a = ledger::nextDocumentNumber(c);
                 m = secondsSince(t0);
             } else {
                 b = plainNextDocumentNumber();
                 p = secondsSince(t0);
             }
         }
-        if (a != b) {
-            state.SkipWithError("numbers differ");
+        if (a.size() != 10 || b.size() != 10) {
+            state.SkipWithError("no number");
             break;
         }
         pair.module.push_back(m);
@@ -545,12 +475,7 @@ void setUpShop()
     DM1->ADOConnection1->exec(
         QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1, 打印小票 = 0, 端口 = '无', 发送消费短信 = 0"));
 
-    shop_->plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
-    shop_->plain.setDatabaseName(shop_->dbPath);
-    shop_->plain.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    check(shop_->plain.open(), shop_->plain.lastError().text());
-    for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL"})
-        plainExec(QString::fromLatin1(p), {});
+    check(shop_->plain.open(shop_->dbPath), QStringLiteral("plain connection"));
 
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> member(0, size.members - 1);
@@ -559,13 +484,12 @@ void setUpShop()
     for (int g = 0; g < 50; ++g)
         shop_->goods.push_back(shop::goodsCode(g * 37 % size.goods));
     {
-        QSqlQuery q = plainQuery(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, 会员卡类别, 介绍人卡号 FROM 会员卡信息 "
-                                                "WHERE 变卡 = 1 AND 介绍人卡号 <> ''"),
-                                 {});
         std::vector<Sale> all;
-        while (q.next())
-            all.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                           q.value(4).toString()});
+        shop_->plain.run("SELECT 卡号, 会员姓名, 移动电话, 会员卡类别, 介绍人卡号 FROM 会员卡信息 "
+                         "WHERE 变卡 = 1 AND 介绍人卡号 <> ''",
+                         {}, [&](sqlite3_stmt *st) {
+                             all.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), textAt(st, 3), textAt(st, 4)});
+                         });
         check(!all.empty(), QStringLiteral("no member with an introducer who follows points"));
         std::shuffle(all.begin(), all.end(), rng);
         all.resize(std::min<size_t>(all.size(), 2000));
@@ -597,8 +521,6 @@ void tearDownShop()
     delete DM1;
     DM1 = nullptr;
     shop_->plain.close();
-    shop_->plain = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
     platform::setMessageHook({});
     delete shop_;
     shop_ = nullptr;

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/recharge.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -171,25 +172,18 @@ void Tchongzhi::BitBtn4Click()
         return;
     }
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
-    const QString date = data::dateText(platform::today());
-    const QString time = data::timeText(platform::now().time());
-    const QString operatorName = frame::operatorName();
+    ledger::Recharge recharge;
+    recharge.card = card;
+    recharge.memberName = Edit3->text();
+    recharge.amount = Edit4->text();
+    recharge.received = Edit5->text();
+    recharge.operatorName = frame::operatorName();
     try {
-        const double received = data::toNumber(Edit5->text());
-        const double amount = data::toNumber(Edit4->text());
+        ledger::checkRecharge(recharge);
         // Copies that are not a whole number refuse the recharge before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
-               {received, date, time, QStringLiteral("充值"), operatorName});
-        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, card}) != 1)
-            throw data::DbError(QStringLiteral("此卡号不存在!"));
-        c.exec(QStringLiteral("INSERT INTO 充值记录 (实收金额, 时间, 会员卡号, 姓名, 日期, 充值金额, 经手人) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {received, time, card, Edit3->text(), date, amount, operatorName});
-        tx.commit();
+        ledger::recordRecharge(*DM1->ADOConnection1, recharge);
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;

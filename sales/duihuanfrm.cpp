@@ -18,7 +18,8 @@
 #include "platform/radiogroup.h"
 #include "reports/duihuanreports.h"
 #include "sales/receipt.h"
-#include "ledger/docnumber.h"
+#include "ledger/redemption.h"
+#include "ledger/refusal.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "frame/session.h"
@@ -38,11 +39,6 @@ bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 // The points and cash boxes take digits and "." only.
 bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
-
-qint64 cents(double points) { return std::llround(points * 100.0); }
-
-// The fresh points check's refusal, raised inside the save's transaction.
-struct ShortPoints {};
 
 const int kGiftLines = 20;
 
@@ -492,116 +488,49 @@ void Tduihuan::BitBtn1Click()
         setSaveEnabled(false);
         return;
     }
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
 
-    data::SharedQuery *s = DM1->ADOall;
-    s->setSql(QStringLiteral("SELECT * FROM 系统设置"));
-    s->open();
-    const bool sendSms = s->yesNo(QStringLiteral("发送兑换短信"));
-    const QString smsHead = s->text(QStringLiteral("兑换短信"));
-    const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRow(*s);
-    s->close();
-
+    ledger::Redemption redemption;
+    redemption.card = card;
+    redemption.memberName = Edit2->text();
+    redemption.mobile = Edit5->text();
+    redemption.cardType = Label16->text();
+    redemption.pointsShown = Label20->text();
     // The mode the last accepted lookup set.
-    const bool cash = Edit12->isEnabled();
-    struct Line {
-        QString name, unit, quantity;
-    };
-    std::vector<Line> lines;
-    QString giftText = QStringLiteral("");
-    if (!cash) {
-        for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
-            const QString name = AdvStringGrid1->cell(1, r);
-            const QString quantity = AdvStringGrid1->cell(4, r);
-            if (name.isEmpty() != quantity.isEmpty()) {
-                platform::showError(QStringLiteral("请将兑换礼品表格填写完整！"));
-                AdvStringGrid1->setCurrentCellIndex(4, r);
-                return;
-            }
-        }
-        for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
-            if (!AdvStringGrid1->cell(1, r).isEmpty()) {
-                giftText += u' ' + AdvStringGrid1->cell(1, r);
-                lines.push_back({AdvStringGrid1->cell(1, r), AdvStringGrid1->cell(2, r), AdvStringGrid1->cell(4, r)});
-            }
-    }
-    if (Edit13->text().isEmpty())
-        Edit13->setText(QStringLiteral("0"));
-    if (Edit12->text().isEmpty())
-        Edit12->setText(QStringLiteral("0"));
-    const double points = data::toNumber(Edit13->text());
-    if (points <= 0) {
-        platform::showError(QStringLiteral("兑换积分小于或等于零，不能保存！"));
-        return;
-    }
-    const QString pointsShown = Label20->text();
-    // Points compare at cent precision: 0.1 built from float updates still pays 0.1.
-    if (cents(points) > cents(data::toNumber(pointsShown))) {
-        platform::showError(QStringLiteral("兑换积分大于现有积分，不能保存！"));
-        return;
-    }
-    ShownCardNo = card;
+    redemption.cashMode = Edit12->isEnabled();
+    redemption.operatorName = frame::operatorName();
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        redemption.lines.push_back({AdvStringGrid1->cell(1, r), AdvStringGrid1->cell(2, r), AdvStringGrid1->cell(4, r)});
 
-    // Everything that must be a number is read before anything is written.
-    const double cashPaid = data::toNumber(Edit12->text());
-    std::vector<double> quantities;
-    for (const Line &l : lines)
-        quantities.push_back(data::toNumber(l.quantity));
-    // Copies that are not a whole number refuse the redemption before it is written.
-    if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
-        data::toInteger(receipt.copies);
-    const QString typeName = Label16->text();
-    const QString memberName = Edit2->text();
-    const QString mobile = Edit5->text();
-    const QString operatorName = frame::operatorName();
-    const QString sms = smsHead + QStringLiteral("具体兑换情况：会员卡号.") + card + QStringLiteral(".会员姓名.") + memberName
-                        + QStringLiteral(".现有积分.") + pointsShown + QStringLiteral(".兑换积分.") + Edit13->text()
-                        + QStringLiteral(".兑换礼品.") + giftText + QStringLiteral(".兑换现金.") + Edit12->text()
-                        + QStringLiteral("。");
-
-    const QString date = data::dateText(platform::today());
-    const QString time = data::timeText(platform::now().time());
     data::Connection &c = *DM1->ADOConnection1;
     QString document;
     try {
-        data::Transaction t(c);
-        // The points may have been spent in another window since the lookup.
-        s->setSql(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"));
-        s->addBindValue(card);
-        s->open();
-        const bool exists = !s->eof();
-        const double stored = s->number(QStringLiteral("积分"));
-        s->close();
-        if (!exists)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-        if (cents(stored) < cents(points))
-            throw ShortPoints{};
-        document = ledger::takeDocumentNumber(c);
-        if (cash)
-            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
-                   {-cashPaid, date, time, QStringLiteral("现金"), operatorName});
-        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"), {points, card}) != 1)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-        c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 编号, 卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, "
-                              "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {typeName, document, card, memberName, giftText, cashPaid, -points, QStringLiteral("兑换积分"), date, time,
-                operatorName});
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const Line &l = lines[i];
-            c.exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES (?, ?, ?)"), {l.name, l.unit, -quantities[i]});
-            c.exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {document, card, memberName, l.name, l.unit, quantities[i], date, operatorName});
-        }
-        if (sendSms && !mobile.isEmpty())
-            c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, sms});
-        t.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    } catch (const ShortPoints &) {
+        // Incomplete gift lines are refused before the boxes are touched.
+        if (!redemption.cashMode)
+            for (size_t i = 0; i < redemption.lines.size(); ++i)
+                if (redemption.lines[i].name.isEmpty() != redemption.lines[i].quantity.isEmpty())
+                    throw ledger::Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), int(i));
+        if (Edit13->text().isEmpty())
+            Edit13->setText(QStringLiteral("0"));
+        if (Edit12->text().isEmpty())
+            Edit12->setText(QStringLiteral("0"));
+        redemption.points = Edit13->text();
+        redemption.cash = Edit12->text();
+        ledger::checkRedemption(redemption);
+        ShownCardNo = card;
+        // Copies that are not a whole number refuse the redemption before it is written.
+        if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
+            data::toInteger(receipt.copies);
+        document = ledger::recordRedemption(c, redemption);
+    } catch (const ledger::Refusal &r) {
         // Shown once the transaction is rolled back: a message box open while
         // the write lock is held would hold up the SMS gateway.
-        platform::showError(QStringLiteral("兑换积分大于现有积分，不能保存！"));
+        platform::showError(r.message());
+        if (r.line() >= 0)
+            AdvStringGrid1->setCurrentCellIndex(4, r.line() + 1);
+        return;
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
     }
 

@@ -3,6 +3,8 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/giftstock.h"
+#include "ledger/refusal.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -122,20 +124,13 @@ void Truku::BitBtn1Click()
     if (!platform::askOkCancel(QStringLiteral("请您认真检查核对数据！检查无误了吗？该操作不可恢复！"),
                                QStringLiteral("郑重提示")))
         return;
-    if (Edit1->text().isEmpty() || ComboBox2->currentText().isEmpty() || ComboBox1->currentText().isEmpty()) {
-        platform::showError(QStringLiteral("请将信息填写完整！"));
+    try {
+        ledger::recordGiftStockIn(*DM1->ADOConnection1, {ComboBox1->currentText(), ComboBox2->currentText(),
+                                                         Edit1->text(), Memo1->toPlainText(), DateTimePicker1->date()});
+    } catch (const ledger::Refusal &r) {
+        platform::showError(r.message());
         ComboBox1->setFocus();
         return;
-    }
-    try {
-        // A quantity that is not a number is refused before anything is written.
-        const double quantity = data::toNumber(Edit1->text());
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        c.exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量, 备注, 日期) VALUES (?, ?, ?, ?, ?)"),
-               {ComboBox1->currentText(), ComboBox2->currentText(), quantity, Memo1->toPlainText(),
-                data::dateText(DateTimePicker1->date())});
-        tx.commit();
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/reversal.h"
 #include "members/historylist.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
@@ -31,72 +32,7 @@ const QStringList &conditionColumns()
     return columns;
 }
 
-const QString kSale = QStringLiteral("购物消费");
-const QString kRedemption = QStringLiteral("兑换积分");
-const QString kTeamShare = QStringLiteral("团队贡献");
-
 } // namespace
-
-namespace sales {
-
-void ReverseBill(data::Connection &c, const QString &document)
-{
-    // Rows without a document number (an introducer's reward) are no bill:
-    // "the bill" would be every such row.
-    if (document.trimmed().isEmpty())
-        throw data::DbError(QStringLiteral("该记录没有单据号，不能删除！"));
-
-    // The bill as it stands now, not as a grid showed it: a bill reversed
-    // meanwhile (in another window) is not reversed twice.
-    struct PointsRow {
-        QString card, reason;
-        QVariant points;
-    };
-    std::vector<PointsRow> journal;
-    data::SharedQuery *s = DM1->ADOall;
-    s->setSql(QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"));
-    s->addBindValue(document);
-    s->open();
-    for (; !s->eof(); s->next())
-        journal.push_back({s->text(QStringLiteral("卡号")), s->text(QStringLiteral("增减原因")),
-                           s->value(QStringLiteral("增减积分"))});
-    s->close();
-    if (journal.empty())
-        throw data::DbError(QStringLiteral("该单据号的记录已不存在！"));
-    const bool bill = std::any_of(journal.begin(), journal.end(), [](const PointsRow &r) {
-        return r.reason == kSale || r.reason == kRedemption;
-    });
-    if (!bill)
-        throw data::DbError(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
-
-    for (const PointsRow &r : journal) {
-        if (data::variantText(r.points).isEmpty())
-            continue;
-        const int changed = c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"),
-                                   {data::variantNumber(r.points), r.card});
-        // An introducer number that no member holds gained nothing at the sale.
-        if (changed != 1 && r.reason != kTeamShare)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-    }
-
-    // The stored value goes back as the swipe took it, to the card it came from.
-    std::vector<std::pair<QString, double>> swipes;
-    s->setSql(QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"));
-    s->addBindValue(document);
-    s->open();
-    for (; !s->eof(); s->next())
-        swipes.emplace_back(s->text(QStringLiteral("卡号")), s->number(QStringLiteral("总金额")));
-    s->close();
-    for (const auto &[card, amount] : swipes)
-        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, card}) != 1)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-
-    c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
-    c.exec(QStringLiteral("DELETE FROM 消费记录 WHERE 编号 = ?"), {document});
-    c.exec(QStringLiteral("DELETE FROM 流水记录 WHERE 编号 = ?"), {document});
-}
-
-} // namespace sales
 
 Txiangxijilu *openPointsJournal(const QString &caption) { return frame::workspace()->openChild<Txiangxijilu>(caption); }
 
@@ -245,11 +181,8 @@ void Txiangxijilu::SpeedButton3Click()
     if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
                             QStringLiteral("删除询问")))
         return;
-    data::Connection &c = *DM1->ADOConnection1;
     try {
-        data::Transaction t(c);
-        sales::ReverseBill(c, document);
-        t.commit();
+        ledger::reverseBill(*DM1->ADOConnection1, document);
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;

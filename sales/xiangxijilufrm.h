@@ -8,9 +8,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace data {
-class Connection;
-}
 namespace platform {
 class DBGridEh;
 class FileDialog;
@@ -59,13 +56,3 @@ Txiangxijilu *openPointsJournal(const QString &caption);
 // Loads the card's journal rows into ADOQuery19, then finds or opens the
 // journal captioned "会员积分增减详细记录".
 Txiangxijilu *openPointsJournalOfCard(const QString &cardNo);
-
-namespace sales {
-// Reverses the bill with this document number inside the caller's
-// transaction: the points of each of its journal rows go back, the stored
-// value its swipe rows took goes back to the card, and its journal, sales and
-// swipe rows are deleted. Takings, card types, gift stock and gift-use rows
-// stay. Raises DbError when the bill no longer exists, is no sale or
-// redemption, or its member's card is gone.
-void ReverseBill(data::Connection &c, const QString &document);
-} // namespace sales

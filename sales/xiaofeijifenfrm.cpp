@@ -20,7 +20,8 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "sales/receipt.h"
-#include "ledger/docnumber.h"
+#include "ledger/refusal.h"
+#include "ledger/sale.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "frame/session.h"
@@ -40,11 +41,6 @@ bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 // Money and amount boxes take digits and "." only (no minus sign).
 bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
-
-qint64 cents(double money) { return std::llround(money * 100.0); }
-
-// The balance check's refusal, raised inside the save's transaction.
-struct ShortBalance {};
 
 struct CardType {
     bool found = false;
@@ -80,38 +76,6 @@ QString ratioMessage(const QString &type)
 {
     return QStringLiteral("你好,本卡所属的会员卡类型是：") + type + u'!' + type
            + QStringLiteral("的积分比例设置错误，积分比例不能为0，请进“会员卡类型设置”里重新设置！");
-}
-
-// The type a card following its points gets: the one with the highest lower
-// bound not above the points; empty when none qualifies.
-QString typeForPoints(double points)
-{
-    QString chosen;
-    data::SharedQuery *q = DM1->ADO123;
-    q->setSql(QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别 ORDER BY 积分区间下"));
-    q->open();
-    for (; !q->eof(); q->next())
-        if (q->number(QStringLiteral("积分区间下")) <= points)
-            chosen = q->text(QStringLiteral("卡类别"));
-    q->close();
-    return chosen;
-}
-
-void followPoints(data::Connection &c, const QString &card)
-{
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    const bool exists = !q->eof();
-    const bool follows = q->yesNo(QStringLiteral("变卡"));
-    const double points = q->number(QStringLiteral("积分"));
-    q->close();
-    if (!exists || !follows)
-        return;
-    const QString type = typeForPoints(points);
-    if (!type.isEmpty())
-        c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
 }
 
 } // namespace
@@ -751,191 +715,60 @@ void Txiaofeijifen::BitBtn1Click()
         setSaleEnabled(false);
         return;
     }
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
 
-    data::SharedQuery *s = DM1->ADOall;
-    s->setSql(QStringLiteral("SELECT * FROM 系统设置"));
-    s->open();
-    const bool sendSms = s->yesNo(QStringLiteral("发送消费短信"));
-    const QString smsText = s->text(QStringLiteral("消费短信"));
-    const QString contributionText = s->text(QStringLiteral("贡献"));
-    const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRow(*s);
-    s->close();
+    ledger::Sale sale;
+    sale.card = card;
+    sale.memberName = Edit2->text();
+    sale.mobile = Edit5->text();
+    sale.cardType = Label50->text();
+    sale.introducer = Label58->text();
+    sale.factor = Edit9->text();
+    sale.amount = Edit10->text();
+    sale.note = Edit12->text();
+    sale.storedValue = m_payment->checkedId() == 1;
+    sale.operatorName = frame::operatorName();
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        sale.lines.push_back({AdvStringGrid1->cell(1, r), AdvStringGrid1->cell(2, r), AdvStringGrid1->cell(3, r),
+                              AdvStringGrid1->cell(4, r), AdvStringGrid1->cell(6, r), AdvStringGrid1->cell(7, r)});
 
-    const int rows = AdvStringGrid1->rowCount();
-    for (int r = 1; r < rows; ++r) {
-        if (AdvStringGrid1->cell(1, r).isEmpty() != AdvStringGrid1->cell(2, r).isEmpty()) {
-            platform::showError(QStringLiteral("请将商品表格填写完整！"));
-            AdvStringGrid1->setCurrentCellIndex(1, r);
-            return;
-        }
-    }
-    if (Edit11->text().isEmpty())
-        Edit11->setText(QStringLiteral("0"));
-    QString goodsNames;
-    bool anyLine = false;
-    for (int r = 1; r < rows; ++r)
-        if (!AdvStringGrid1->cell(1, r).isEmpty()) {
-            goodsNames += u' ' + AdvStringGrid1->cell(3, r);
-            anyLine = true;
-        }
-    ShownCardNo = card;
-
-    // Everything that must be a number is read before anything is written.
-    const double amount = data::toNumber(Edit10->text());
-    const double factor = data::toNumber(Edit9->text());
-    const double contribution = contributionText.isEmpty() ? 0 : data::toNumber(contributionText);
-    // Copies that are not a whole number refuse the sale before it is written.
-    if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
-        data::toInteger(receipt.copies);
-    const bool cash = m_payment->checkedId() != 1;
-    const QString payment = cash ? QStringLiteral("现金") : QStringLiteral("储值卡");
-    const QString typeName = Label50->text();
-    const QString memberName = Edit2->text();
-    const QString mobile = Edit5->text();
-    const QString introducer = Label58->text();
-    const QString note = Edit12->text();
-    const QString operatorName = frame::operatorName();
-    struct Line {
-        QString name, unit;
-        double quantity, amount;
-    };
-    std::vector<Line> lines;
-    for (int r = 1; r < rows; ++r) {
-        if (AdvStringGrid1->cell(1, r).isEmpty() || AdvStringGrid1->cell(7, r).isEmpty())
-            continue;
-        lines.push_back({AdvStringGrid1->cell(3, r), AdvStringGrid1->cell(4, r),
-                         data::toNumber(AdvStringGrid1->cell(6, r)),
-                         data::toNumber(AdvStringGrid1->cell(7, r)) * factor});
-    }
-    const CardType type = readCardType(typeName);
-    const double points = type.found && type.points ? data::toNumber(Edit11->text()) : 0;
-
-    // The password is asked before the write lock is taken: a prompt left
-    // open must not hold up the SMS gateway.
-    if (!cash) {
-        if (!type.storedValue) {
-            platform::showError(QStringLiteral("对不起！本卡无“储值”功能！"));
-            return;
-        }
-        if (type.needsPassword) {
-            platform::runModal(mima);
-            s->setSql(QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"));
-            s->addBindValue(card);
-            s->open();
-            const QString stored = s->text(QStringLiteral("储值卡密码"));
-            s->close();
-            if (stored != mima->EnteredPassword()) {
-                platform::showError(QStringLiteral("储值卡密码不正确，无法使用！"));
-                return;
-            }
-        }
-    }
-
-    const QDate today = platform::today();
-    const QString date = data::dateText(today);
-    const QString time = data::timeText(platform::now().time());
     data::Connection &c = *DM1->ADOConnection1;
     QString document;
+    ledger::CardType type;
     try {
-        data::Transaction t(c);
-        auto mustChangeOne = [&](const QString &sql, const QVariantList &values) {
-            if (c.exec(sql, values) != 1)
-                throw data::DbError(QStringLiteral("此卡号不存在！"));
-        };
-        // The card may have been renumbered or deleted since the lookup.
-        if (!memberExists(card))
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
-        document = ledger::takeDocumentNumber(c);
-        if (cash) {
-            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
-                   {amount, date, time, QStringLiteral("现金"), operatorName});
-        } else {
-            s->setSql(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"));
-            s->addBindValue(card);
-            s->open();
-            const double balance = s->number(QStringLiteral("卡内金额"));
-            s->close();
-            // Money compares at cent precision: 0.1 built from float updates pays 0.1.
-            if (cents(balance) < cents(amount))
-                throw ShortBalance{};
-            mustChangeOne(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - ? WHERE 卡号 = ?"), {amount, card});
-            c.exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (时间, 备注, 编号, 卡号, 会员姓名, 总金额, 日期, 经手人) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {time, note, document, card, memberName, amount, date, operatorName});
+        // Incomplete lines are refused before the points box is touched.
+        for (size_t i = 0; i < sale.lines.size(); ++i)
+            if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
+                throw ledger::Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
+        if (Edit11->text().isEmpty())
+            Edit11->setText(QStringLiteral("0"));
+        sale.points = Edit11->text();
+        ShownCardNo = card;
+        type = ledger::checkSale(c, sale);
+        // Copies that are not a whole number refuse the sale before it is written.
+        if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
+            data::toInteger(receipt.copies);
+        // The password is asked before the write lock is taken: a prompt left
+        // open must not hold up the SMS gateway.
+        if (sale.storedValue && type.needsPassword) {
+            platform::runModal(mima);
+            sale.password = mima->EnteredPassword();
         }
-
-        auto introducerRow = [&](double share) {
-            s->setSql(QStringLiteral("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"));
-            s->addBindValue(introducer);
-            s->open();
-            const QString introType = s->text(QStringLiteral("会员卡类别"));
-            const QString introName = s->text(QStringLiteral("会员姓名"));
-            s->close();
-            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 备注, 编号, 卡号, 增减积分, 增减原因, "
-                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {introType, introName, note, document, introducer, share, QStringLiteral("团队贡献"), date, time,
-                    operatorName});
-        };
-        const bool introducerShares = contribution > 0 && !introducer.isEmpty();
-        if (type.found && type.points) {
-            mustChangeOne(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {points, card});
-            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 增减积分, 增减原因, "
-                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {typeName, note, document, card, memberName, points, QStringLiteral("购物消费"), date, time,
-                    operatorName});
-            if (introducerShares) {
-                // An introducer number no member holds gains nothing; its row is still written.
-                c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"),
-                       {points * contribution, introducer});
-                introducerRow(points * contribution);
-            }
-        } else {
-            c.exec(QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 增减积分, 增减原因, "
-                                  "日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {typeName, note, document, card, memberName, goodsNames, 0.0, QStringLiteral("购物消费"), date,
-                    time, operatorName});
-            if (introducerShares)
-                introducerRow(0.0);
-        }
-
-        if (!anyLine) {
-            c.exec(QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, "
-                                  "消费金额, 增减原因, 日期, 时间, 经手人) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {payment, mobile, typeName, note, document, card, memberName, QStringLiteral("无商品"), amount,
-                    QStringLiteral("购物消费"), date, time, operatorName});
-        } else {
-            for (const Line &l : lines)
-                c.exec(QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, "
-                                      "商品, 单位, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {payment, mobile, typeName, note, document, card, memberName, l.name, l.unit, l.quantity,
-                        l.amount, QStringLiteral("购物消费"), date, time, operatorName});
-        }
-
-        // Cards that follow their points take the type of their stored points
-        // after this sale, so changes made elsewhere since the lookup count.
-        followPoints(c, card);
-        if (!introducer.isEmpty())
-            followPoints(c, introducer);
-
-        if (sendSms && !mobile.isEmpty())
-            c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"),
-                   {mobile, smsText + QStringLiteral("具体消费情况：会员卡号.") + card + QStringLiteral(".会员姓名.")
-                                + memberName + QStringLiteral(".消费金额.") + Edit10->text()
-                                + QStringLiteral(".增加积分.") + data::formatNumber(points) + QStringLiteral("。")});
-        t.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    } catch (const ShortBalance &) {
+        document = ledger::recordSale(c, sale);
+    } catch (const ledger::Refusal &r) {
         // Shown once the transaction is rolled back: a message box open while
         // the write lock is held would hold up the SMS gateway.
-        platform::showError(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
+        platform::showError(r.message());
+        if (r.line() >= 0)
+            AdvStringGrid1->setCurrentCellIndex(1, r.line() + 1);
+        return;
+    } catch (const platform::Error &e) {
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;
     }
 
     platform::showInfo(QStringLiteral("刷卡消费，增加积分成功！"));
-    if (cash)
+    if (!sale.storedValue)
         sales::openCashDrawer(receipt, 4);
     if (!type.found || !type.points)
         Edit11->setText(QStringLiteral("0"));

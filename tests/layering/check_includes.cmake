@@ -5,7 +5,8 @@
 # folder -> the header folders it may include (its own always).
 set(allowed_platform "")
 set(allowed_data "platform/error.h;platform/gridsource.h")
-set(allowed_ledger "data;platform/error.h;platform/gridsource.h")
+# The books read the clock (platform/environment.h); no widget header.
+set(allowed_ledger "data;platform/error.h;platform/gridsource.h;platform/environment.h")
 set(allowed_reports "data;platform")
 set(allowed_frame "data;platform")
 set(windows_may "members;sales;messaging;frame;ledger;reports;data;platform")

@@ -6,6 +6,7 @@
 #include "sales/rukufrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -52,9 +53,13 @@ protected:
     // What the redemption writes for a gift handed out.
     void redeem(const QString &name, const QString &unit, double quantity)
     {
-        exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES (?, ?, ?)"), {name, unit, -quantity});
-        exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 礼品名称, 单位, 数量) VALUES ('0000000001', ?, ?, ?)"),
-             {name, unit, quantity});
+        build::Gift(name, unit, -quantity).add();
+        build::Row(QStringLiteral("礼品使用记录"))
+            .set(QStringLiteral("单据号"), QStringLiteral("0000000001"))
+            .set(QStringLiteral("礼品名称"), name)
+            .set(QStringLiteral("单位"), unit)
+            .set(QStringLiteral("数量"), quantity)
+            .add();
     }
     // The stock list as shown: "name/unit/quantity" per row, in name and unit order.
     static QStringList listed(Tkucunchaxun *s)
@@ -123,7 +128,7 @@ TEST_F(GiftStockTest, StockInWritesOneRowAndEmptiesTheBoxes)
     EXPECT_EQ(w->DateTimePicker1->date(), QDate(2024, 3, 5));
     EXPECT_TRUE(w->DateTimePicker1->hasFocus());
 
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('雨伞', '把', 2)"));
+    build::Gift(QStringLiteral("雨伞"), QStringLiteral("把"), 2).add();
     w->ComboBox1->showPopup();
     w->ComboBox1->hidePopup();
     QStringList names;
@@ -259,8 +264,14 @@ TEST_F(GiftStockTest, StockListsTheSumPerNameAndUnit)
 // nothing; a delete that removes nothing is a failure.
 TEST_F(GiftStockTest, DeleteRemovesEveryMovementOfTheItem)
 {
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量, 日期) VALUES ('杯', '个', 5, '2024-03-01'), "
-                        "('杯', '个', 4, '2024-03-02'), ('杯', '箱', 1, '2024-03-02'), ('伞', '把', 3, '2024-03-02')"));
+    build::Gift(QStringLiteral("杯"), QStringLiteral("个"), 5).col(QStringLiteral("日期"), QStringLiteral("2024-03-01"))
+        .add();
+    build::Gift(QStringLiteral("杯"), QStringLiteral("个"), 4).col(QStringLiteral("日期"), QStringLiteral("2024-03-02"))
+        .add();
+    build::Gift(QStringLiteral("杯"), QStringLiteral("箱"), 1).col(QStringLiteral("日期"), QStringLiteral("2024-03-02"))
+        .add();
+    build::Gift(QStringLiteral("伞"), QStringLiteral("把"), 3).col(QStringLiteral("日期"), QStringLiteral("2024-03-02"))
+        .add();
     redeem(QStringLiteral("杯"), QStringLiteral("个"), 2);
     MAIN->N15->trigger();
     Tkucunchaxun *s = stockWindow();
@@ -349,7 +360,7 @@ TEST_F(GiftStockTest, ExportOnlyWithRows)
     pressKey(s, Qt::Key_F4);
     EXPECT_TRUE(messages().empty());
 
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('杯', '个', 5)"));
+    build::Gift(QStringLiteral("杯"), QStringLiteral("个"), 5).add();
     s->BitBtn2->click();
     const QString file = folder() + QStringLiteral("stock");
     onFileDialog([&](platform::FileDialogRequest &r) {

@@ -5,6 +5,7 @@
 #include "sales/xiaofeijifenfrm.h"
 #include "sales/xiugaidanganfrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QAbstractItemView>
@@ -40,9 +41,7 @@ protected:
     void addRow(const QString &code, const QString &name, const QString &category, double price,
                 const QString &unit = QStringLiteral("瓶"))
     {
-        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"),
-             {code, name, QStringLiteral("x"), unit, category, price});
+        build::Goods(code).name(name).initials(QStringLiteral("x")).unit(unit).category(category).price(price).add();
     }
     // Types a record into the entry boxes, as the operator does, moving on with Enter.
     void type(const QString &category, const QString &code, const QString &name, const QString &unit,

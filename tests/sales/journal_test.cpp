@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
+#include "ledger/reversal.h"
 #include "platform/dbgrideh.h"
 #include "platform/messagebox.h"
 #include "members/huankalishifrm.h"
@@ -33,21 +34,18 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 储值, 积分比例, 折扣率, 积分区间下, 积分区间上) "
-                            "VALUES ('普通卡', 1, 1, 1, 1, 0, 99999)"));
-        addMember(QStringLiteral("7001"), QStringLiteral("介绍人"), 10, 0);
-        addMember(QStringLiteral("8001"), QStringLiteral("张三"), 0, 100, QStringLiteral("7001"));
-        addMember(QStringLiteral("8002"), QStringLiteral("李四"), 0, 200);
+        build::CardType(QStringLiteral("普通卡")).points(true).stored(true).ratio(1).factor(1).range(0, 99999).add();
+        build::Member(QStringLiteral("7001")).name(QStringLiteral("介绍人")).type(QStringLiteral("普通卡")).points(10)
+            .balance(0).add();
+        build::Member(QStringLiteral("8001")).name(QStringLiteral("张三")).type(QStringLiteral("普通卡")).points(0)
+            .balance(100).introducer(QStringLiteral("7001")).add();
+        build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).points(0)
+            .balance(200).add();
         exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
-        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) VALUES "
-                            "('6901', '苹果', 'pg', '斤', '水果', 30), ('6902', '香蕉', 'xj', '斤', '水果', 20)"));
-    }
-    void addMember(const QString &card, const QString &name, double points, double balance,
-                   const QString &introducer = {})
-    {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 卡内金额, 介绍人卡号) "
-                            "VALUES (?, ?, '普通卡', ?, ?, ?)"),
-             {card, name, points, balance, introducer});
+        build::Goods(QStringLiteral("6901")).name(QStringLiteral("苹果")).initials(QStringLiteral("pg"))
+            .unit(QStringLiteral("斤")).category(QStringLiteral("水果")).price(30).add();
+        build::Goods(QStringLiteral("6902")).name(QStringLiteral("香蕉")).initials(QStringLiteral("xj"))
+            .unit(QStringLiteral("斤")).category(QStringLiteral("水果")).price(20).add();
     }
     void start(const QString &operatorNo = QStringLiteral("0001"))
     {
@@ -264,7 +262,7 @@ TEST_F(JournalTest, RedemptionGivesPointsBackAndLeavesGiftsAndTakings)
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40 WHERE 卡号 = '8001'"));
     exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 兑换礼品, 返现金, 增减积分, 增减原因, 日期) VALUES "
                         "('0000000004', '8001', ' 杯子', 10, -60, '兑换积分', '2024-03-05')"));
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('杯子', '个', -1)"));
+    build::Gift(QStringLiteral("杯子"), QStringLiteral("个"), -1).add();
     exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 礼品名称, 单位, 数量) VALUES ('0000000004', '8001', '杯子', '个', 1)"));
     exec(QStringLiteral("INSERT INTO 收款记录 (金额, 类别) VALUES (-10, '现金')"));
     start();
@@ -289,11 +287,7 @@ TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
     select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
 
     // Reversed meanwhile elsewhere (another till); this grid still shows it.
-    {
-        data::Transaction t(*DM1->ADOConnection1);
-        sales::ReverseBill(*DM1->ADOConnection1, QStringLiteral("0000000001"));
-        t.commit();
-    }
+    ledger::reverseBill(*DM1->ADOConnection1, QStringLiteral("0000000001"));
     ASSERT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
     ASSERT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
     clearMessages();

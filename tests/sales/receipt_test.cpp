@@ -3,6 +3,7 @@
 #include "platform/guard.h"
 #include "platform/reportprinter.h"
 #include "sales/receipt.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QBuffer>
@@ -37,9 +38,9 @@ protected:
     // 27 and 18, 45 points, and an earlier sale of 100 on the same card.
     void arrangeSale()
     {
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 折扣率, 积分比例) VALUES ('金卡', 1, 1, 0.9, 1)"));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 储值卡密码) "
-                            "VALUES ('1001', '金卡', '张三', 145, 55.5, '123456')"));
+        build::CardType(QStringLiteral("金卡")).points(true).discount(true).factor(0.9).ratio(1).add();
+        build::Member(QStringLiteral("1001")).type(QStringLiteral("金卡")).name(QStringLiteral("张三")).points(145)
+            .balance(55.5).password(QStringLiteral("123456")).add();
         const QString journal = QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 会员姓名, 会员卡类型, 增减积分, 增减原因, "
                                                "日期, 时间, 经手人) VALUES (?, ?, ?, '金卡', ?, ?, '2024-03-05', "
                                                "'10:29:00', ?)");

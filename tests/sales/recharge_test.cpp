@@ -1,6 +1,7 @@
 #include "data/dm1frm.h"
 #include "sales/chongzhifrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -10,10 +11,14 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 储值) VALUES ('储值卡', 1), ('普通卡', 0)"));
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 卡内金额, 挂失标志) VALUES "
-                            "('5001', '张三', '储值卡', 20, 1), ('5002', '李四', '普通卡', 0, 0), "
-                            "('5003', '王五', '已删除的类别', 0, 0)"));
+        build::CardType(QStringLiteral("储值卡")).stored(true).add();
+        build::CardType(QStringLiteral("普通卡")).stored(false).add();
+        build::Member(QStringLiteral("5001")).name(QStringLiteral("张三")).type(QStringLiteral("储值卡")).balance(20).lost()
+            .add();
+        build::Member(QStringLiteral("5002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).balance(0)
+            .lost(false).add();
+        build::Member(QStringLiteral("5003")).name(QStringLiteral("王五")).type(QStringLiteral("已删除的类别")).balance(0)
+            .lost(false).add();
         createMain(QStringLiteral("0001"), QStringLiteral("收银员乙"));
         MAIN->N7->trigger();
         w = MAIN->findChild<Tchongzhi *>();

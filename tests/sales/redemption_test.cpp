@@ -9,6 +9,7 @@
 #include "sales/duihuanfrm.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -38,31 +39,20 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // 允许兑换礼品, 允许返现金
-        addType(QStringLiteral("全能卡"), true, true);
-        addType(QStringLiteral("礼品卡"), true, false);
-        addType(QStringLiteral("现金卡"), false, true);
-        addMember(QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("全能卡"), 100,
-                  QStringLiteral("13800000000"));
-        exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('雨伞', '把', 10), ('水杯', '个', 5), "
-                            "('水杯', '个', -1), ('水杯', '套', 2)"));
+        build::CardType(QStringLiteral("全能卡")).points(false).ratio(1).factor(1).gifts(true).cashBack(true).add();
+        build::CardType(QStringLiteral("礼品卡")).points(false).ratio(1).factor(1).gifts(true).cashBack(false).add();
+        build::CardType(QStringLiteral("现金卡")).points(false).ratio(1).factor(1).gifts(false).cashBack(true).add();
+        build::Member(QStringLiteral("8001")).name(QStringLiteral("张三")).type(QStringLiteral("全能卡")).points(100)
+            .mobile(QStringLiteral("13800000000")).add();
+        build::Gift(QStringLiteral("雨伞"), QStringLiteral("把"), 10).add();
+        build::Gift(QStringLiteral("水杯"), QStringLiteral("个"), 5).add();
+        build::Gift(QStringLiteral("水杯"), QStringLiteral("个"), -1).add();
+        build::Gift(QStringLiteral("水杯"), QStringLiteral("套"), 2).add();
         createMain(QStringLiteral("0001"), QStringLiteral("收银员甲"));
         MAIN->N37->trigger();
         w = MAIN->findChild<Tduihuan *>();
         ASSERT_NE(w, nullptr);
         QApplication::setActiveWindow(MAIN);
-    }
-    void addType(const QString &name, bool gifts, bool cash)
-    {
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 积分比例, 折扣率, 允许兑换礼品, 允许返现金) "
-                            "VALUES (?, 0, 1, 1, ?, ?)"),
-             {name, gifts, cash});
-    }
-    void addMember(const QString &card, const QString &name, const QString &type, double points,
-                   const QString &mobile = {})
-    {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 移动电话) VALUES (?, ?, ?, ?, ?)"),
-             {card, name, type, points, mobile});
     }
     void mode(int item) { w->RzRadioGroup1->button(item)->click(); }
     void swipe(const QString &card)
@@ -127,7 +117,7 @@ TEST_F(RedemptionTest, OpensIdleFromTheMenuAndTheToolbar)
 
 TEST_F(RedemptionTest, LookupRefusesRetiredUnknownAndLostCards)
 {
-    addMember(QStringLiteral("8002"), QStringLiteral("李四"), QStringLiteral("全能卡"), 50);
+    build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("全能卡")).points(50).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
     exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名) VALUES ('8002', '李四'), ('8009', '别人')"));
     exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('7001', '8001')"));
@@ -168,9 +158,9 @@ TEST_F(RedemptionTest, LookupRefusesRetiredUnknownAndLostCards)
 // The mode chosen when the card is read decides which permission counts.
 TEST_F(RedemptionTest, CardTypeMustAllowTheChosenMode)
 {
-    addMember(QStringLiteral("8003"), QStringLiteral("礼品"), QStringLiteral("礼品卡"), 10);
-    addMember(QStringLiteral("8004"), QStringLiteral("现金"), QStringLiteral("现金卡"), 10);
-    addMember(QStringLiteral("8005"), QStringLiteral("无类"), QStringLiteral("没有这种卡"), 10);
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("礼品")).type(QStringLiteral("礼品卡")).points(10).add();
+    build::Member(QStringLiteral("8004")).name(QStringLiteral("现金")).type(QStringLiteral("现金卡")).points(10).add();
+    build::Member(QStringLiteral("8005")).name(QStringLiteral("无类")).type(QStringLiteral("没有这种卡")).points(10).add();
     const struct {
         const char16_t *card;
         int mode;
@@ -383,8 +373,8 @@ TEST_F(RedemptionTest, PointsMustBeAboveZeroAndNotAboveThePointsShown)
     EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 0);
 }
 
-// 0.3 - 0.2 leaves 0.09999999999999998 points: they still pay 0.1.
-TEST_F(RedemptionTest, PointsCompareAtCentPrecision)
+// 0.3 - 0.2 leaves 0.09999999999999998 points: the card shows 0.1 and pays 0.1.
+TEST_F(RedemptionTest, PointsCompareAsShown)
 {
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 0.3 WHERE 卡号 = '8001'"));
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - 0.2 WHERE 卡号 = '8001'"));
@@ -483,7 +473,7 @@ TEST_F(RedemptionTest, FinderPickLooksTheCardUp)
 TEST_F(RedemptionTest, SmsRowWhenRedemptionSmsAreOnAndThereIsAMobile)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 发送兑换短信 = 1, 兑换短信 = '感谢您的支持！'"));
-    addMember(QStringLiteral("8006"), QStringLiteral("无手机"), QStringLiteral("全能卡"), 20);
+    build::Member(QStringLiteral("8006")).name(QStringLiteral("无手机")).type(QStringLiteral("全能卡")).points(20).add();
     swipe(QStringLiteral("8001"));
     pickGift(QStringLiteral("雨"));
     pickGift(QStringLiteral("水杯"), QStringLiteral("个"));

@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -19,37 +20,28 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下
-        addType(QStringLiteral("普通卡"), true, false, true, 1, 1, false, 0);
-        addType(QStringLiteral("银卡"), true, false, true, 1, 1, false, 100);
-        addType(QStringLiteral("金卡"), true, true, true, 1, 0.8, false, 500);
-        addType(QStringLiteral("折扣卡"), true, true, false, 1, 0.9, false, 10000);
-        addType(QStringLiteral("无积分卡"), false, false, false, 1, 1, false, 20000);
-        addType(QStringLiteral("密码卡"), true, false, true, 1, 1, true, 30000);
-        addType(QStringLiteral("三分卡"), true, false, false, 3, 1, false, 40000);
-        addType(QStringLiteral("零比例卡"), true, false, false, 0, 1, false, 50000);
-        addMember(QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("普通卡"), 80, 100);
-        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) VALUES "
-                            "('6901', '苹果', 'pg', '斤', '水果', 30), ('6902', '香蕉', 'xj', '斤', '水果', 20)"));
+        build::CardType(QStringLiteral("普通卡")).points(true).stored(true).ratio(1).factor(1).range(0).add();
+        build::CardType(QStringLiteral("银卡")).points(true).stored(true).ratio(1).factor(1).range(100).add();
+        build::CardType(QStringLiteral("金卡")).points(true).discount(true).stored(true).ratio(1).factor(0.8).range(500)
+            .add();
+        build::CardType(QStringLiteral("折扣卡")).points(true).discount(true).stored(false).ratio(1).factor(0.9)
+            .range(10000).add();
+        build::CardType(QStringLiteral("无积分卡")).points(false).stored(false).ratio(1).factor(1).range(20000).add();
+        build::CardType(QStringLiteral("密码卡")).points(true).stored(true).ratio(1).factor(1).password(true).range(30000)
+            .add();
+        build::CardType(QStringLiteral("三分卡")).points(true).stored(false).ratio(3).factor(1).range(40000).add();
+        build::CardType(QStringLiteral("零比例卡")).points(true).stored(false).ratio(0).factor(1).range(50000).add();
+        build::Member(QStringLiteral("8001")).name(QStringLiteral("张三")).type(QStringLiteral("普通卡")).points(80)
+            .balance(100).password(QStringLiteral("Pw")).add();
+        build::Goods(QStringLiteral("6901")).name(QStringLiteral("苹果")).initials(QStringLiteral("pg"))
+            .unit(QStringLiteral("斤")).category(QStringLiteral("水果")).price(30).add();
+        build::Goods(QStringLiteral("6902")).name(QStringLiteral("香蕉")).initials(QStringLiteral("xj"))
+            .unit(QStringLiteral("斤")).category(QStringLiteral("水果")).price(20).add();
         createMain(QStringLiteral("0001"), QStringLiteral("收银员甲"));
         MAIN->N35->trigger();
         w = MAIN->findChild<Txiaofeijifen *>();
         ASSERT_NE(w, nullptr);
         QApplication::setActiveWindow(MAIN);
-    }
-    void addType(const QString &name, bool points, bool discount, bool stored, double ratio, double factor,
-                 bool password, double lower)
-    {
-        exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, 积分区间上) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {name, points, discount, stored, ratio, factor, password, lower, lower + 99});
-    }
-    void addMember(const QString &card, const QString &name, const QString &type, double points, double balance,
-                   const QString &introducer = {}, bool follows = false, const QString &mobile = {})
-    {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 卡内金额, 介绍人卡号, 变卡, 移动电话, "
-                            "储值卡密码) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Pw')"),
-             {card, name, type, points, balance, introducer, follows, mobile});
     }
     void swipe(const QString &card)
     {
@@ -118,7 +110,8 @@ TEST_F(SaleTest, CashSaleOfTwoScannedLines)
 
 TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
 {
-    addMember(QStringLiteral("8002"), QStringLiteral("李四"), QStringLiteral("普通卡"), 0, 0);
+    build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
     exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名) VALUES ('8002', '李四')"));
     exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('8001', '9001')"));
@@ -178,7 +171,8 @@ TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
 // The save acts on the card that was looked up.
 TEST_F(SaleTest, RefusedLookupOrEditedCardBoxDisablesTheSave)
 {
-    addMember(QStringLiteral("8003"), QStringLiteral("王五"), QStringLiteral("普通卡"), 0, 0);
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("王五")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8001"));
     ASSERT_TRUE(w->BitBtn1->isEnabled());
     swipe(QStringLiteral("0000"));
@@ -205,7 +199,8 @@ TEST_F(SaleTest, RefusedLookupOrEditedCardBoxDisablesTheSave)
 
 TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
 {
-    addMember(QStringLiteral("8003"), QStringLiteral("王五"), QStringLiteral("金卡"), 7, 0);
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("王五")).type(QStringLiteral("金卡")).points(7).balance(0)
+        .password(QStringLiteral("Pw")).add();
     w->Edit2->setText(QStringLiteral("王"));
     pressKey(w->Edit2, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox3->isVisible());
@@ -221,7 +216,8 @@ TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
 
 TEST_F(SaleTest, StoredValueAtExactlyTheBalanceAndOneCentShort)
 {
-    addMember(QStringLiteral("8004"), QStringLiteral("赵六"), QStringLiteral("普通卡"), 0, 49.99);
+    build::Member(QStringLiteral("8004")).name(QStringLiteral("赵六")).type(QStringLiteral("普通卡")).points(0)
+        .balance(49.99).password(QStringLiteral("Pw")).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 50 WHERE 卡号 = '8001'"));
     swipe(QStringLiteral("8004"));
     scan(QStringLiteral("6901"));
@@ -256,7 +252,8 @@ TEST_F(SaleTest, BalanceComparesAtCentPrecision)
 
 TEST_F(SaleTest, CardPasswordGuardsStoredValue)
 {
-    addMember(QStringLiteral("8005"), QStringLiteral("钱七"), QStringLiteral("密码卡"), 0, 100);
+    build::Member(QStringLiteral("8005")).name(QStringLiteral("钱七")).type(QStringLiteral("密码卡")).points(0).balance(100)
+        .password(QStringLiteral("Pw")).add();
     for (const QString &typed : {QStringLiteral("pw"), QStringLiteral("Pw")}) {
         swipe(QStringLiteral("8005"));
         w->Edit10->setText(QStringLiteral("10"));
@@ -279,7 +276,8 @@ TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
 {
     w->RadioStoredValue->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("请您先刷卡！"));
-    addMember(QStringLiteral("8006"), QStringLiteral("孙八"), QStringLiteral("折扣卡"), 0, 100);
+    build::Member(QStringLiteral("8006")).name(QStringLiteral("孙八")).type(QStringLiteral("折扣卡")).points(0).balance(100)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8006"));
     w->RadioStoredValue->click();
     EXPECT_TRUE(w->RadioCash->isChecked());
@@ -287,7 +285,8 @@ TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
 
 TEST_F(SaleTest, TypeWithoutPointsWritesGoodsNamesAndZeroPoints)
 {
-    addMember(QStringLiteral("8007"), QStringLiteral("周九"), QStringLiteral("无积分卡"), 5, 0);
+    build::Member(QStringLiteral("8007")).name(QStringLiteral("周九")).type(QStringLiteral("无积分卡")).points(5).balance(0)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8007"));
     scan(QStringLiteral("6901"));
     scan(QStringLiteral("6902"));
@@ -308,7 +307,8 @@ TEST_F(SaleTest, NoLinesWritesOneNoGoodsRowForTheTypedAmount)
 
 TEST_F(SaleTest, DiscountAndAnOvertypedAmount)
 {
-    addMember(QStringLiteral("8008"), QStringLiteral("吴十"), QStringLiteral("折扣卡"), 0, 0);
+    build::Member(QStringLiteral("8008")).name(QStringLiteral("吴十")).type(QStringLiteral("折扣卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8008"));
     EXPECT_EQ(w->Edit9->text(), QStringLiteral("0.9"));
     w->AdvStringGrid1->setCell(1, 1, QStringLiteral("杂货"));
@@ -331,8 +331,10 @@ TEST_F(SaleTest, DiscountAndAnOvertypedAmount)
 TEST_F(SaleTest, IntroducerGetsTheShareOnlyWhenThereIsOne)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
-    addMember(QStringLiteral("7001"), QStringLiteral("介绍人"), QStringLiteral("银卡"), 10, 0);
-    addMember(QStringLiteral("8009"), QStringLiteral("郑一"), QStringLiteral("普通卡"), 0, 0, QStringLiteral("7001"));
+    build::Member(QStringLiteral("7001")).name(QStringLiteral("介绍人")).type(QStringLiteral("银卡")).points(10).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    build::Member(QStringLiteral("8009")).name(QStringLiteral("郑一")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).introducer(QStringLiteral("7001")).add();
     swipe(QStringLiteral("8009"));
     w->Edit10->setText(QStringLiteral("50"));
     save();
@@ -350,9 +352,12 @@ TEST_F(SaleTest, IntroducerGetsTheShareOnlyWhenThereIsOne)
 
 TEST_F(SaleTest, CardsThatFollowTheirPointsMoveUpAndDown)
 {
-    addMember(QStringLiteral("8010"), QStringLiteral("升级"), QStringLiteral("普通卡"), 80, 0, {}, true);
-    addMember(QStringLiteral("8011"), QStringLiteral("降级"), QStringLiteral("金卡"), 520, 0, {}, true);
-    addMember(QStringLiteral("8012"), QStringLiteral("不变"), QStringLiteral("普通卡"), 80, 0, {}, false);
+    build::Member(QStringLiteral("8010")).name(QStringLiteral("升级")).type(QStringLiteral("普通卡")).points(80).balance(0)
+        .password(QStringLiteral("Pw")).follows(true).add();
+    build::Member(QStringLiteral("8011")).name(QStringLiteral("降级")).type(QStringLiteral("金卡")).points(520).balance(0)
+        .password(QStringLiteral("Pw")).follows(true).add();
+    build::Member(QStringLiteral("8012")).name(QStringLiteral("不变")).type(QStringLiteral("普通卡")).points(80).balance(0)
+        .password(QStringLiteral("Pw")).add();
     const struct {
         const char16_t *card;
         const char16_t *amount;
@@ -382,7 +387,8 @@ TEST_F(SaleTest, CardsThatFollowTheirPointsMoveUpAndDown)
 // Points changed by another window since the lookup count for the type.
 TEST_F(SaleTest, TypeWalkUsesTheStoredPointsAfterTheSale)
 {
-    addMember(QStringLiteral("8013"), QStringLiteral("并发"), QStringLiteral("普通卡"), 0, 0, {}, true);
+    build::Member(QStringLiteral("8013")).name(QStringLiteral("并发")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).follows(true).add();
     swipe(QStringLiteral("8013"));
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 90 WHERE 卡号 = '8013'"));
     w->Edit10->setText(QStringLiteral("20"));
@@ -394,8 +400,8 @@ TEST_F(SaleTest, TypeWalkUsesTheStoredPointsAfterTheSale)
 TEST_F(SaleTest, SmsRowOnlyWithAMobileNumber)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 发送消费短信 = 1"));
-    addMember(QStringLiteral("8014"), QStringLiteral("短信"), QStringLiteral("普通卡"), 0, 0, {}, false,
-              QStringLiteral("13800000000"));
+    build::Member(QStringLiteral("8014")).name(QStringLiteral("短信")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).mobile(QStringLiteral("13800000000")).add();
     swipe(QStringLiteral("8014"));
     w->Edit10->setText(QStringLiteral("12.5"));
     save();
@@ -409,7 +415,8 @@ TEST_F(SaleTest, SmsRowOnlyWithAMobileNumber)
 
 TEST_F(SaleTest, PointsFollowTheRoundingRule)
 {
-    addMember(QStringLiteral("8015"), QStringLiteral("三分"), QStringLiteral("三分卡"), 0, 0);
+    build::Member(QStringLiteral("8015")).name(QStringLiteral("三分")).type(QStringLiteral("三分卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8015"));
     w->Edit10->setText(QStringLiteral("10"));
     EXPECT_EQ(w->Edit11->text(), QStringLiteral("3.33"));
@@ -430,7 +437,8 @@ TEST_F(SaleTest, PointsFollowTheRoundingRule)
 
 TEST_F(SaleTest, RatioZeroIsRefusedNamingTheType)
 {
-    addMember(QStringLiteral("8016"), QStringLiteral("零"), QStringLiteral("零比例卡"), 0, 0);
+    build::Member(QStringLiteral("8016")).name(QStringLiteral("零")).type(QStringLiteral("零比例卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
     swipe(QStringLiteral("8016"));
     EXPECT_EQ(lastMessage(), QStringLiteral("你好,本卡所属的会员卡类型是：零比例卡!零比例卡的积分比例设置错误，积分比例不能为0，"
                                             "请进“会员卡类型设置”里重新设置！"));

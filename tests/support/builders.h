@@ -145,6 +145,22 @@ public:
     }
 };
 
+// A gift stock movement (礼品): stock taken in, or given out when negative.
+class Gift : public Row {
+public:
+    Gift(const QString &name, const QString &unit, double quantity) : Row(QStringLiteral("礼品"))
+    {
+        set(QStringLiteral("礼品名称"), name);
+        set(QStringLiteral("单位"), unit);
+        set(QStringLiteral("数量"), quantity);
+    }
+    Gift &col(const QString &column, const QVariant &v)
+    {
+        set(column, v);
+        return *this;
+    }
+};
+
 } // namespace build
 
 // Every row a grid shows, as the texts of its cells (fetches the whole result).

@@ -1,0 +1,25 @@
+#include "ledger/giftstock.h"
+
+#include "data/connection.h"
+#include "data/values.h"
+#include "ledger/refusal.h"
+#include "ledger/rows.h"
+
+namespace ledger {
+
+void recordGiftStockIn(data::Connection &c, const GiftStockIn &in)
+{
+    if (in.quantity.isEmpty() || in.unit.isEmpty() || in.name.isEmpty())
+        throw Refusal(QStringLiteral("请将信息填写完整！"));
+    const double quantity = data::toNumber(in.quantity);
+    data::Transaction t(c);
+    insertRow(c, QStringLiteral("礼品"),
+              {{QStringLiteral("礼品名称"), in.name},
+               {QStringLiteral("单位"), in.unit},
+               {QStringLiteral("数量"), quantity},
+               {QStringLiteral("备注"), in.note},
+               {QStringLiteral("日期"), data::dateText(in.date)}});
+    t.commit();
+}
+
+} // namespace ledger

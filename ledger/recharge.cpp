@@ -1,0 +1,38 @@
+#include "ledger/recharge.h"
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/values.h"
+#include "ledger/rows.h"
+#include "platform/environment.h"
+
+namespace ledger {
+
+void checkRecharge(const Recharge &r)
+{
+    data::toNumber(r.received);
+    data::toNumber(r.amount);
+}
+
+void recordRecharge(data::Connection &c, const Recharge &r)
+{
+    const double received = data::toNumber(r.received);
+    const double amount = data::toNumber(r.amount);
+    const QString date = data::dateText(platform::today());
+    const QString time = data::timeText(platform::now().time());
+    data::Transaction t(c);
+    addTakings(c, received, date, time, QStringLiteral("充值"), r.operatorName);
+    if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, r.card}) != 1)
+        throw data::DbError(QStringLiteral("此卡号不存在!"));
+    insertRow(c, QStringLiteral("充值记录"),
+              {{QStringLiteral("实收金额"), received},
+               {QStringLiteral("时间"), time},
+               {QStringLiteral("会员卡号"), r.card},
+               {QStringLiteral("姓名"), r.memberName},
+               {QStringLiteral("日期"), date},
+               {QStringLiteral("充值金额"), amount},
+               {QStringLiteral("经手人"), r.operatorName}});
+    t.commit();
+}
+
+} // namespace ledger

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+namespace data {
+class Connection;
+}
+
+namespace ledger {
+
+// A top-up of a card's stored value.
+struct Recharge {
+    QString card;
+    QString memberName;
+    QString amount;   // 充值金额: added to the balance
+    QString received; // 实收金额: the money taken
+    QString operatorName;
+};
+
+// The numbers are read before anything is written (data::DbError for a text
+// that is not a number).
+void checkRecharge(const Recharge &r);
+
+// Records the top-up in one transaction: the takings row "充值", the balance,
+// the top-up row (充值记录).
+void recordRecharge(data::Connection &c, const Recharge &r);
+
+} // namespace ledger

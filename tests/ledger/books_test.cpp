@@ -1,0 +1,214 @@
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "ledger/giftstock.h"
+#include "ledger/recharge.h"
+#include "ledger/redemption.h"
+#include "ledger/refusal.h"
+#include "ledger/reversal.h"
+#include "ledger/sale.h"
+#include "tests/ledger/ledgertest.h"
+
+#include <functional>
+
+class LedgerBooksTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        build::CardType(u"普通卡"_s).points(true).stored(true).ratio(1).range(0).gifts(true).cashBack(true).add();
+        build::Member(u"8001"_s).name(u"张三"_s).type(u"普通卡"_s).points(100).balance(100).add();
+    }
+    ledger::Redemption redemption(const QString &points, const QString &shown = u"100"_s)
+    {
+        ledger::Redemption r;
+        r.card = u"8001"_s;
+        r.memberName = u"张三"_s;
+        r.cardType = u"普通卡"_s;
+        r.pointsShown = shown;
+        r.points = points;
+        r.operatorName = u"收银员甲"_s;
+        return r;
+    }
+    QString refusal(const std::function<void()> &save)
+    {
+        try {
+            save();
+        } catch (const ledger::Refusal &r) {
+            return r.message();
+        }
+        return u"saved"_s;
+    }
+    QStringList points() { return rows(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'"_s); }
+};
+
+TEST_F(LedgerBooksTest, RedemptionForGiftsWritesStockAndGiftUseUnderItsNumber)
+{
+    exec(u"UPDATE 系统设置 SET 发送兑换短信 = 1, 兑换短信 = '谢谢'"_s);
+    ledger::Redemption r = redemption(u"50"_s);
+    r.mobile = u"13800000000"_s;
+    r.lines = {{u"雨伞"_s, u"把"_s, u"1"_s}, {}, {u"水杯"_s, u"个"_s, u"2"_s}};
+    const QString doc = ledger::recordRedemption(db(), r);
+    EXPECT_EQ(points(), QStringList{u"50.0"_s});
+    EXPECT_EQ(rows(u"SELECT 会员卡类型, 编号, 卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 备注, 经手人 FROM 流水记录"_s),
+              QStringList{u"普通卡|"_s + doc + u"|8001|张三| 雨伞 水杯|0.0|-50.0|兑换积分|NULL|收银员甲"_s});
+    EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量, 备注, 日期 FROM 礼品"_s),
+              (QStringList{u"雨伞|把|-1.0|NULL|NULL"_s, u"水杯|个|-2.0|NULL|NULL"_s}));
+    EXPECT_EQ(rows(u"SELECT 单据号, 卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人 FROM 礼品使用记录"_s),
+              (QStringList{doc + u"|8001|张三|雨伞|把|1.0|2024-03-05|收银员甲"_s,
+                           doc + u"|8001|张三|水杯|个|2.0|2024-03-05|收银员甲"_s}));
+    EXPECT_EQ(count(u"收款记录"_s), 0);
+    EXPECT_EQ(rows(u"SELECT msg FROM sms_send"_s),
+              QStringList{u"谢谢具体兑换情况：会员卡号.8001.会员姓名.张三.现有积分.100.兑换积分.50.兑换礼品. 雨伞 水杯.兑换现金.0。"_s});
+}
+
+TEST_F(LedgerBooksTest, RedemptionForCashPaysOutAndIgnoresGiftLines)
+{
+    ledger::Redemption r = redemption(u"100"_s);
+    r.cashMode = true;
+    r.cash = u"10"_s;
+    r.lines = {{u"雨伞"_s, u"把"_s, QString()}}; // left from an earlier gift lookup
+    const QString doc = ledger::recordRedemption(db(), r);
+    EXPECT_EQ(rows(u"SELECT 金额, 类别, 经手人 FROM 收款记录"_s), QStringList{u"-10.0|现金|收银员甲"_s});
+    EXPECT_EQ(rows(u"SELECT 兑换礼品, 返现金, 增减积分 FROM 流水记录 WHERE 编号 = ?"_s, {doc}),
+              QStringList{u"|10.0|-100.0"_s});
+    EXPECT_EQ(count(u"礼品"_s) + count(u"礼品使用记录"_s), 0);
+    EXPECT_EQ(points(), QStringList{u"0.0"_s});
+
+    // An empty cash box pays out 0.
+    exec(u"UPDATE 会员卡信息 SET 积分 = 5"_s);
+    r = redemption(u"5"_s, u"5"_s);
+    r.cashMode = true;
+    ledger::recordRedemption(db(), r);
+    EXPECT_EQ(rows(u"SELECT 金额 FROM 收款记录 ORDER BY rowid DESC LIMIT 1"_s), QStringList{u"0.0"_s});
+}
+
+// Points never go below zero: a redemption above the card's points is refused
+// however small the excess, and redeeming all of them leaves exactly 0.
+TEST_F(LedgerBooksTest, RedemptionRefusesPointsAboveTheCardsExactly)
+{
+    struct Case {
+        double held;
+        QString shown, points, message, after;
+    };
+    const QString more = u"兑换积分大于现有积分，不能保存！"_s;
+    const std::vector<Case> cases = {
+        {100, u"100"_s, u"100"_s, u"saved"_s, u"0.0"_s},
+        {100, u"100"_s, u"100.004"_s, more, u"100.0"_s},
+        {100, u"100"_s, u"100.00001"_s, more, u"100.0"_s},
+        {100, u"100"_s, u"99.5"_s, u"saved"_s, u"0.5"_s},
+        // Spent meanwhile in another window: the card's points now decide.
+        {40, u"100"_s, u"50"_s, more, u"40.0"_s},
+        // Built up by float additions (0.1 + 0.2): the card shows 0.3 and pays 0.3.
+        {0.1 + 0.2, u"0.3"_s, u"0.3"_s, u"saved"_s, u"0.0"_s},
+        {0.3, u"0.3"_s, u"0.3000001"_s, more, u"0.3"_s},
+        {100, u"100"_s, u"0"_s, u"兑换积分小于或等于零，不能保存！"_s, u"100.0"_s},
+        {100, u"100"_s, QString(), u"兑换积分小于或等于零，不能保存！"_s, u"100.0"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.points.toStdString() + " of " + std::to_string(k.held));
+        clearBooks();
+        exec(u"UPDATE 会员卡信息 SET 积分 = ?"_s, {k.held});
+        EXPECT_EQ(refusal([&] { ledger::recordRedemption(db(), redemption(k.points, k.shown)); }), k.message);
+        EXPECT_EQ(points(), QStringList{k.after});
+        if (k.message != u"saved")
+            expectNoBooks();
+    }
+}
+
+TEST_F(LedgerBooksTest, RedemptionRefusesIncompleteGiftLinesAndBadNumbers)
+{
+    ledger::Redemption r = redemption(u"10"_s);
+    r.lines = {{u"雨伞"_s, u"把"_s, u"1"_s}, {QString(), QString(), u"2"_s}};
+    try {
+        ledger::recordRedemption(db(), r);
+        ADD_FAILURE() << "saved";
+    } catch (const ledger::Refusal &e) {
+        EXPECT_EQ(e.message(), u"请将兑换礼品表格填写完整！"_s);
+        EXPECT_EQ(e.line(), 1);
+    }
+    r.lines = {{u"雨伞"_s, u"把"_s, u"1.2.3"_s}};
+    EXPECT_THROW(ledger::recordRedemption(db(), r), data::DbError);
+    EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s, QString())), data::DbError);
+    exec(u"DELETE FROM 会员卡信息"_s);
+    EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s)), data::DbError);
+    expectNoBooks();
+    EXPECT_EQ(count(u"礼品"_s), 0);
+}
+
+TEST_F(LedgerBooksTest, RechargeAddsToTheBalanceAndTakesTheMoney)
+{
+    ledger::recordRecharge(db(), {u"8001"_s, u"张三"_s, u"120"_s, u"100"_s, u"收银员甲"_s});
+    EXPECT_EQ(rows(u"SELECT 卡内金额 FROM 会员卡信息"_s), QStringList{u"220.0"_s});
+    EXPECT_EQ(rows(u"SELECT 金额, 类别, 经手人, 日期, 时间 FROM 收款记录"_s),
+              QStringList{u"100.0|充值|收银员甲|2024-03-05|10:30:00"_s});
+    EXPECT_EQ(rows(u"SELECT 实收金额, 会员卡号, 姓名, 充值金额, 经手人, 日期, 时间 FROM 充值记录"_s),
+              QStringList{u"100.0|8001|张三|120.0|收银员甲|2024-03-05|10:30:00"_s});
+
+    clearBooks();
+    EXPECT_THROW(ledger::recordRecharge(db(), {u"8001"_s, u"张三"_s, u"1O"_s, u"10"_s, u"收银员甲"_s}), data::DbError);
+    try {
+        ledger::recordRecharge(db(), {u"9999"_s, u"某人"_s, u"10"_s, u"10"_s, u"收银员甲"_s});
+        ADD_FAILURE() << "saved";
+    } catch (const data::DbError &e) {
+        EXPECT_EQ(e.text(), u"此卡号不存在!"_s);
+    }
+    expectNoBooks();
+}
+
+TEST_F(LedgerBooksTest, GiftStockInWritesOneStockRow)
+{
+    ledger::recordGiftStockIn(db(), {u"雨伞"_s, u"把"_s, u"10"_s, u"供货商甲"_s, QDate(2024, 3, 1)});
+    EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量, 备注, 日期 FROM 礼品"_s), QStringList{u"雨伞|把|10.0|供货商甲|2024-03-01"_s});
+    for (const ledger::GiftStockIn &in : {ledger::GiftStockIn{u"雨伞"_s, QString(), u"1"_s, {}, QDate(2024, 3, 1)},
+                                          ledger::GiftStockIn{QString(), u"把"_s, u"1"_s, {}, QDate(2024, 3, 1)},
+                                          ledger::GiftStockIn{u"雨伞"_s, u"把"_s, QString(), {}, QDate(2024, 3, 1)}})
+        EXPECT_EQ(refusal([&] { ledger::recordGiftStockIn(db(), in); }), u"请将信息填写完整！"_s);
+    EXPECT_THROW(ledger::recordGiftStockIn(db(), {u"雨伞"_s, u"把"_s, u"ten"_s, {}, QDate(2024, 3, 1)}), data::DbError);
+    EXPECT_EQ(count(u"礼品"_s), 1);
+}
+
+TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
+{
+    build::Member(u"8002"_s).name(u"李四"_s).type(u"普通卡"_s).points(0).add();
+    build::Member(u"8003"_s).name(u"王五"_s).type(u"普通卡"_s).points(100).balance(50).introducer(u"8002"_s).add();
+    exec(u"UPDATE 系统设置 SET 贡献 = 0.1"_s);
+    ledger::Sale s;
+    s.card = u"8003"_s;
+    s.memberName = u"王五"_s;
+    s.cardType = u"普通卡"_s;
+    s.introducer = u"8002"_s;
+    s.amount = u"30"_s;
+    s.points = u"30"_s;
+    s.storedValue = true;
+    const QString sale = ledger::recordSale(db(), s);
+    ledger::Redemption r = redemption(u"40"_s);
+    r.lines = {{u"雨伞"_s, u"把"_s, u"1"_s}};
+    const QString redeemed = ledger::recordRedemption(db(), r);
+    // The member has spent the sale's points since: the reversal takes them anyway.
+    exec(u"UPDATE 会员卡信息 SET 积分 = 10 WHERE 卡号 = '8003'"_s);
+
+    ledger::reverseBill(db(), sale);
+    EXPECT_EQ(rows(u"SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 ORDER BY 卡号"_s),
+              (QStringList{u"8001|60.0|100.0"_s, u"8002|0.0|0.0"_s, u"8003|-20.0|50.0"_s}));
+    EXPECT_EQ(count(u"储值卡刷卡记录"_s) + count(u"消费记录"_s), 0);
+    EXPECT_EQ(rows(u"SELECT 编号 FROM 流水记录"_s), QStringList{redeemed});
+
+    ledger::reverseBill(db(), redeemed);
+    EXPECT_EQ(points(), QStringList{u"100.0"_s});
+    EXPECT_EQ(count(u"流水记录"_s), 0);
+    // Gift movements and gift use stay.
+    EXPECT_EQ(count(u"礼品"_s), 1);
+    EXPECT_EQ(count(u"礼品使用记录"_s), 1);
+
+    for (const auto &[document, message] :
+         std::vector<std::pair<QString, QString>>{{u" "_s, u"该记录没有单据号，不能删除！"_s},
+                                                  {sale, u"该单据号的记录已不存在！"_s}}) {
+        try {
+            ledger::reverseBill(db(), document);
+            ADD_FAILURE() << "reversed";
+        } catch (const data::DbError &e) {
+            EXPECT_EQ(e.text(), message);
+        }
+    }
+    EXPECT_FALSE(db().inTransaction());
+}

@@ -1,0 +1,55 @@
+#include "tests/ledger/ledgertest.h"
+
+#include "data/connection.h"
+#include "data/dm1frm.h"
+#include "data/values.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+data::Connection &LedgerTest::db() { return *DM1->ADOConnection1; }
+
+QStringList LedgerTest::rows(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db().database());
+    EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sql.toStdString();
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double) {
+                const double d = v.toDouble();
+                const bool whole = std::trunc(d) == d && std::fabs(d) < 1e15;
+                row << data::formatNumber(d) + (whole ? QStringLiteral(".0") : QString());
+            } else
+                row << v.toString();
+        }
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+int LedgerTest::count(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+void LedgerTest::clearBooks()
+{
+    for (const char *table : {"收款记录", "储值卡刷卡记录", "流水记录", "消费记录", "sms_send", "充值记录", "礼品",
+                              "礼品使用记录"})
+        exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+}
+
+void LedgerTest::expectNoBooks()
+{
+    for (const char *table : {"收款记录", "储值卡刷卡记录", "流水记录", "消费记录", "sms_send", "充值记录", "礼品使用记录"})
+        EXPECT_EQ(count(QString::fromUtf8(table)), 0) << table;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "tests/support/builders.h"
+#include "tests/support/testapp.h"
+
+#include <QStringList>
+#include <ostream>
+
+namespace data {
+class Connection;
+}
+
+using namespace Qt::StringLiterals;
+
+// Rows read in failure messages as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+// The books' functions over a fresh database, without any window.
+class LedgerTest : public AppTest {
+protected:
+    data::Connection &db();
+    // Every row of a query, its values joined by "|": NULL reads "NULL", a
+    // REAL keeps its ".0" so a number stored as text shows.
+    QStringList rows(const QString &sql, const QVariantList &values = {});
+    int count(const QString &table);
+    // Empties every table a save writes.
+    void clearBooks();
+    // Nothing of a save is in the books.
+    void expectNoBooks();
+};
