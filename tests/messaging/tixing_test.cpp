@@ -22,15 +22,6 @@ QList<QStringList> sortedRows(platform::DBGridEh *grid)
     return rows;
 }
 
-// The birthday list has no order of its own (SQLite walks the birthday
-// index), so its rows are compared sorted.
-QList<QStringList> sortedRows(platform::DBGridEh *grid)
-{
-    QList<QStringList> rows = shownRows(grid);
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 QStringList cards(platform::DBGridEh *grid)
 {
     QStringList list;
