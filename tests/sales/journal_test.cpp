@@ -299,15 +299,15 @@ TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
 
     // A member's card gone since: nothing of the bill changes.
-    sell(QStringLiteral("8002"), {QStringLiteral("6902")}, {}, true); // 0000000001 again
+    sell(QStringLiteral("8002"), {QStringLiteral("6902")}, {}, true); // 0000000002: numbers never come round
     exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '9002' WHERE 卡号 = '8002'"));
     showAll(j);
-    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+    select(j, QStringLiteral("0000000002"), QStringLiteral("购物消费"));
     answer(platform::Answer::Yes);
     j->SpeedButton3->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
-    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
-    EXPECT_EQ(rowsOf(QStringLiteral("储值卡刷卡记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000002")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("储值卡刷卡记录"), QStringLiteral("0000000002")), 1);
     EXPECT_DOUBLE_EQ(points(QStringLiteral("9002")), 20);
 
     // An introducer's reward has no document number: no bill at all.
