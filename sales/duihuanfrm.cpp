@@ -5,6 +5,7 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "members/cardlookup.h"
+#include "members/cardpanel.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
 #include "members/memberfields.h"
@@ -355,16 +356,7 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
     }
     if (picked)
         Edit1->setText(q->text(QStringLiteral("卡号")));
-    Label16->setText(q->text(QStringLiteral("会员卡类别")));
-    Edit2->setText(q->text(QStringLiteral("会员姓名")));
-    Label17->setText(q->text(QStringLiteral("性别")));
-    Label19->setText(q->text(QStringLiteral("证件号码")));
-    Label18->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
-    Edit3->setText(q->text(QStringLiteral("地址")));
-    Edit4->setText(q->text(QStringLiteral("固定电话")));
-    Edit5->setText(q->text(QStringLiteral("移动电话")));
-    Label20->setText(q->text(QStringLiteral("积分")));
-    Label21->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
+    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(*q);
     const QString photoPath = q->text(QStringLiteral("照片"));
     q->close();
 
