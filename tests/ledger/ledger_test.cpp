@@ -33,7 +33,7 @@ TEST_F(LedgerTest, DocumentNumbersOnlyGoForward)
     }
     EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("0000000002"));
     // Rows written or deleted by hand do not move the counter.
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号) VALUES ('0000000050')"));
+    build::Journal().doc(QStringLiteral("0000000050")).add();
     exec(QStringLiteral("DELETE FROM 流水记录"));
     EXPECT_EQ(take(), QStringLiteral("0000000002"));
 
@@ -48,8 +48,8 @@ TEST_F(LedgerTest, InitialisationStartsTheNumbersAgainAndSetsTheCashRatioRows)
 {
     take();
     take();
-    exec(QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (7)"));
-    exec(QStringLiteral("INSERT INTO 口头挂失记录 (卡号) VALUES ('A1')"));
+    build::CashRatio(7).add();
+    build::VerbalLoss(QStringLiteral("A1")).add();
     build::Member(QStringLiteral("A1")).points(5).add();
     ledger::initialiseData(conn());
     EXPECT_EQ(ledger::nextDocumentNumber(conn()), QStringLiteral("0000000001"));
@@ -62,7 +62,7 @@ TEST_F(LedgerTest, InitialisationStartsTheNumbersAgainAndSetsTheCashRatioRows)
 TEST_F(LedgerTest, StepsRefusedByALockedDatabaseChangeNothing)
 {
     build::Member(QStringLiteral("A1")).points(5).add();
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-01-01')"));
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-01-01")).add();
     exec(QStringLiteral("PRAGMA busy_timeout = 50"));
     const QString name = QStringLiteral("gateway");
     {

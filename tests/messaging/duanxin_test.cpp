@@ -2,6 +2,7 @@
 #include "data/sharedquery.h"
 #include "messaging/duanxinfrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -14,8 +15,7 @@ protected:
     {
         AppTest::SetUp();
         for (const auto &[card, mobile] : {std::pair{"M3", "133"}, {"M1", "131"}, {"M2", ""}, {"M4", "131"}})
-            exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 移动电话) VALUES (?, ?)"),
-                 {QString::fromLatin1(card), QString::fromLatin1(mobile)});
+            build::Member(QString::fromLatin1(card)).mobile(QString::fromLatin1(mobile)).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
         MAIN->N18->trigger();

@@ -4,6 +4,7 @@
 #include "messaging/jshchaxunfrm.h"
 #include "messaging/yuedufrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -28,11 +29,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO sms_send (mobile, msg, state, sendyorn, sendtime) VALUES "
-                            "('131', '生日快乐', '成功', '已发', '2024-03-05 09:00:00'), ('132', 'b', NULL, '待发', NULL), "
-                            "('131', 'c', NULL, '待发', NULL)"));
-        exec(QStringLiteral("INSERT INTO sms_accept (mobile, msg, arrivetime) VALUES "
-                            "('151', '你好', '2024-03-04 08:00:00'), ('152', '退订', '2024-03-05 08:00:00')"));
+        build::SmsOut(QStringLiteral("131")).msg(QStringLiteral("生日快乐")).state(QStringLiteral("成功"))
+            .sent(QStringLiteral("已发")).sentAt(QStringLiteral("2024-03-05 09:00:00")).add();
+        build::SmsOut(QStringLiteral("132")).msg(QStringLiteral("b")).sent(QStringLiteral("待发")).add();
+        build::SmsOut(QStringLiteral("131")).msg(QStringLiteral("c")).sent(QStringLiteral("待发")).add();
+        build::SmsIn(QStringLiteral("151")).msg(QStringLiteral("你好")).arrivedAt(QStringLiteral("2024-03-04 08:00:00")).add();
+        build::SmsIn(QStringLiteral("152")).msg(QStringLiteral("退订")).arrivedAt(QStringLiteral("2024-03-05 08:00:00")).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
     }

@@ -42,13 +42,11 @@ protected:
     void member(const QString &card, const QString &name, const QString &md, const QString &mobile,
                 const QString &born = QStringLiteral("1990-01-01"))
     {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 生日, 移动电话, 会员生日) VALUES (?, ?, ?, ?, ?)"),
-             {card, name, md, mobile, born});
+        build::Member(card).name(name).birthdayMonthDay(md).mobile(mobile).birthday(born).add();
     }
     void sale(const QString &card, const QString &name, const QString &mobile, const QString &day)
     {
-        exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 会员姓名, 移动电话, 日期) VALUES (?, ?, ?, ?)"),
-             {card, name, mobile, day});
+        build::Sale().card(card).name(name).mobile(mobile).date(day).add();
     }
     Ttixing *open()
     {

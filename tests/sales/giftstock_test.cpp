@@ -322,7 +322,7 @@ TEST_F(GiftStockTest, DeleteRemovesEveryMovementOfTheItem)
 // does; the stock window's "删除" needs that right too.
 TEST_F(GiftStockTest, StockWindowAndItsDeleteNeedTheirRight)
 {
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('杯', '个', 5)"));
+    build::Gift(QStringLiteral("杯"), QStringLiteral("个"), 5).add();
     addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("1"), {QStringLiteral("礼品入库")});
     loginform->OperatorNo = QStringLiteral("0002");
     MAIN->applyRights(QStringLiteral("0002"));
@@ -340,7 +340,7 @@ TEST_F(GiftStockTest, StockWindowAndItsDeleteNeedTheirRight)
     EXPECT_EQ(lastMessage(), QStringLiteral("您没有“礼品库存查询”的权限！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 礼品")).toInt(), 1);
 
-    exec(QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (120, '0002', '礼品库存查询')"));
+    build::Right(120, QStringLiteral("0002"), QStringLiteral("礼品库存查询")).add();
     pressKey(w->Edit1, Qt::Key_F3);
     answer(Answer::Ok);
     s->BitBtn5->click();

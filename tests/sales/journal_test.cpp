@@ -115,9 +115,10 @@ protected:
 
 TEST_F(JournalTest, MenuOpensEmptyAndTheSaleShowsItsCardsRows)
 {
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期, 时间) VALUES "
-                        "('0000000007', '8001', 5, '购物消费', '2024-03-01', '9:05:03'), "
-                        "('0000000008', '8002', 6, '购物消费', '2024-03-02', '10:00:00')"));
+    build::Journal().doc(QStringLiteral("0000000007")).card(QStringLiteral("8001")).points(5).reason(QStringLiteral("购物消费"))
+        .date(QStringLiteral("2024-03-01")).time(QStringLiteral("9:05:03")).add();
+    build::Journal().doc(QStringLiteral("0000000008")).card(QStringLiteral("8002")).points(6).reason(QStringLiteral("购物消费"))
+        .date(QStringLiteral("2024-03-02")).time(QStringLiteral("10:00:00")).add();
     start();
     Txiangxijilu *menu = menuJournal();
     ASSERT_NE(menu, nullptr);
@@ -153,12 +154,23 @@ TEST_F(JournalTest, MenuOpensEmptyAndTheSaleShowsItsCardsRows)
 
 TEST_F(JournalTest, SearchByColumnAndWholeDays)
 {
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 会员姓名, 增减积分, 增减原因, 日期) VALUES "
-                        "('01', '8001', '张三', 1, '购物消费', '2024-03-01'), "
-                        "('02', '8001', '张三', 2, '兑换积分', '2024-03-05'), "
-                        "('03', '8002', '李四', 3, '购物消费', '2024-03-05'), "
-                        "('04', '7001', NULL, 4, '介绍会员', '2024-03-06'), "
-                        "('05', '800', '''x', 5, '购物消费', '2024-02-29')"));
+    const struct {
+        const char *doc, *card, *name;
+        double points;
+        const char *reason, *day;
+    } lines[] = {
+        {"01", "8001", "张三", 1, "购物消费", "2024-03-01"}, {"02", "8001", "张三", 2, "兑换积分", "2024-03-05"},
+        {"03", "8002", "李四", 3, "购物消费", "2024-03-05"}, {"04", "7001", nullptr, 4, "介绍会员", "2024-03-06"},
+        {"05", "800", "'x", 5, "购物消费", "2024-02-29"},
+    };
+    for (const auto &l : lines) {
+        build::Journal row;
+        row.doc(QString::fromUtf8(l.doc)).card(QString::fromUtf8(l.card)).points(l.points)
+            .reason(QString::fromUtf8(l.reason)).date(QString::fromUtf8(l.day));
+        if (l.name)
+            row.name(QString::fromUtf8(l.name));
+        row.add();
+    }
     start();
     Txiangxijilu *j = menuJournal();
     struct Case {
@@ -193,7 +205,7 @@ TEST_F(JournalTest, SearchByColumnAndWholeDays)
         EXPECT_EQ(shownColumn(j->DBGridEh1, 0), c.documents) << column.toStdString() << " " << c.from.day();
     }
     // "数据刷新" runs the last search again.
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 日期) VALUES ('06', '2024-01-01')"));
+    build::Journal().doc(QStringLiteral("06")).date(QStringLiteral("2024-01-01")).add();
     j->SpeedButton6->click();
     EXPECT_EQ(shownRows(j->DBGridEh1).size(), 6);
 }
@@ -260,11 +272,12 @@ TEST_F(JournalTest, ReversingAStoredValueSaleReturnsWhatTheSwipeTook)
 TEST_F(JournalTest, RedemptionGivesPointsBackAndLeavesGiftsAndTakings)
 {
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40 WHERE 卡号 = '8001'"));
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 兑换礼品, 返现金, 增减积分, 增减原因, 日期) VALUES "
-                        "('0000000004', '8001', ' 杯子', 10, -60, '兑换积分', '2024-03-05')"));
+    build::Journal().doc(QStringLiteral("0000000004")).card(QStringLiteral("8001")).gift(QStringLiteral(" 杯子")).cash(10)
+        .points(-60).reason(QStringLiteral("兑换积分")).date(QStringLiteral("2024-03-05")).add();
     build::Gift(QStringLiteral("杯子"), QStringLiteral("个"), -1).add();
-    exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 礼品名称, 单位, 数量) VALUES ('0000000004', '8001', '杯子', '个', 1)"));
-    exec(QStringLiteral("INSERT INTO 收款记录 (金额, 类别) VALUES (-10, '现金')"));
+    build::GiftUse().doc(QStringLiteral("0000000004")).card(QStringLiteral("8001"))
+        .gift(QStringLiteral("杯子"), QStringLiteral("个"), 1).add();
+    build::Takings(-10).kind(QStringLiteral("现金")).add();
     start();
     Txiangxijilu *j = menuJournal();
     showAll(j);
@@ -311,7 +324,7 @@ TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
     EXPECT_DOUBLE_EQ(points(QStringLiteral("9002")), 20);
 
     // An introducer's reward has no document number: no bill at all.
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 增减积分, 增减原因) VALUES ('7001', 5, '介绍会员')"));
+    build::Journal().card(QStringLiteral("7001")).points(5).reason(QStringLiteral("介绍会员")).add();
     showAll(j);
     select(j, QString(), QStringLiteral("介绍会员"));
     clearMessages();
@@ -324,8 +337,8 @@ TEST_F(JournalTest, OnlyTheAdministratorReversesAndNoKeepsTheBill)
 {
     addOperator(QStringLiteral("0002"), QStringLiteral("收银员乙"), QStringLiteral("x"),
                 {QStringLiteral("会员积分增减历史记录")});
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期) VALUES "
-                        "('0000000001', '8001', 5, '购物消费', '2024-03-05')"));
+    build::Journal().doc(QStringLiteral("0000000001")).card(QStringLiteral("8001")).points(5)
+        .reason(QStringLiteral("购物消费")).date(QStringLiteral("2024-03-05")).add();
     start(QStringLiteral("0002"));
     Txiangxijilu *j = menuJournal();
     ASSERT_NE(j, nullptr);
@@ -350,8 +363,8 @@ TEST_F(JournalTest, OnlyTheAdministratorReversesAndNoKeepsTheBill)
 
 TEST_F(JournalTest, ExportProposesTheJournalsName)
 {
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分, 增减原因, 日期) VALUES "
-                        "('0000000001', '8001', 5, '购物消费', '2024-03-05')"));
+    build::Journal().doc(QStringLiteral("0000000001")).card(QStringLiteral("8001")).points(5)
+        .reason(QStringLiteral("购物消费")).date(QStringLiteral("2024-03-05")).add();
     start();
     Txiangxijilu *j = menuJournal();
     // An empty grid still exports.
@@ -384,9 +397,10 @@ class JournalOpenerTest : public JournalTest, public ::testing::WithParamInterfa
 TEST_P(JournalOpenerTest, WithoutTheWindowsRightOnlyTheCardsRows)
 {
     const bool limited = GetParam();
-    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 增减积分) VALUES ('0000000001', '8001', 5), "
-                        "('0000000002', '8002', 7)"));
-    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('6001', '8001'), ('6002', '8002')"));
+    build::Journal().doc(QStringLiteral("0000000001")).card(QStringLiteral("8001")).points(5).add();
+    build::Journal().doc(QStringLiteral("0000000002")).card(QStringLiteral("8002")).points(7).add();
+    build::Replacement(QStringLiteral("6001"), QStringLiteral("8001")).add();
+    build::Replacement(QStringLiteral("6002"), QStringLiteral("8002")).add();
     addOperator(QStringLiteral("0002"), QStringLiteral("收银员乙"), QStringLiteral("1"),
                 {QStringLiteral("刷卡消费增加积分"), QStringLiteral("积分兑换"), QStringLiteral("储值卡充值"),
                  QStringLiteral("礼品入库"), QStringLiteral("会员信息查询"), QStringLiteral("储值卡密码修改")});

@@ -41,23 +41,24 @@ protected:
         build::CardType(QStringLiteral("金卡")).points(true).discount(true).factor(0.9).ratio(1).add();
         build::Member(QStringLiteral("1001")).type(QStringLiteral("金卡")).name(QStringLiteral("张三")).points(145)
             .balance(55.5).password(QStringLiteral("123456")).add();
-        const QString journal = QStringLiteral("INSERT INTO 流水记录 (编号, 卡号, 会员姓名, 会员卡类型, 增减积分, 增减原因, "
-                                               "日期, 时间, 经手人) VALUES (?, ?, ?, '金卡', ?, ?, '2024-03-05', "
-                                               "'10:29:00', ?)");
-        exec(journal, {QStringLiteral("0000000001"), QStringLiteral("1001"), QStringLiteral("张三"), 100,
-                       QStringLiteral("购物消费"), QStringLiteral("小李")});
-        exec(journal, {kDoc, QStringLiteral("1001"), QStringLiteral("张三"), 45, QStringLiteral("购物消费"),
-                       QStringLiteral("小王")});
-        exec(journal, {kDoc, QStringLiteral("1000"), QStringLiteral("李四"), 4.5, QStringLiteral("团队贡献"),
-                       QStringLiteral("小王")});
-        const QString line = QStringLiteral("INSERT INTO 消费记录 (编号, 卡号, 会员姓名, 商品, 单位, 数量, 消费金额, 付款方式) "
-                                            "VALUES (?, ?, '张三', ?, ?, ?, ?, '现金')");
-        exec(line, {QStringLiteral("0000000001"), QStringLiteral("1001"), QStringLiteral("无商品"), QVariant(),
-                    QVariant(), 100});
-        exec(line, {kDoc, QStringLiteral("1001"), QStringLiteral("可乐"), QStringLiteral("瓶"), 1, 30 * 0.9});
-        exec(line, {kDoc, QStringLiteral("1001"), QStringLiteral("薯片"), QStringLiteral("袋"), 2, 20 * 0.9});
-        exec(line, {QStringLiteral("0000000009"), QStringLiteral("1000"), QStringLiteral("茶"), QStringLiteral("盒"), 1,
-                    70});
+        auto journal = [](const QString &doc, const QString &card, const QString &name) {
+            return build::Journal().doc(doc).card(card).name(name).cardType(QStringLiteral("金卡"))
+                .date(QStringLiteral("2024-03-05")).time(QStringLiteral("10:29:00"));
+        };
+        journal(QStringLiteral("0000000001"), QStringLiteral("1001"), QStringLiteral("张三")).points(100)
+            .reason(QStringLiteral("购物消费")).by(QStringLiteral("小李")).add();
+        journal(kDoc, QStringLiteral("1001"), QStringLiteral("张三")).points(45).reason(QStringLiteral("购物消费"))
+            .by(QStringLiteral("小王")).add();
+        journal(kDoc, QStringLiteral("1000"), QStringLiteral("李四")).points(4.5).reason(QStringLiteral("团队贡献"))
+            .by(QStringLiteral("小王")).add();
+        auto line = [](const QString &doc, const QString &card, const QString &goods) {
+            return build::Sale().doc(doc).card(card).name(QStringLiteral("张三")).goods(goods).payment(QStringLiteral("现金"));
+        };
+        line(QStringLiteral("0000000001"), QStringLiteral("1001"), QStringLiteral("无商品")).amount(100).add();
+        line(kDoc, QStringLiteral("1001"), QStringLiteral("可乐")).unit(QStringLiteral("瓶")).quantity(1).amount(30 * 0.9).add();
+        line(kDoc, QStringLiteral("1001"), QStringLiteral("薯片")).unit(QStringLiteral("袋")).quantity(2).amount(20 * 0.9).add();
+        line(QStringLiteral("0000000009"), QStringLiteral("1000"), QStringLiteral("茶")).unit(QStringLiteral("盒")).quantity(1)
+            .amount(70).add();
     }
     sales::ReceiptSettings settings(const QString &width, const QVariant &copies = 1,
                                     const QString &preview = QStringLiteral("否"))
@@ -299,8 +300,7 @@ TEST_F(ReceiptTest, NoPrinterIsAClearError)
 TEST_F(ReceiptTest, TheOtherWindowsGetTheirOwnData)
 {
     arrangeSale();
-    exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 礼品名称, 单位, 数量) VALUES (?, '1001', '雨伞', '把', 1)"),
-         {kDoc});
+    build::GiftUse().doc(kDoc).card(QStringLiteral("1001")).gift(QStringLiteral("雨伞"), QStringLiteral("把"), 1).add();
     std::vector<reports::ReceiptData> seen;
     auto capture = [&](const reports::ReceiptData &d) {
         seen.push_back(d);

@@ -31,22 +31,35 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        exec(QStringLiteral("INSERT INTO 消费记录 (编号, 卡号, 会员姓名, 会员卡类型, 商品, 数量, 消费金额, 增减原因, 日期, "
-                            "时间, 付款方式) VALUES "
-                            "('01', '8001', '张三', '普通卡', '苹果', 1, 30, '购物消费', '2024-03-01', '9:05:03', '现金'), "
-                            "('01', '8001', '张三', '普通卡', '香蕉', 2, 20, '购物消费', '2024-03-01', '9:05:03', '现金'), "
-                            "('02', '8002', '李四', '金卡', '无商品', NULL, 45.5, '购物消费', '2024-03-05', '10:00:00', "
-                            "'储值卡'), "
-                            "('03', '8003', '', '金卡', '无商品', NULL, 5, '购物消费', '2024-03-06', '10:00:00', '现金')"));
-        exec(QStringLiteral("INSERT INTO 储值卡刷卡记录 (编号, 卡号, 会员姓名, 总金额, 日期, 时间) VALUES "
-                            "('02', '8002', '李四', 45.5, '2024-03-05', '10:00:00'), "
-                            "('04', '8001', '张三', 10, '2024-03-04', '11:00:00')"));
-        exec(QStringLiteral("INSERT INTO 礼品使用记录 (单据号, 卡号, 会员姓名, 礼品名称, 单位, 数量, 日期) VALUES "
-                            "('05', '8001', '张三', '杯子', '个', 2, '2024-03-05')"));
-        exec(QStringLiteral("INSERT INTO 充值记录 (会员卡号, 姓名, 日期, 时间, 充值金额, 实收金额) VALUES "
-                            "('8001', '张三', '2024-03-04', '08:00:00', 100, 90), "
-                            "('8002', '李四', '2024-01-02', '08:00:00', 50, 50), "
-                            "('8001', '张三', '2024-02-01', '08:00:00', 20, 20)"));
+        // A sale line of a shopping bill; the goods and quantity are set by each row.
+        auto sale = [](const QString &doc, const QString &card, const QString &name, const QString &type) {
+            return build::Sale().doc(doc).card(card).name(name).cardType(type).reason(QStringLiteral("购物消费"));
+        };
+        const QString first = QStringLiteral("2024-03-01"), firstAt = QStringLiteral("9:05:03");
+        sale(QStringLiteral("01"), QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("普通卡"))
+            .goods(QStringLiteral("苹果")).quantity(1).amount(30).date(first).time(firstAt).payment(QStringLiteral("现金")).add();
+        sale(QStringLiteral("01"), QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("普通卡"))
+            .goods(QStringLiteral("香蕉")).quantity(2).amount(20).date(first).time(firstAt).payment(QStringLiteral("现金")).add();
+        sale(QStringLiteral("02"), QStringLiteral("8002"), QStringLiteral("李四"), QStringLiteral("金卡"))
+            .goods(QStringLiteral("无商品")).amount(45.5).date(QStringLiteral("2024-03-05")).time(QStringLiteral("10:00:00"))
+            .payment(QStringLiteral("储值卡")).add();
+        sale(QStringLiteral("03"), QStringLiteral("8003"), QStringLiteral(""), QStringLiteral("金卡"))
+            .goods(QStringLiteral("无商品")).amount(5).date(QStringLiteral("2024-03-06")).time(QStringLiteral("10:00:00"))
+            .payment(QStringLiteral("现金")).add();
+        build::CardPayment(QStringLiteral("8002")).doc(QStringLiteral("02")).name(QStringLiteral("李四")).total(45.5)
+            .date(QStringLiteral("2024-03-05")).time(QStringLiteral("10:00:00")).add();
+        build::CardPayment(QStringLiteral("8001")).doc(QStringLiteral("04")).name(QStringLiteral("张三")).total(10)
+            .date(QStringLiteral("2024-03-04")).time(QStringLiteral("11:00:00")).add();
+        build::GiftUse().doc(QStringLiteral("05")).card(QStringLiteral("8001")).name(QStringLiteral("张三"))
+            .gift(QStringLiteral("杯子"), QStringLiteral("个"), 2).date(QStringLiteral("2024-03-05")).add();
+        const struct {
+            const char *card, *name, *day;
+            double amount, paid;
+        } recharges[] = {{"8001", "张三", "2024-03-04", 100, 90}, {"8002", "李四", "2024-01-02", 50, 50},
+                         {"8001", "张三", "2024-02-01", 20, 20}};
+        for (const auto &r : recharges)
+            build::Recharge(QString::fromUtf8(r.card)).name(QString::fromUtf8(r.name)).date(QString::fromUtf8(r.day))
+                .time(QStringLiteral("08:00:00")).amount(r.amount).paid(r.paid).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
     }

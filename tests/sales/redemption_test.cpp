@@ -119,8 +119,9 @@ TEST_F(RedemptionTest, LookupRefusesRetiredUnknownAndLostCards)
 {
     build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("全能卡")).points(50).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
-    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名) VALUES ('8002', '李四'), ('8009', '别人')"));
-    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('7001', '8001')"));
+    build::LossReport(QStringLiteral("8002")).name(QStringLiteral("李四")).add();
+    build::LossReport(QStringLiteral("8009")).name(QStringLiteral("别人")).add();
+    build::Replacement(QStringLiteral("7001"), QStringLiteral("8001")).add();
 
     swipe(QStringLiteral("8001"));
     ASSERT_TRUE(w->BitBtn1->isEnabled());
@@ -460,7 +461,7 @@ TEST_F(RedemptionTest, FinderPickLooksTheCardUp)
     EXPECT_FALSE(w->Edit13->hasFocus());
 
     // A retired number keeps the list open.
-    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('8001', '9001')"));
+    build::Replacement(QStringLiteral("8001"), QStringLiteral("9001")).add();
     w->BitBtn5->click();
     answer(platform::Answer::Cancel);
     w->finder()->DBGridEh1->setCurrentRow(0);
@@ -495,7 +496,7 @@ TEST_F(RedemptionTest, DrawerAndReceiptOfEachWidthAfterTheCommit)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 打印小票 = 1, 份数 = 1, 票尾1 = '否', 端口 = 'LPT1', 店铺 = '澄枫便利店', "
                         "票尾 = '谢谢惠顾，欢迎再来！'"));
-    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 消费金额) VALUES ('8001', 88.5)"));
+    build::Sale().card(QStringLiteral("8001")).amount(88.5).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 会员姓名 = '欧阳长孙无忌' WHERE 卡号 = '8001'"));
     exec(QStringLiteral("UPDATE 礼品 SET 礼品名称 = '特级手工精制西湖龙井茶叶礼盒装（半斤）' WHERE 礼品名称 = '雨伞'"));
     const struct {

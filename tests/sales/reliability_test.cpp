@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/saleloop.h"
 #include "tests/support/testapp.h"
 
@@ -67,20 +68,19 @@ protected:
     {
         AppTest::SetUp();
         for (const auto &[name, lower] : {std::pair{u"普通卡", 0}, {u"银卡", 1000}, {u"金卡", 5000}})
-            exec(QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, "
-                                "积分区间上) VALUES (?, 1, 0, 1, 1, 1, 0, ?, ?)"),
-                 {QString::fromUtf16(name), lower, lower + 999});
+            build::CardType(QString::fromUtf16(name)).points(true).discount(false).stored(true).ratio(1).factor(1)
+                .password(false).range(lower, lower + 999).add();
         int k = 0;
-        for (const Member &m : kMembers)
-            exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 会员卡类别, 积分, 卡内金额, 介绍人卡号, 变卡, "
-                                "移动电话) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {m.card, QStringLiteral("会员%1").arg(++k), m.type, m.points, m.balance, m.introducer, m.follows,
-                  QStringLiteral("1380000000%1").arg(k)});
+        for (const Member &m : kMembers) {
+            ++k;
+            build::Member(m.card).name(QStringLiteral("会员%1").arg(k)).type(m.type).points(m.points)
+                .balance(m.balance).introducer(m.introducer).follows(m.follows)
+                .mobile(QStringLiteral("1380000000%1").arg(k)).add();
+        }
         const QString names[] = {QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("牛奶")};
         for (int g = 0; g < 3; ++g)
-            exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 单位, 所属类别, 预设单价) VALUES (?, ?, '件', "
-                                "'食品', ?)"),
-                 {saleloop::kGoods[g], names[g], saleloop::kPrices[g]});
+            build::Goods(saleloop::kGoods[g]).name(names[g]).unit(QStringLiteral("件")).category(QStringLiteral("食品"))
+                .price(saleloop::kPrices[g]).add();
         exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1, 发送消费短信 = 1"));
     }
 

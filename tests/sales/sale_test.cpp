@@ -113,15 +113,15 @@ TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
     build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).points(0).balance(0)
         .password(QStringLiteral("Pw")).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
-    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名) VALUES ('8002', '李四')"));
-    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('8001', '9001')"));
+    build::LossReport(QStringLiteral("8002")).name(QStringLiteral("李四")).add();
+    build::Replacement(QStringLiteral("8001"), QStringLiteral("9001")).add();
     swipe(QStringLiteral("8002 ")); // not trimmed
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
     swipe(QString());
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
 
-    exec(QStringLiteral("INSERT INTO 换卡记录 (旧卡号, 新卡号) VALUES ('7001', '8001')"));
-    exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 取消挂失日期) VALUES ('7002', '王五', '2024-01-01')"));
+    build::Replacement(QStringLiteral("7001"), QStringLiteral("8001")).add();
+    build::LossReport(QStringLiteral("7002")).name(QStringLiteral("王五")).cancelled(QStringLiteral("2024-01-01")).add();
 
     // Cancel opens nothing.
     answer(platform::Answer::Cancel);

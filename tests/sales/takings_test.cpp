@@ -3,6 +3,7 @@
 #include "platform/reportprinter.h"
 #include "sales/baobiaofrm.h"
 #include "shell/mainfrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QAction>
@@ -35,9 +36,8 @@ protected:
             {11, "2025-01-01", "00:00:00", "现金", "张三"},
         };
         for (const auto &r : rows)
-            exec(QStringLiteral("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, ?, ?)"),
-                 {r.amount, QString::fromUtf8(r.day), QString::fromUtf8(r.time), QString::fromUtf8(r.kind),
-                  QString::fromUtf8(r.who)});
+            build::Takings(r.amount).date(QString::fromUtf8(r.day)).time(QString::fromUtf8(r.time))
+                .kind(QString::fromUtf8(r.kind)).by(QString::fromUtf8(r.who)).add();
         MAIN->N17->trigger();
         w = MAIN->findChild<Tbaobiao *>();
         ASSERT_NE(w, nullptr);

@@ -3,11 +3,11 @@
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "frame/exportgrid.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <memory>
 
 TEST(ExportExtension, ChosenEntryDecidesFormatAndExtension)
@@ -48,15 +48,13 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 移动电话, 积分, 储值卡密码) VALUES (?, ?, ?, ?, 'pw')"));
-        for (int i = 1; i <= 30; ++i) {
-            q.addBindValue(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(i % 2 ? QStringLiteral("13900%1").arg(i) : QStringLiteral("13800%1").arg(i));
-            q.addBindValue(double(i));
-            q.exec();
-        }
+        for (int i = 1; i <= 30; ++i)
+            build::Member(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')))
+                .name(QStringLiteral("会员%1").arg(i))
+                .mobile(i % 2 ? QStringLiteral("13900%1").arg(i) : QStringLiteral("13800%1").arg(i))
+                .points(i)
+                .password(QStringLiteral("pw"))
+                .add();
         grid = std::make_unique<platform::DBGridEh>();
         grid->setColumns({platform::GridColumn(QStringLiteral("卡号")).footerLabel(QStringLiteral("合计")),
                           platform::GridColumn(QStringLiteral("会员姓名")).footerCount(),

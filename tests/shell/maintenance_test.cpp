@@ -64,7 +64,7 @@ class MaintenanceTest : public AppTest {
 protected:
     void addMember(const QString &card, double points = 0)
     {
-        exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 积分) VALUES (?, ?)"), {card, points});
+        build::Member(card).points(points).add();
     }
     QString exitBackup() const { return folder() + QStringLiteral("backup/2024-03-05.bak"); }
     // The database file as it is on disk after the program's connection is gone.
@@ -310,10 +310,10 @@ TEST_F(MaintenanceTest, InitialisationLeavesTheAdministratorAndTheDefaults)
 {
     addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QStringLiteral("x"), {QStringLiteral("数据备份")});
     addMember(QStringLiteral("A1"), 50);
-    exec(QStringLiteral("INSERT INTO 卡类别 (卡类别) VALUES ('金卡')"));
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
-    exec(QStringLiteral("INSERT INTO 口头挂失记录 (卡号) VALUES ('A1')"));
-    exec(QStringLiteral("INSERT INTO sms_send (mobile) VALUES ('13800000000')"));
+    build::CardType(QStringLiteral("金卡")).add();
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-03-01")).add();
+    build::VerbalLoss(QStringLiteral("A1")).add();
+    build::SmsOut(QStringLiteral("13800000000")).add();
     exec(QStringLiteral("UPDATE 系统设置 SET 店铺 = '我的店'"));
     exec(QStringLiteral("UPDATE 现金比例 SET 现金比例 = 5"));
     createMain();
@@ -348,8 +348,8 @@ TEST_F(MaintenanceTest, AFailedMaintenanceStepShowsItsErrorAndChangesNothing)
     addMember(QStringLiteral("A1"), 50);
     addMember(QStringLiteral("B2"), 7);
     build::Goods(QStringLiteral("6901")).name(QStringLiteral("苹果")).add();
-    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    build::Sale().card(QStringLiteral("A1")).date(QStringLiteral("2024-03-01")).add();
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-03-01")).add();
     createMain();
     const QString snapshot = QStringLiteral(
         "SELECT (SELECT group_concat(操作员) FROM 操作员) || '|' || (SELECT count(*) FROM 系统设置) || '|' || "
@@ -391,7 +391,7 @@ TEST_F(MaintenanceTest, PointsClearingKeepsTheJournal)
 {
     addMember(QStringLiteral("A1"), 50);
     addMember(QStringLiteral("B2"), -3.5);
-    exec(QStringLiteral("INSERT INTO 流水记录 (卡号, 日期) VALUES ('A1', '2024-03-01')"));
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-03-01")).add();
     createMain();
 
     answer(platform::Answer::No);
@@ -452,7 +452,7 @@ TEST_F(MaintenanceTest, HistoryClearingDeletesEachBoxsRowsBeforeTheDay)
         for (const Table &t : tables) {
             exec(QStringLiteral("DELETE FROM %1").arg(t.name));
             for (const char *day : {"2023-12-31", "2024-02-09", "2024-02-10", "2024-02-11"})
-                exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(t.name, t.column), {QString::fromLatin1(day)});
+                build::Row(t.name).set(t.column, QString::fromLatin1(day)).add();
         }
         auto *tick = form->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(box));
         tick->setChecked(true);
@@ -630,7 +630,7 @@ TEST_F(MaintenanceTest, ClearedHistoriesNeverGiveABillNumberAgain)
     // A redemption's gift lines outlive its journal row: the next redemption
     // gets its own number, and its gift lines are its card's alone.
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 100"));
-    exec(QStringLiteral("INSERT INTO 礼品 (礼品名称, 单位, 数量) VALUES ('雨伞', '把', 10)"));
+    build::Gift(QStringLiteral("雨伞"), QStringLiteral("把"), 10).add();
     auto redeem = [&](const QString &card) {
         MAIN->N37->trigger();
         auto *w = MAIN->findChild<Tduihuan *>();

@@ -11,6 +11,7 @@
 #include "shell/xgcaozuofrm.h"
 #include "shell/xincaozuofrm.h"
 #include "shell/xtshezhifrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -165,7 +166,7 @@ TEST_F(SettingsTest, TakenNumberIsRefusedOnLeavingTheBoxAndAtTheSave)
 {
     addOperator(QStringLiteral("0002"), QStringLiteral("小李"), QStringLiteral("li"));
     // A deleted operator's leftover row is not inherited by the next one of that number.
-    exec(QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (50, '0005', '数据恢复')"));
+    build::Right(50, QStringLiteral("0005"), QStringLiteral("数据恢复")).add();
     Txtshezhi *w = open();
     onModal([this](QDialog *dlg) {
         auto *d = static_cast<Txincaozuo *>(dlg);
@@ -220,7 +221,7 @@ TEST_F(SettingsTest, ModifyRenumbersAndKeepsThePasswordWhileTheBoxesStayEmpty)
     addOperator(QStringLiteral("0002"), QStringLiteral("小李"), QStringLiteral("li"), {QStringLiteral("数据备份")});
     addOperator(QStringLiteral("0003"), QStringLiteral("小王"), QStringLiteral("wang"), {QStringLiteral("积分兑换")});
     // Left behind by a deleted operator 0009.
-    exec(QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (300, '0009', '数据恢复')"));
+    build::Right(300, QStringLiteral("0009"), QStringLiteral("数据恢复")).add();
     Txtshezhi *w = open();
     ASSERT_EQ(w->DBGridEh1->currentText(QStringLiteral("操作员")), QStringLiteral("0002"));
     EXPECT_TRUE(box(w, 1)->isChecked());
@@ -299,7 +300,7 @@ TEST_F(SettingsTest, ModifyOfAVanishedOperatorIsNoSuccess)
         auto *d = static_cast<Txgcaozuo *>(dlg);
         d->show();
         exec(QStringLiteral("DELETE FROM 操作员"));
-        exec(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名) VALUES ('0001', '系统管理员')"));
+        build::Operator(QStringLiteral("0001")).name(QStringLiteral("系统管理员")).add();
         box(d, 2)->setChecked(true);
         d->BitBtn1->click();
         EXPECT_EQ(lastMessage(), QStringLiteral("该操作人员已经不存在！"));

@@ -7,6 +7,7 @@
 #include "shell/mainfrm.h"
 #include "shell/statuspanes.h"
 #include "shell/xianjinbilifrm.h"
+#include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ TEST_F(StyleTest, AboutBoxClosesOnAnyClick)
 TEST_F(StyleTest, CashRatioSavesTheTableOnly)
 {
     exec(QStringLiteral("DELETE FROM 现金比例"));
-    exec(QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
+    build::CashRatio(1).add();
     ASSERT_NE(xianjinbili, nullptr);
     xianjinbili->show();
     EXPECT_EQ(xianjinbili->Edit1->text(), QStringLiteral("1"));

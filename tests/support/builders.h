@@ -45,6 +45,8 @@ public:
     // Stored date texts (yyyy-MM-dd), or any text a test needs there.
     Member &birthday(const QString &v) { return col(QStringLiteral("会员生日"), v); }
     Member &joined(const QString &v) { return col(QStringLiteral("加入日期"), v); }
+    // The birthday as the reminders match it (MM-dd).
+    Member &birthdayMonthDay(const QString &v) { return col(QStringLiteral("生日"), v); }
     Member &col(const QString &column, const QVariant &v)
     {
         set(column, v);
@@ -86,9 +88,12 @@ public:
             col(QStringLiteral("挂失时间"), time);
         return by.isNull() ? *this : col(QStringLiteral("挂失经手人"), by);
     }
-    LossReport &cancelled(const QString &date, const QString &time, const QString &by)
+    LossReport &cancelled(const QString &date, const QString &time = {}, const QString &by = {})
     {
-        return col(QStringLiteral("取消挂失日期"), date).col(QStringLiteral("取消挂失时间"), time).col(QStringLiteral("取消挂失经手人"), by);
+        col(QStringLiteral("取消挂失日期"), date);
+        if (!time.isNull())
+            col(QStringLiteral("取消挂失时间"), time);
+        return by.isNull() ? *this : col(QStringLiteral("取消挂失经手人"), by);
     }
     LossReport &col(const QString &column, const QVariant &v)
     {
@@ -159,6 +164,149 @@ public:
         set(column, v);
         return *this;
     }
+};
+
+// The setters of the history rows below return the builder itself.
+template <class Self>
+class RowOf : public Row {
+public:
+    using Row::Row;
+    Self &col(const QString &column, const QVariant &v)
+    {
+        set(column, v);
+        return static_cast<Self &>(*this);
+    }
+};
+
+// A points journal line (流水记录).
+class Journal : public RowOf<Journal> {
+public:
+    Journal() : RowOf(QStringLiteral("流水记录")) {}
+    Journal &doc(const QString &v) { return col(QStringLiteral("编号"), v); }
+    Journal &card(const QString &v) { return col(QStringLiteral("卡号"), v); }
+    Journal &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    Journal &cardType(const QString &v) { return col(QStringLiteral("会员卡类型"), v); }
+    Journal &points(double v) { return col(QStringLiteral("增减积分"), v); }
+    Journal &reason(const QString &v) { return col(QStringLiteral("增减原因"), v); }
+    Journal &gift(const QString &v) { return col(QStringLiteral("兑换礼品"), v); }
+    Journal &cash(double v) { return col(QStringLiteral("返现金"), v); }
+    Journal &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+    Journal &time(const QString &v) { return col(QStringLiteral("时间"), v); }
+    Journal &by(const QString &v) { return col(QStringLiteral("经手人"), v); }
+};
+
+// A sale line (消费记录).
+class Sale : public RowOf<Sale> {
+public:
+    Sale() : RowOf(QStringLiteral("消费记录")) {}
+    Sale &doc(const QString &v) { return col(QStringLiteral("编号"), v); }
+    Sale &card(const QString &v) { return col(QStringLiteral("卡号"), v); }
+    Sale &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    Sale &cardType(const QString &v) { return col(QStringLiteral("会员卡类型"), v); }
+    Sale &mobile(const QString &v) { return col(QStringLiteral("移动电话"), v); }
+    Sale &goods(const QString &v) { return col(QStringLiteral("商品"), v); }
+    Sale &unit(const QString &v) { return col(QStringLiteral("单位"), v); }
+    Sale &quantity(double v) { return col(QStringLiteral("数量"), v); }
+    Sale &amount(double v) { return col(QStringLiteral("消费金额"), v); }
+    Sale &reason(const QString &v) { return col(QStringLiteral("增减原因"), v); }
+    Sale &payment(const QString &v) { return col(QStringLiteral("付款方式"), v); }
+    Sale &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+    Sale &time(const QString &v) { return col(QStringLiteral("时间"), v); }
+};
+
+// Money taken in or paid out (收款记录).
+class Takings : public RowOf<Takings> {
+public:
+    explicit Takings(double amount) : RowOf(QStringLiteral("收款记录")) { set(QStringLiteral("金额"), amount); }
+    Takings &kind(const QString &v) { return col(QStringLiteral("类别"), v); }
+    Takings &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+    Takings &time(const QString &v) { return col(QStringLiteral("时间"), v); }
+    Takings &by(const QString &v) { return col(QStringLiteral("经手人"), v); }
+};
+
+// A gift handed out on a redemption (礼品使用记录).
+class GiftUse : public RowOf<GiftUse> {
+public:
+    GiftUse() : RowOf(QStringLiteral("礼品使用记录")) {}
+    GiftUse &doc(const QString &v) { return col(QStringLiteral("单据号"), v); }
+    GiftUse &card(const QString &v) { return col(QStringLiteral("卡号"), v); }
+    GiftUse &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    GiftUse &gift(const QString &v, const QString &unit, double quantity)
+    {
+        return col(QStringLiteral("礼品名称"), v).col(QStringLiteral("单位"), unit).col(QStringLiteral("数量"), quantity);
+    }
+    GiftUse &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+};
+
+// A stored-value top-up (充值记录).
+class Recharge : public RowOf<Recharge> {
+public:
+    explicit Recharge(const QString &card) : RowOf(QStringLiteral("充值记录")) { set(QStringLiteral("会员卡号"), card); }
+    Recharge &name(const QString &v) { return col(QStringLiteral("姓名"), v); }
+    Recharge &amount(double v) { return col(QStringLiteral("充值金额"), v); }
+    Recharge &paid(double v) { return col(QStringLiteral("实收金额"), v); }
+    Recharge &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+    Recharge &time(const QString &v) { return col(QStringLiteral("时间"), v); }
+};
+
+// A payment from the stored value (储值卡刷卡记录).
+class CardPayment : public RowOf<CardPayment> {
+public:
+    explicit CardPayment(const QString &card) : RowOf(QStringLiteral("储值卡刷卡记录")) { set(QStringLiteral("卡号"), card); }
+    CardPayment &doc(const QString &v) { return col(QStringLiteral("编号"), v); }
+    CardPayment &name(const QString &v) { return col(QStringLiteral("会员姓名"), v); }
+    CardPayment &total(double v) { return col(QStringLiteral("总金额"), v); }
+    CardPayment &date(const QString &v) { return col(QStringLiteral("日期"), v); }
+    CardPayment &time(const QString &v) { return col(QStringLiteral("时间"), v); }
+};
+
+// A loss reported by telephone (口头挂失记录).
+class VerbalLoss : public RowOf<VerbalLoss> {
+public:
+    explicit VerbalLoss(const QString &card) : RowOf(QStringLiteral("口头挂失记录")) { set(QStringLiteral("卡号"), card); }
+};
+
+// A message in the gateway's outbox (sms_send).
+class SmsOut : public RowOf<SmsOut> {
+public:
+    explicit SmsOut(const QString &mobile) : RowOf(QStringLiteral("sms_send")) { set(QStringLiteral("mobile"), mobile); }
+    SmsOut &msg(const QString &v) { return col(QStringLiteral("msg"), v); }
+    SmsOut &state(const QString &v) { return col(QStringLiteral("state"), v); }
+    SmsOut &sent(const QString &v) { return col(QStringLiteral("sendyorn"), v); }
+    SmsOut &sentAt(const QString &v) { return col(QStringLiteral("sendtime"), v); }
+};
+
+// A message the gateway received (sms_accept).
+class SmsIn : public RowOf<SmsIn> {
+public:
+    explicit SmsIn(const QString &mobile) : RowOf(QStringLiteral("sms_accept")) { set(QStringLiteral("mobile"), mobile); }
+    SmsIn &msg(const QString &v) { return col(QStringLiteral("msg"), v); }
+    SmsIn &arrivedAt(const QString &v) { return col(QStringLiteral("arrivetime"), v); }
+};
+
+// An operator (操作员); the password is stored as its hash.
+class Operator : public RowOf<Operator> {
+public:
+    explicit Operator(const QString &no) : RowOf(QStringLiteral("操作员")) { set(QStringLiteral("操作员"), no); }
+    Operator &name(const QString &v) { return col(QStringLiteral("姓名"), v); }
+    Operator &passwordHash(const QString &v) { return col(QStringLiteral("密码"), v); }
+};
+
+// A right granted to an operator (权限清单), under its sequence number.
+class Right : public RowOf<Right> {
+public:
+    Right(int seq, const QString &no, const QString &right) : RowOf(QStringLiteral("权限清单"))
+    {
+        set(QStringLiteral("xuhao"), seq);
+        set(QStringLiteral("bianhao"), no);
+        set(QStringLiteral("quanxianming"), right);
+    }
+};
+
+// A cash-back ratio row (现金比例).
+class CashRatio : public RowOf<CashRatio> {
+public:
+    explicit CashRatio(double v) : RowOf(QStringLiteral("现金比例")) { set(QStringLiteral("现金比例"), v); }
 };
 
 } // namespace build

@@ -1,4 +1,5 @@
 #include "tests/support/testapp.h"
+#include "tests/support/builders.h"
 
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
@@ -171,12 +172,10 @@ void AppTest::createMain(const QString &operatorNo, const QString &name, const Q
 
 void AppTest::addOperator(const QString &no, const QString &name, const QString &password, const QStringList &rights)
 {
-    exec(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名, 密码) VALUES (?, ?, ?)"),
-         {no, name, data::HashOperatorPassword(password)});
+    build::Operator(no).name(name).passwordHash(data::HashOperatorPassword(password)).add();
     int xuhao = 100;
     for (const QString &r : rights)
-        exec(QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (?, ?, ?)"),
-             {++xuhao, no, r});
+        build::Right(++xuhao, no, r).add();
 }
 
 void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods)
