@@ -1,6 +1,7 @@
 #include "tests/support/builders.h"
 
 #include "data/dm1frm.h"
+#include "ledger/rows.h"
 #include "platform/dbgrideh.h"
 
 #include <QAbstractItemModel>
@@ -20,17 +21,7 @@ Row &Row::set(const QString &column, const QVariant &value)
 
 void Row::add() const
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (const auto &[name, value] : m_columns) {
-        names << name;
-        marks << QStringLiteral("?");
-        values << value;
-    }
-    DM1->ADOConnection1->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                              values);
+    ledger::insertRow(*DM1->ADOConnection1, m_table, m_columns);
 }
 
 } // namespace build
