@@ -294,9 +294,13 @@ void BM_LoginToIdleWithReminder(benchmark::State &state)
 {
     std::vector<double> login, birthday, lapsed;
     for (auto _ : state) {
+        // Close the sub-window itself: closing the form alone leaves it behind,
+        // and the menu entry would only raise it without building the lists.
         for (auto *w : MAIN->findChildren<Ttixing *>())
-            w->close();
+            w->closeForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
+        check(MAIN->findChild<Ttixing *>() == nullptr, QStringLiteral("daily reminder closed"));
         auto t0 = Clock::now();
         MAIN->applyRights(QStringLiteral("0001"));
         MAIN->N42->trigger(); // what the start-up timer does when the reminder is on
