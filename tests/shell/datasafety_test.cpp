@@ -125,8 +125,16 @@ TEST_F(DataSafetyTest, RestoreBesideACommittingGatewayLosesNothingItWritesAfterw
                     || said == QStringLiteral("恢复数据失败，请重试！!"))
             << said.toStdString();
         const bool restored = said == QStringLiteral("恢复数据成功！请重新启动软件！");
-        // The gateway goes on for a while after the restore.
+        // The gateway goes on for a while after the restore: long enough for
+        // a good run of its commits to land, however busy the machine is.
+        const QString gatewayRows = QStringLiteral(
+            "SELECT (SELECT count(*) FROM sms_send WHERE msg LIKE '网关消息%') "
+            "+ (SELECT count(*) FROM sms_accept WHERE msg LIKE '网关消息%')");
         QThread::msleep(300);
+        for (QDeadlineTimer patience(20000); restored && !patience.hasExpired();
+             QThread::msleep(50))
+            if (valueIn(databasePath(), gatewayRows).toLongLong() > 40)
+                break;
         gateway.terminate();
         ASSERT_TRUE(gateway.waitForFinished(10000));
         long committed = -1, failed = -1;
