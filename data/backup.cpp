@@ -303,6 +303,13 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
     // The live database itself holds what it holds already.
     if (sameFile(source, c.path()))
         return;
+    // The restored file brings its own schema: no statement prepared
+    // against the old one is kept, whatever the outcome.
+    c.clearStatements();
+    struct Forget {
+        Connection &c;
+        ~Forget() { c.clearStatements(); }
+    } forget{c};
     Handle h;
     openOurs(h, source, password);
     // Nothing goes into a file that is no longer the database.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +64,14 @@ FileState fileState(const QByteArray &path)
     if (pages > 0 && be32(h + 24) == be32(h + 92) && quint64(st.st_size) < pages * pageSize)
         return FileState::Short;
     return FileState::Whole;
+}
+
+// Statements that change the schema: the cached ones may no longer fit it.
+bool changesSchema(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(create|drop|alter)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
 }
 
 } // namespace
@@ -142,6 +151,7 @@ bool Connection::open(const QString &path, const QString &password, QString *why
             Transaction t(*this);
             upgradeSchema(db);
             t.commit();
+            clearStatements();
         }
     } catch (const DbError &e) {
         return fail(e.text());
@@ -152,6 +162,7 @@ bool Connection::open(const QString &path, const QString &password, QString *why
 
 void Connection::close()
 {
+    clearStatements();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -176,16 +187,85 @@ int Connection::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
-    QSqlQuery q(database());
-    if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
+    if (changesSchema(sql)) {
+        clearStatements();
+        QSqlQuery q(database());
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()));
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
+    Statement st(*this, sql, QString::number(values.size()));
+    QSqlQuery &q = st.query();
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
     if (!q.exec())
         throw DbError(errorText(q.lastError()));
     const int n = q.numRowsAffected();
-    q.finish();
+    st.done();
     return n;
+}
+
+void Connection::clearStatements()
+{
+    m_statementIndex.clear();
+    m_statements.clear();
+    ++m_epoch;
+}
+
+std::unique_ptr<QSqlQuery> Connection::takeStatement(const QString &sql, const QString &binding)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    // Taken out while in use: a nested run of the same text prepares its own.
+    const auto found = m_statementIndex.constFind(sql);
+    if (found != m_statementIndex.cend()) {
+        const auto it = found.value();
+        m_statementIndex.erase(found);
+        std::unique_ptr<QSqlQuery> q = std::move(it->query);
+        const bool fits = it->binding == binding;
+        m_statements.erase(it);
+        if (fits)
+            return q;
+    }
+    auto q = std::make_unique<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        throw DbError(errorText(q->lastError()));
+    ++m_prepared;
+    return q;
+}
+
+void Connection::giveBack(const QString &sql, const QString &binding, std::unique_ptr<QSqlQuery> q, quint64 epoch)
+{
+    // A statement left mid-result would hold a read open on the file.
+    q->finish();
+    if (epoch != m_epoch || !isOpen() || m_statementIndex.contains(sql))
+        return;
+    m_statements.push_front({sql, binding, std::move(q)});
+    m_statementIndex.insert(sql, m_statements.begin());
+    while (int(m_statements.size()) > kCachedStatements) {
+        m_statementIndex.remove(m_statements.back().sql);
+        m_statements.pop_back();
+    }
+}
+
+Connection::Statement::Statement(Connection &c, const QString &sql, const QString &binding)
+    : m_conn(c), m_sql(sql), m_binding(binding), m_query(c.takeStatement(sql, binding)), m_epoch(c.m_epoch)
+{
+}
+
+Connection::Statement::~Statement()
+{
+    if (m_query)
+        m_query->finish();
+}
+
+void Connection::Statement::done()
+{
+    if (m_query)
+        m_conn.giveBack(m_sql, m_binding, std::move(m_query), m_epoch);
 }
 
 void Connection::refuseFile(const QString &why)

@@ -1,8 +1,12 @@
 #pragma once
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <list>
+#include <memory>
 
+class QSqlQuery;
 struct sqlite3;
 
 namespace data {
@@ -48,7 +52,45 @@ public:
     // Runs one statement with positional values; returns the rows changed.
     int exec(const QString &sql, const QVariantList &values = {});
 
+    // Prepared statements are kept for reuse, keyed by their text, the most
+    // recently used ones up to this many. Closing, reopening and a change of
+    // the schema empty the cache.
+    static constexpr int kCachedStatements = 64;
+    void clearStatements();
+    int cachedStatements() const { return int(m_statements.size()); }
+    // Statements prepared since the connection object was made (tests, benchmarks).
+    quint64 statementsPrepared() const { return m_prepared; }
+
+    // A prepared statement borrowed from the cache (or prepared now). `binding`
+    // names the way values are bound to it: a statement is reused only with the
+    // same one, so every value of a run is bound again. done() resets it and
+    // gives it back; one never given back (a failed run) is dropped.
+    class Statement {
+    public:
+        Statement(Connection &c, const QString &sql, const QString &binding);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+        QSqlQuery &query() { return *m_query; }
+        void done();
+
+    private:
+        Connection &m_conn;
+        QString m_sql;
+        QString m_binding;
+        std::unique_ptr<QSqlQuery> m_query;
+        quint64 m_epoch;
+    };
+
 private:
+    struct CachedStatement {
+        QString sql;
+        QString binding;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    std::unique_ptr<QSqlQuery> takeStatement(const QString &sql, const QString &binding);
+    void giveBack(const QString &sql, const QString &binding, std::unique_ptr<QSqlQuery> q, quint64 epoch);
+
     void refuseFile(const QString &why);
     bool reopen() noexcept;
 
@@ -57,6 +99,11 @@ private:
     QString m_password;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+
+    std::list<CachedStatement> m_statements; // most recently used first
+    QHash<QString, std::list<CachedStatement>::iterator> m_statementIndex;
+    quint64 m_epoch = 0; // advanced whenever the cache is emptied
+    quint64 m_prepared = 0;
 };
 
 // RAII transaction: rolls back unless commit() was called.

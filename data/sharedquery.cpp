@@ -199,6 +199,32 @@ void SharedQuery::addFooterSums(const QStringList &fields)
             m_footerSums << f;
 }
 
+void SharedQuery::bindTo(QSqlQuery &q, bool bind, const QVariantList &extra) const
+{
+    // Positions counted here, not by the query: a reused one starts at 0 too.
+    int pos = 0;
+    if (bind)
+        for (const Binding &b : m_bindings) {
+            if (b.name.isEmpty())
+                q.bindValue(pos++, b.value);
+            else
+                q.bindValue(b.name, b.value);
+        }
+    for (const QVariant &v : extra)
+        q.bindValue(pos++, v);
+}
+
+// Which values a run binds, and how: a cached statement is reused only by a
+// run that binds every one of its values again.
+QString SharedQuery::bindingOf(bool bind, const QVariantList &extra) const
+{
+    QString sig;
+    if (bind)
+        for (const Binding &b : m_bindings)
+            sig += (b.name.isEmpty() ? QStringLiteral("?") : b.name) + u'\x1f';
+    return sig + QString::number(extra.size());
+}
+
 void SharedQuery::prepareAndBind(QSqlQuery &q, const QString &sql, bool bind, const QVariantList &extra) const
 {
     if (!m_conn.isOpen())
@@ -206,22 +232,22 @@ void SharedQuery::prepareAndBind(QSqlQuery &q, const QString &sql, bool bind, co
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(errorText(q.lastError()));
-    if (bind)
-        for (const Binding &b : m_bindings) {
-            if (b.name.isEmpty())
-                q.addBindValue(b.value);
-            else
-                q.bindValue(b.name, b.value);
-        }
-    for (const QVariant &v : extra)
-        q.addBindValue(v);
+    bindTo(q, bind, extra);
 }
 
 void SharedQuery::runSelect(const QString &sql, bool bind, const QVariantList &extra,
-                            const std::function<void(QSqlQuery &)> &onRow, QStringList *fields) const
+                            const std::function<void(QSqlQuery &)> &onRow, QStringList *fields, bool reuse) const
 {
-    QSqlQuery q(m_conn.database());
-    prepareAndBind(q, sql, bind, extra);
+    std::optional<Connection::Statement> st;
+    std::optional<QSqlQuery> own;
+    if (reuse) {
+        st.emplace(m_conn, sql, bindingOf(bind, extra));
+        bindTo(st->query(), bind, extra);
+    } else {
+        own.emplace(m_conn.database());
+        prepareAndBind(*own, sql, bind, extra);
+    }
+    QSqlQuery &q = reuse ? st->query() : *own;
     if (!q.exec())
         throw DbError(errorText(q.lastError()));
     if (fields) {
@@ -235,7 +261,10 @@ void SharedQuery::runSelect(const QString &sql, bool bind, const QVariantList &e
             onRow(q);
     if (q.lastError().isValid())
         throw DbError(errorText(q.lastError()));
-    q.finish();
+    if (st)
+        st->done();
+    else
+        q.finish();
 }
 
 QString SharedQuery::pagedSql(int limit) const
@@ -318,7 +347,7 @@ void SharedQuery::open()
                     row.append(q.value(i));
                 rows.push_back(std::move(row));
             },
-            &m_fields);
+            &m_fields, true);
         if (int(rows.size()) <= kPageSize) {
             m_store = Store::Memory;
             m_small = std::move(rows);
@@ -375,7 +404,7 @@ void SharedQuery::build()
     if (keyed) {
         bool isTable = false;
         runSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), false,
-                  {keyed->table}, [&](QSqlQuery &) { isTable = true; });
+                  {keyed->table}, [&](QSqlQuery &) { isTable = true; }, nullptr, true);
         if (!isTable)
             keyed.reset();
     }
@@ -439,12 +468,13 @@ void SharedQuery::reopen()
 int SharedQuery::execSql()
 {
     close();
-    QSqlQuery q(m_conn.database());
-    prepareAndBind(q, stripped(m_sql), true, {});
+    Connection::Statement st(m_conn, stripped(m_sql), bindingOf(true, {}));
+    QSqlQuery &q = st.query();
+    bindTo(q, true, {});
     if (!q.exec())
         throw DbError(errorText(q.lastError()));
     const int n = q.numRowsAffected();
-    q.finish();
+    st.done();
     return n;
 }
 

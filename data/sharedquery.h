@@ -145,9 +145,14 @@ private:
     enum class Store { Memory, Keys, Copy };
 
     QString pagedSql(int limit) const;
+    // `reuse`: the statement comes from the connection's cache (statements
+    // whose text comes back; not those naming this open's temp tables).
     void runSelect(const QString &sql, bool bind, const QVariantList &extra,
-                   const std::function<void(QSqlQuery &)> &onRow, QStringList *fields = nullptr) const;
+                   const std::function<void(QSqlQuery &)> &onRow, QStringList *fields = nullptr,
+                   bool reuse = false) const;
     void prepareAndBind(QSqlQuery &q, const QString &sql, bool bind, const QVariantList &extra) const;
+    void bindTo(QSqlQuery &q, bool bind, const QVariantList &extra) const;
+    QString bindingOf(bool bind, const QVariantList &extra) const;
     void build();
     void computeTotals(const QStringList &fields) const;
     const Page &page(int index) const;

@@ -1,3 +1,4 @@
+#include "data/backup.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
@@ -323,4 +324,109 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
         c.close();
         EXPECT_EQ(fileHash(databasePath()), before) << "nothing went into the file, not even at closing";
     }
+}
+
+// Prepared statements are reused by their text, every value bound again on
+// each run; a run that fails leaves nothing behind; the cache stays bounded.
+TEST_F(ConnectionTest, StatementsAreReusedWithEveryValueBoundAgain)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString insert = QStringLiteral("INSERT INTO 收款记录 (金额, 类别) VALUES (?, ?)");
+    const quint64 before = c.statementsPrepared();
+    exec(insert, {5, QStringLiteral("a")});
+    exec(insert, {6, QVariant()});
+    EXPECT_EQ(c.statementsPrepared(), before + 1) << "the second run reuses the first one's statement";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 收款记录 WHERE 金额 = 6 AND 类别 IS NULL")).toInt(), 1);
+    // Fewer values than the statement takes: refused, never the last run's.
+    EXPECT_THROW(exec(insert, {7}), data::DbError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 收款记录 WHERE 金额 = 7")).toInt(), 0);
+
+    // A failed run drops its statement: the next run prepares it afresh.
+    const QString counter = QStringLiteral("INSERT INTO docnumber (id, last) VALUES (?, ?)");
+    EXPECT_THROW(exec(counter, {2, 1}), data::DbError);
+    const int cached = c.cachedStatements();
+    const quint64 prepared = c.statementsPrepared();
+    EXPECT_THROW(exec(counter, {2, 1}), data::DbError);
+    EXPECT_EQ(c.statementsPrepared(), prepared + 1);
+    EXPECT_EQ(c.cachedStatements(), cached);
+
+    for (int i = 0; i < data::Connection::kCachedStatements + 10; ++i)
+        exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 金额 + %1 WHERE 0").arg(i));
+    EXPECT_EQ(c.cachedStatements(), data::Connection::kCachedStatements);
+    const quint64 afterFill = c.statementsPrepared();
+    exec(insert, {8, QStringLiteral("b")});
+    EXPECT_EQ(c.statementsPrepared(), afterFill + 1) << "the least recently used statement went";
+}
+
+// Closing, reopening (also after a failed rollback), a schema change and a
+// restore all empty the cache.
+TEST_F(ConnectionTest, TheStatementCacheIsEmptiedWhenTheConnectionOrTheSchemaChanges)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString read = QStringLiteral("UPDATE 收款记录 SET 金额 = ? WHERE 0");
+    auto fill = [&] {
+        exec(read, {1});
+        ASSERT_GT(c.cachedStatements(), 0);
+    };
+    fill();
+    exec(QStringLiteral("CREATE TABLE extra (x)"));
+    EXPECT_EQ(c.cachedStatements(), 0) << "schema change";
+
+    fill();
+    const QString backup = folder() + QStringLiteral("copy.bak");
+    data::backupDatabase(c, backup);
+    fill();
+    data::restoreDatabase(c, backup, kDatabasePassword);
+    EXPECT_EQ(c.cachedStatements(), 0) << "restore";
+
+    fill();
+    c.close();
+    EXPECT_EQ(c.cachedStatements(), 0) << "close";
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+
+    sqlite3_set_authorizer(
+        c.handle(),
+        [](void *, int action, const char *what, const char *, const char *, const char *) {
+            return action == SQLITE_TRANSACTION && qstrcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    {
+        data::Transaction t(c);
+        fill();
+    }
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_EQ(c.cachedStatements(), 0) << "reopen after a failed rollback";
+    exec(read, {2});
+}
+
+// A reused statement is reset after each run: no read stays open, so another
+// program (the SMS gateway) can checkpoint the whole log right after it.
+TEST_F(ConnectionTest, AReusedStatementLeavesNoReadOpen)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号) VALUES ('A1'), ('A2'), ('A3')"));
+    const QString read = QStringLiteral("SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号");
+    exec(read);
+    const quint64 prepared = c.statementsPrepared();
+    data::SharedQuery *q = DM1->ADOall;
+    for (const char *card : {"A1", "A2"}) {
+        q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = :card"));
+        q->bindValue(QStringLiteral(":card"), QString::fromLatin1(card));
+        q->open();
+        EXPECT_EQ(q->text(QStringLiteral("卡号")), QString::fromLatin1(card));
+    }
+    exec(read); // stops on its first row: only the reset ends its read
+    EXPECT_EQ(c.statementsPrepared(), prepared + 1);
+
+    sqlite3 *gateway = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &gateway, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    // A first read puts the new connection into the file's WAL mode.
+    ASSERT_EQ(sqlite3_exec(gateway, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Busy while any reader still holds a snapshot of the log.
+    int logFrames = -1;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(gateway, "main", SQLITE_CHECKPOINT_TRUNCATE, &logFrames, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(gateway);
+    EXPECT_EQ(logFrames, 0);
+    sqlite3_close(gateway);
 }
