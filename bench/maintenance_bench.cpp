@@ -3,7 +3,7 @@
 // checks included) and, in the same iterations, a plain `cp` of the same file
 // followed by an fsync of the copy.
 // Counters: medians in microseconds and the ratio module / plain.
-#include "bench/shopdata.h"
+#include "bench/benchsupport.h"
 #include "data/backup.h"
 #include "data/connection.h"
 
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -22,46 +21,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Pair {
-    std::vector<double> module, plain;
-    void report(benchmark::State &state) const
-    {
-        const double m = median(module), p = median(plain);
-        state.counters["module_us"] = m * 1e6;
-        state.counters["plain_us"] = p * 1e6;
-        state.counters["ratio"] = p > 0 ? m / p : 0;
-    }
-};
+using namespace bench;
 
 struct Shop {
-    QTemporaryDir dir;
-    QString dbPath;
+    ShopFolder files;
     QString backupPath;
     QString plainPath;
     data::Connection conn{QStringLiteral("bench")};
 };
 Shop *shop_ = nullptr;
-
-void check(bool ok, const QString &what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "setup failed: %s\n", qPrintable(what));
-        std::exit(1);
-    }
-}
 
 // The baseline: cp of the file, then the copy synced to the disk.
 double plainCopy(const QString &from, const QString &to)
@@ -84,7 +52,7 @@ void BM_Backup(benchmark::State &state)
         data::backupDatabase(shop_->conn, shop_->backupPath);
         const double m = secondsSince(t0);
         pair.module.push_back(m);
-        pair.plain.push_back(plainCopy(shop_->dbPath, shop_->plainPath));
+        pair.plain.push_back(plainCopy(shop_->files.dbPath, shop_->plainPath));
         state.SetIterationTime(m);
     }
     pair.report(state);
@@ -111,33 +79,21 @@ BENCHMARK(BM_Restore)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisec
 void setUpShop()
 {
     shop_ = new Shop;
-    check(shop_->dir.isValid(), QStringLiteral("temporary folder"));
-    const QString folder = shop_->dir.path() + u'/';
-    QDir(folder).mkpath(QStringLiteral("database"));
-    QDir(folder).mkpath(QStringLiteral("backup"));
-    shop_->dbPath = folder + QStringLiteral("database/database.mdb");
-    shop_->backupPath = folder + QStringLiteral("backup/shop.bak");
-    shop_->plainPath = folder + QStringLiteral("backup/plain.bak");
-    const QStringList counts = shop::prepare(shop_->dbPath, shop::Size{});
-    for (const QString &c : counts) {
-        const QStringList parts = c.split(u' ');
-        benchmark::AddCustomContext(parts.value(0).toStdString(), parts.value(1).toStdString());
-    }
+    QDir(shop_->files.folder).mkpath(QStringLiteral("backup"));
+    shop_->backupPath = shop_->files.folder + QStringLiteral("backup/shop.bak");
+    shop_->plainPath = shop_->files.folder + QStringLiteral("backup/plain.bak");
     QString why;
-    check(shop_->conn.open(shop_->dbPath, shop::kPassword, &why), why);
-    benchmark::AddCustomContext("database_mb", std::to_string(QFileInfo(shop_->dbPath).size() >> 20));
+    check(shop_->conn.open(shop_->files.dbPath, shop::kPassword, &why), why);
+    benchmark::AddCustomContext("database_mb", std::to_string(QFileInfo(shop_->files.dbPath).size() >> 20));
+}
+
+void tearDownShop()
+{
+    shop_->conn.close();
+    delete shop_;
+    shop_ = nullptr;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    setUpShop();
-    benchmark::RunSpecifiedBenchmarks();
-    shop_->conn.close();
-    delete shop_;
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::run(argc, argv, false, setUpShop, tearDownShop); }

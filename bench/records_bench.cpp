@@ -3,9 +3,8 @@
 // program and, in the same run, as the plain statements doing the same work.
 // Counters: module_us, plain_us, ratio (module / plain); rss_growth_mb;
 // login_idle_ms.
-#include "bench/shopdata.h"
+#include "bench/benchsupport.h"
 #include "data/connection.h"
-#include "data/dbpassword.h"
 #include "data/dm1frm.h"
 #include "members/xinhuiyuanfrm.h"
 #include "messaging/tixingfrm.h"
@@ -17,8 +16,6 @@
 #include "sales/xiaofeijilufrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
-#include "shell/startup.h"
-#include "shell/style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,62 +24,20 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Pair {
-    std::vector<double> module, plain;
-    void report(benchmark::State &state) const
-    {
-        const double m = median(module), p = median(plain);
-        state.counters["module_us"] = m * 1e6;
-        state.counters["plain_us"] = p * 1e6;
-        state.counters["ratio"] = p > 0 ? m / p : 0;
-    }
-};
-
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+using namespace bench;
 
 struct Shop {
-    QTemporaryDir dir;
-    QString folder;
-    QString dbPath;
+    ShopFolder files;
+    std::unique_ptr<Program> program;
     QSqlDatabase plain;
-    QStringList messages;
 };
 Shop *shop_ = nullptr;
-
-void check(bool ok, const QString &what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "setup failed: %s\n", qPrintable(what));
-        std::exit(1);
-    }
-}
 
 // Runs a statement on the plain connection and reads `rows` rows (all: -1).
 qint64 plainRead(const QString &sql, qint64 rows = -1)
@@ -253,7 +208,7 @@ void exportMembers(benchmark::State &state, int filterIndex, bool plain)
     settle();
     auto *hub = MAIN->findChild<Txinhuiyuan *>();
     check(hub != nullptr, QStringLiteral("member hub"));
-    const QString name = shop_->folder + QStringLiteral("members");
+    const QString name = shop_->files.folder + QStringLiteral("members");
     Pair pair;
     for (auto _ : state) {
         platform::setFileDialogHook([&](platform::FileDialogRequest &r) {
@@ -269,9 +224,9 @@ void exportMembers(benchmark::State &state, int filterIndex, bool plain)
         if (plain) {
             t0 = Clock::now();
             QProcess p;
-            p.setStandardOutputFile(shop_->folder + QStringLiteral("members.plain.csv"));
+            p.setStandardOutputFile(shop_->files.folder + QStringLiteral("members.plain.csv"));
             p.start(QStringLiteral("sqlite3"),
-                    {QStringLiteral("-csv"), QStringLiteral("-header"), shop_->dbPath,
+                    {QStringLiteral("-csv"), QStringLiteral("-header"), shop_->files.dbPath,
                      QStringLiteral("SELECT %1 FROM 会员卡信息").arg(QString::fromUtf8(kHubColumns))});
             check(p.waitForFinished(600000) && p.exitCode() == 0, QStringLiteral("sqlite3 -csv"));
             pair.plain.push_back(secondsSince(t0));
@@ -330,80 +285,23 @@ BENCHMARK(BM_LoginToIdleWithReminder)->Unit(benchmark::kMillisecond)->Iterations
 void setUpShop()
 {
     shop_ = new Shop;
-    check(shop_->dir.isValid(), QStringLiteral("temporary folder"));
-    shop_->folder = shop_->dir.path() + u'/';
-    QDir(shop_->folder).mkpath(QStringLiteral("database"));
-    shop_->dbPath = shop_->folder + QStringLiteral("database/database.mdb");
-    const shop::Size size;
-    for (const QString &c : shop::prepare(shop_->dbPath, size)) {
-        const QStringList parts = c.split(u' ');
-        benchmark::AddCustomContext(parts.value(0).toStdString(), parts.value(1).toStdString());
-    }
-    data::writeDatabasePassword(shop_->folder, shop::kPassword);
-    platform::setProgramDir(shop_->folder);
-    platform::setMessageHook([](const platform::Message &m) {
-        shop_->messages << m.text;
-        return m.buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
-    });
-
-    DM1 = new TDM1;
-    QString why;
-    check(DM1->ADOConnection1->open(shop_->dbPath, shop::kPassword, &why), why);
-    DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET 每日提醒 = '是', 生日 = 3, 流失 = 6"));
-
     shop_->plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
-    shop_->plain.setDatabaseName(shop_->dbPath);
+    shop_->plain.setDatabaseName(shop_->files.dbPath);
     check(shop_->plain.open(), shop_->plain.lastError().text());
-
-    loginform = new Tloginform;
-    loginform->OperatorNo = QStringLiteral("0001");
-    loginform->OperatorName = QStringLiteral("店长");
-    MAIN = new TMAIN;
-    MAIN->applyRights(QStringLiteral("0001"));
-    MAIN->resize(1366, 768);
-    MAIN->show();
-    createRunLongDialogs();
-    QApplication::setActiveWindow(MAIN);
-    settle();
+    shop_->program = std::make_unique<Program>(shop_->files, QStringLiteral("店长"),
+                                               QStringLiteral("UPDATE 系统设置 SET 每日提醒 = '是', 生日 = 3, 流失 = 6"));
 }
 
 void tearDownShop()
 {
-    delete MAIN;
-    MAIN = nullptr;
-    delete loginform;
-    loginform = nullptr;
-    destroyRunLongDialogs();
-    delete DM1;
-    DM1 = nullptr;
+    shop_->program.reset();
     shop_->plain.close();
     shop_->plain = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("plain"));
-    platform::setMessageHook({});
     delete shop_;
     shop_ = nullptr;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    applyProgramLook(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        setUpShop();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "setup failed: %s\n", e.what());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    tearDownShop();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::run(argc, argv, true, setUpShop, tearDownShop); }

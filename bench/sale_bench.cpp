@@ -6,26 +6,21 @@
 // Counters: medians in microseconds and the ratio program / plain; the saves
 // also time a raw fdatasync of the database file (fsync_ratio: how many
 // syncs' worth one save costs).
-#include "bench/shopdata.h"
+#include "bench/benchsupport.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
-#include "data/dbpassword.h"
 #include "data/values.h"
 #include "ledger/docnumber.h"
 #include "ledger/sale.h"
 #include "platform/environment.h"
 #include "platform/messagebox.h"
 #include "sales/xiaofeijifenfrm.h"
-#include "shell/login.h"
 #include "shell/mainfrm.h"
-#include "shell/startup.h"
-#include "shell/style.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -38,36 +33,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Program and plain timings of one comparison (and the raw sync where the
-// comparison writes), reported as counters.
-struct Pair {
-    std::vector<double> module, plain, sync;
-    void report(benchmark::State &state) const
-    {
-        const double m = median(module), p = median(plain);
-        state.counters["module_us"] = m * 1e6;
-        state.counters["plain_us"] = p * 1e6;
-        state.counters["ratio"] = p > 0 ? m / p : 0;
-        if (!sync.empty()) {
-            const double f = median(sync);
-            state.counters["fsync_us"] = f * 1e6;
-            state.counters["fsync_ratio"] = f > 0 ? m / f : 0;
-        }
-    }
-};
+using namespace bench;
 
 struct Sale {
     QString card, name, mobile, type, introducer;
@@ -152,24 +118,15 @@ QString textAt(sqlite3_stmt *st, int column)
 }
 
 struct Shop {
-    QTemporaryDir dir;
-    QString dbPath;
+    ShopFolder files;
+    std::unique_ptr<Program> program;
     Plain plain;
     Txiaofeijifen *window = nullptr;
     std::vector<QString> lookupCards;
     std::vector<Sale> sales;
     std::vector<QString> goods;
-    QStringList messages;
 };
 Shop *shop_ = nullptr;
-
-void check(bool ok, const QString &what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "setup failed: %s\n", qPrintable(what));
-        std::exit(1);
-    }
-}
 
 // What the lookup shows: the card's state and fields, its purchase count and
 // total, its type's rules.
@@ -341,12 +298,12 @@ void BM_SaleSave_Window(benchmark::State &state)
         swipe(sale.card);
         for (int k = 0; k < 3; ++k)
             scan(shop_->goods[(i * 3 + size_t(k)) % shop_->goods.size()]);
-        shop_->messages.clear();
+        shop_->program->messages.clear();
         auto t0 = Clock::now();
         QTest::keyClick(w->Edit7, Qt::Key_F2);
         const double m = secondsSince(t0);
-        if (shop_->messages != QStringList{QStringLiteral("刷卡消费，增加积分成功！")}) {
-            state.SkipWithError(qPrintable(shop_->messages.join(u'|')));
+        if (shop_->program->messages != QStringList{QStringLiteral("刷卡消费，增加积分成功！")}) {
+            state.SkipWithError(qPrintable(shop_->program->messages.join(u'|')));
             break;
         }
         t0 = Clock::now();
@@ -452,30 +409,8 @@ BENCHMARK(BM_NextDocumentNumber)->UseManualTime()->Iterations(3000);
 void setUpShop()
 {
     shop_ = new Shop;
-    check(shop_->dir.isValid(), QStringLiteral("temporary folder"));
-    const QString folder = shop_->dir.path() + u'/';
-    QDir(folder).mkpath(QStringLiteral("database"));
-    shop_->dbPath = folder + QStringLiteral("database/database.mdb");
     const shop::Size size;
-    const QStringList counts = shop::prepare(shop_->dbPath, size);
-    for (const QString &c : counts) {
-        const QStringList parts = c.split(u' ');
-        benchmark::AddCustomContext(parts.value(0).toStdString(), parts.value(1).toStdString());
-    }
-    data::writeDatabasePassword(folder, shop::kPassword);
-    platform::setProgramDir(folder);
-    platform::setMessageHook([](const platform::Message &m) {
-        shop_->messages << m.text;
-        return m.buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::Ok;
-    });
-
-    DM1 = new TDM1;
-    QString why;
-    check(DM1->ADOConnection1->open(shop_->dbPath, shop::kPassword, &why), why);
-    DM1->ADOConnection1->exec(
-        QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1, 打印小票 = 0, 端口 = '无', 发送消费短信 = 0"));
-
-    check(shop_->plain.open(shop_->dbPath), QStringLiteral("plain connection"));
+    check(shop_->plain.open(shop_->files.dbPath), QStringLiteral("plain connection"));
 
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> member(0, size.members - 1);
@@ -496,56 +431,25 @@ void setUpShop()
         shop_->sales = std::move(all);
     }
 
-    loginform = new Tloginform;
-    loginform->OperatorNo = QStringLiteral("0001");
-    loginform->OperatorName = QStringLiteral("收银员");
-    MAIN = new TMAIN;
-    MAIN->applyRights(QStringLiteral("0001"));
-    MAIN->show();
-    createRunLongDialogs();
+    shop_->program = std::make_unique<Program>(
+        shop_->files, QStringLiteral("收银员"),
+        QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1, 打印小票 = 0, 端口 = '无', 发送消费短信 = 0"));
     MAIN->N35->trigger();
     shop_->window = MAIN->findChild<Txiaofeijifen *>();
     check(shop_->window != nullptr, QStringLiteral("sale window"));
     QApplication::setActiveWindow(MAIN);
     QCoreApplication::processEvents();
-    check(shop_->messages.isEmpty(), shop_->messages.join(u'|'));
+    check(shop_->program->messages.isEmpty(), shop_->program->messages.join(u'|'));
 }
 
 void tearDownShop()
 {
-    delete MAIN;
-    MAIN = nullptr;
-    delete loginform;
-    loginform = nullptr;
-    destroyRunLongDialogs();
-    delete DM1;
-    DM1 = nullptr;
+    shop_->program.reset();
     shop_->plain.close();
-    platform::setMessageHook({});
     delete shop_;
     shop_ = nullptr;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    applyProgramLook(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        setUpShop();
-    } catch (const std::exception &e) { // platform::Error too
-        std::fprintf(stderr, "setup failed: %s\n", e.what());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    tearDownShop();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::run(argc, argv, true, setUpShop, tearDownShop); }
