@@ -22,4 +22,12 @@ void recordGiftStockIn(data::Connection &c, const GiftStockIn &in)
     t.commit();
 }
 
+int deleteGiftStock(data::Connection &c, const QString &name, const QString &unit)
+{
+    data::Transaction t(c);
+    const int removed = c.exec(QStringLiteral("DELETE FROM 礼品 WHERE 礼品名称 IS ? AND 单位 IS ?"), {name, unit});
+    t.commit();
+    return removed;
+}
+
 } // namespace ledger

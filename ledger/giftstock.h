@@ -20,4 +20,9 @@ struct GiftStockIn {
 // ("请将信息填写完整！"); a quantity that is not a number raises data::DbError.
 void recordGiftStockIn(data::Connection &c, const GiftStockIn &in);
 
+// Removes every stock row of the item, stock-ins and redemptions alike; the
+// gift-use records stay. A null name or unit matches the rows that have none.
+// Returns the rows removed: 0 when another window removed them first.
+int deleteGiftStock(data::Connection &c, const QString &name, const QString &unit);
+
 } // namespace ledger

@@ -10,16 +10,13 @@ class Connection;
 // The member records: a new member, an edit, a delete.
 namespace ledger {
 
-// What the operator entered for a new member. Numbers are the texts as typed.
-struct NewMember {
+// What the member form holds of a member, for a new one and an edit alike:
+// the card number and type as typed, and the personal data.
+struct MemberDetails {
     QString card;
     QString type;
     QString name;
-    QString points;     // empty reads as 0
     bool followsPoints = false;
-    QString topUp;      // the first top-up put on the card
-    QString received;   // the money taken for it
-    QString password;
     QString sex;
     QDate birthday;
     QString occupation;
@@ -30,10 +27,18 @@ struct NewMember {
     QString idType;
     QString idNumber;
     QDate joined;
+    QString notes;
+    QString photo; // the picture's path
+};
+
+// What the operator entered for a new member. Numbers are the texts as typed.
+struct NewMember : MemberDetails {
+    QString points;     // empty reads as 0
+    QString topUp;      // the first top-up put on the card
+    QString received;   // the money taken for it
+    QString password;
     QString introducer;     // the introducer's card number
     QString introducerName; // as shown beside it
-    QString notes;
-    QString photo;          // the picture's path
     QString operatorName;
     QDateTime at;           // today and now
 };
@@ -51,26 +56,10 @@ enum class NewMemberRefusal { None, NoCardNumber, NoCardType, IntroducerIsMember
 // one raises data::DbError and rolls everything back.
 NewMemberRefusal addNewMember(data::Connection &c, NewMember &m);
 
-// The personal data that the member edit changes; points, balance, password,
+// The member edit changes the details only; points, balance, password,
 // introducer and the loss flag are not among them.
-struct MemberEdit {
+struct MemberEdit : MemberDetails {
     QString oldCard; // the member as the opener found it
-    QString card;
-    QString type;
-    QString name;
-    bool followsPoints = false;
-    QString sex;
-    QDate birthday;
-    QString occupation;
-    QString address;
-    QString phone;
-    QString mobile;
-    QString email;
-    QString idType;
-    QString idNumber;
-    QDate joined;
-    QString notes;
-    QString photo;
 };
 
 enum class MemberEditRefusal { None, NoCardNumber, NoCardType, UnknownCardType };

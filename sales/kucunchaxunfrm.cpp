@@ -1,6 +1,8 @@
 #include "sales/kucunchaxunfrm.h"
 
+#include "data/connection.h"
 #include "data/dm1frm.h"
+#include "ledger/giftstock.h"
 #include "platform/dbgrideh.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -167,13 +169,9 @@ void Tkucunchaxun::BitBtn5Click()
     if (!platform::askOkCancel(QStringLiteral("确实要删除该库存礼品？该操作不可恢复！请谨慎操作！"),
                                QStringLiteral("提示")))
         return;
-    // Every movement of the item, stock-ins and redemptions alike; the
-    // gift-use records stay.
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("DELETE FROM 礼品 WHERE 礼品名称 IS ? AND 单位 IS ?"));
-    q->addBindValue(DBGridEh1->currentValue(QStringLiteral("礼品名称")));
-    q->addBindValue(DBGridEh1->currentValue(QStringLiteral("单位")));
-    const int removed = q->execSql();
+    const int removed = ledger::deleteGiftStock(*DM1->ADOConnection1,
+                                                DBGridEh1->currentValue(QStringLiteral("礼品名称")).toString(),
+                                                DBGridEh1->currentValue(QStringLiteral("单位")).toString());
     if (!list->sql().isEmpty())
         list->reopen();
     // Removed meanwhile by another window: nothing was deleted here.

@@ -167,6 +167,31 @@ TEST_F(LedgerBooksTest, GiftStockInWritesOneStockRow)
     EXPECT_EQ(count(u"礼品"_s), 1);
 }
 
+// A delete takes every movement of the item (stock-ins and redemptions) and
+// nothing else; an item without a name or unit is matched by that too.
+TEST_F(LedgerBooksTest, GiftStockDeleteRemovesEveryRowOfTheItem)
+{
+    build::Gift(u"雨伞"_s, u"把"_s, 10).add();
+    build::Gift(u"雨伞"_s, u"把"_s, -2).add();
+    build::Gift(u"雨伞"_s, u"个"_s, 1).add();
+    build::Gift(u"水杯"_s, u"把"_s, 3).add();
+    build::Gift(u"水杯"_s, u"个"_s, 4).col(u"单位"_s, QVariant()).add();
+    build::Gift(u"水杯"_s, u"个"_s, 5).col(u"单位"_s, u""_s).add();
+    build::GiftUse().doc(u"1"_s).card(u"8001"_s).gift(u"雨伞"_s, u"把"_s, 2).add();
+
+    EXPECT_EQ(ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s), 2);
+    EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量 FROM 礼品 ORDER BY rowid"_s),
+              (QStringList{u"雨伞|个|1.0"_s, u"水杯|把|3.0"_s, u"水杯|NULL|4.0"_s, u"水杯||5.0"_s}));
+    EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量 FROM 礼品使用记录"_s), QStringList{u"雨伞|把|2.0"_s});
+
+    EXPECT_EQ(ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s), 0);
+    EXPECT_EQ(ledger::deleteGiftStock(db(), u"伞"_s, u"把"_s), 0);
+    EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, QString()), 1);
+    EXPECT_EQ(rows(u"SELECT 礼品名称, 单位 FROM 礼品 ORDER BY rowid"_s), (QStringList{u"雨伞|个"_s, u"水杯|把"_s, u"水杯|"_s}));
+    EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, u""_s), 1);
+    EXPECT_EQ(count(u"礼品"_s), 2);
+}
+
 TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
 {
     build::Member(u"8002"_s).name(u"李四"_s).type(u"普通卡"_s).points(0).add();

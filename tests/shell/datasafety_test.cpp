@@ -5,16 +5,14 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "shell/mainfrm.h"
-#include "tests/support/testapp.h"
+#include "tests/shell/databasefiletest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QThread>
-#include <QUuid>
 
 #include <csignal>
 
@@ -38,37 +36,21 @@ bool waitForLine(QProcess &p, const QByteArray &prefix, int ms, QByteArray *line
     }
 }
 
-// One value from a database file, through a connection of its own.
-QVariant valueIn(const QString &file, const QString &sql)
-{
-    const QString name = QUuid::createUuid().toString();
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
-}
-
-// The members of a file as "first..last count", and its check.
-QString membersOf(const QString &file)
-{
-    return valueIn(file, QStringLiteral("SELECT min(卡号) || '..' || max(卡号) || ' ' || count(*) FROM 会员卡信息"))
-        .toString();
-}
-QString checkOf(const QString &file) { return valueIn(file, QStringLiteral("PRAGMA quick_check")).toString(); }
-
 } // namespace
 
-class DataSafetyTest : public AppTest {
+class DataSafetyTest : public DatabaseFileTest {
 protected:
+    // A file a killed process left is rolled back before it is read.
+    DataSafetyTest() : DatabaseFileTest(Access::ReadWrite) {}
+
+    // The members of a file as "first..last count", and its check.
+    QString membersOf(const QString &file) const
+    {
+        return valueIn(file, QStringLiteral("SELECT min(卡号) || '..' || max(卡号) || ' ' || count(*) FROM 会员卡信息"))
+            .toString();
+    }
+    QString checkOf(const QString &file) const { return valueIn(file, QStringLiteral("PRAGMA quick_check")).toString(); }
+
     // Members prefix1..prefixN, and a history long enough that copying the
     // file takes a while.
     void fill(const QString &prefix, int members, int journalRows)

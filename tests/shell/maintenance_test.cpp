@@ -11,8 +11,8 @@
 #include "sales/duihuanfrm.h"
 #include "sales/xiangxijilufrm.h"
 #include "sales/xiaofeijifenfrm.h"
+#include "tests/shell/databasefiletest.h"
 #include "tests/support/builders.h"
-#include "tests/support/testapp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QTextBrowser>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <unistd.h>
 
@@ -32,36 +31,19 @@ const QString kExitQuestion = QStringLiteral("确实要退出本系统吗？");
 const QString kSecondCopy = QStringLiteral(
     "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击“取消”不再次备份！");
 
-// Reads one value from another database file through its own connection.
-QVariant valueIn(const QString &file, const QString &sql)
-{
-    const QString name = QUuid::createUuid().toString();
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
-}
-
-QString marker(const QString &file)
-{
-    return valueIn(file, QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"))
-        .toString();
-}
-
 } // namespace
 
-class MaintenanceTest : public AppTest {
+class MaintenanceTest : public DatabaseFileTest {
 protected:
+    MaintenanceTest() : DatabaseFileTest(Access::ReadOnly) {}
+
+    // The card numbers a file holds, in order.
+    QString marker(const QString &file) const
+    {
+        return valueIn(file, QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"))
+            .toString();
+    }
+
     void addMember(const QString &card, double points = 0)
     {
         build::Member(card).points(points).add();
