@@ -28,7 +28,10 @@ constexpr int kSchemaVersion = 2;
 // GROUP BY: NULLs form one group (hence IS), the day is what MAX(日期) gives
 // (NULL while a group has no day at all).
 const char *const kLastSaleTable = "CREATE TABLE IF NOT EXISTS lastsale (卡号 TEXT, 会员姓名 TEXT, 移动电话 TEXT, 最大日期 TEXT)";
-const char *const kLastSaleIndex = "CREATE INDEX IF NOT EXISTS lastsale_组 ON lastsale (卡号, 会员姓名, 移动电话)";
+// The groups in the order GROUP BY gave them, with the day: the list is read
+// from the index alone.
+const char *const kLastSaleIndex =
+    "CREATE INDEX IF NOT EXISTS lastsale_组 ON lastsale (卡号, 会员姓名, 移动电话, 最大日期)";
 const char *const kLastSaleFill =
     "INSERT INTO lastsale (卡号, 会员姓名, 移动电话, 最大日期) "
     "SELECT 卡号, 会员姓名, 移动电话, MAX(日期) FROM 消费记录 GROUP BY 卡号, 会员姓名, 移动电话";

@@ -311,7 +311,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kRememberedChars = 1 << 20;
+    static constexpr qsizetype kRememberedChars = 1 << 18;
 
     quint32 bucketSize() const { return std::max<quint32>(8, (m_unique + 127) / 128); }
     qint64 extSize() const { return 4 + 2 + qint64((m_unique + bucketSize() - 1) / bucketSize()) * 8; }
