@@ -1,17 +1,22 @@
 // The backup and the restore over a large shop, through the program's own
 // functions (SQLite's online backup API on the live connection, the restore's
 // checks included) and, in the same iterations, a plain `cp` of the same file
-// followed by an fsync of the copy.
+// followed by an fsync of the copy. Last, the history clearing of the sales
+// before a day in the middle of the history, against the same DELETEs alone
+// (without the upkeep of the last-purchase table) rolled back.
 // Counters: medians in microseconds and the ratio module / plain.
 #include "bench/benchsupport.h"
 #include "data/backup.h"
 #include "data/connection.h"
+#include "ledger/maintenance.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -75,6 +80,36 @@ void BM_Restore(benchmark::State &state)
     pair.report(state);
 }
 BENCHMARK(BM_Restore)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Run last: it deletes half the history of the shop's copy.
+void BM_ClearSalesHistory(benchmark::State &state)
+{
+    const QDate before(2022, 7, 1);
+    Pair pair;
+    for (auto _ : state) {
+        QSqlDatabase db = shop_->conn.database();
+        auto run = [&](const QString &sql) {
+            QSqlQuery q(db);
+            check(q.exec(sql), q.lastError().text());
+        };
+        auto t0 = Clock::now();
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        run(QStringLiteral("DROP TRIGGER lastsale_delete"));
+        run(QStringLiteral("DELETE FROM 消费记录 WHERE 日期 < '2022-07-01'"));
+        run(QStringLiteral("DELETE FROM 流水记录 WHERE 日期 < '2022-07-01'"));
+        pair.plain.push_back(secondsSince(t0));
+        run(QStringLiteral("ROLLBACK"));
+        ledger::HistoryChoice sales;
+        sales.sales = true;
+        t0 = Clock::now();
+        ledger::clearHistory(shop_->conn, sales, before);
+        const double m = secondsSince(t0);
+        pair.module.push_back(m);
+        state.SetIterationTime(m);
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_ClearSalesHistory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void setUpShop()
 {

@@ -1,8 +1,8 @@
 // Years of history on the benchmark shop: the record windows, the points
 // journal, the member export and the daily reminder, each timed through the
 // program and, in the same run, as the plain statements doing the same work.
-// Counters: module_us, plain_us, ratio (module / plain); rss_growth_mb;
-// login_idle_ms.
+// Counters: module_us, plain_us, ratio (module / plain); rss_growth_mb and
+// rss_peak_growth_mb (the highest point during the export); login_idle_ms.
 #include "bench/benchsupport.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
@@ -199,6 +199,25 @@ BENCHMARK(BM_SortThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- the member export, against sqlite3 -csv of the same columns ----
 
+// The peak resident set since the last reset, in MB (VmHWM; writing 5 to
+// clear_refs starts it again from the current set).
+void resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+double peakRssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 const char *const kHubColumns = "卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, 会员生日, 单位职业, "
                                 "地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, 挂失标志, 变卡";
 
@@ -217,10 +236,12 @@ void exportMembers(benchmark::State &state, int filterIndex, bool plain)
             return true;
         });
         const double before = rssMb();
+        resetPeakRss();
         auto t0 = Clock::now();
         hub->SpeedButton7->click();
         pair.module.push_back(secondsSince(t0));
         state.counters["rss_growth_mb"] = rssMb() - before;
+        state.counters["rss_peak_growth_mb"] = peakRssMb() - before;
         if (plain) {
             t0 = Clock::now();
             QProcess p;

@@ -18,8 +18,47 @@ namespace {
 const char *const kDocumentCounterTable =
     "CREATE TABLE docnumber (id INTEGER PRIMARY KEY CHECK (id = 1), last INTEGER NOT NULL)";
 
-// Files of version 0 have no document counter.
-constexpr int kSchemaVersion = 1;
+// Files of version 0 have no document counter; files of version 1 have no
+// last-purchase table.
+constexpr int kSchemaVersion = 2;
+
+// The last purchase day of each (card, name, mobile) group of 消费记录, kept
+// by triggers, so that the daily reminder's lapsed list reads one row per
+// group instead of grouping every sales line at each login. Groups match
+// GROUP BY: NULLs form one group (hence IS), the day is what MAX(日期) gives
+// (NULL while a group has no day at all).
+const char *const kLastSaleTable = "CREATE TABLE IF NOT EXISTS lastsale (卡号 TEXT, 会员姓名 TEXT, 移动电话 TEXT, 最大日期 TEXT)";
+// The groups in the order GROUP BY gave them, with the day: the list is read
+// from the index alone.
+const char *const kLastSaleIndex =
+    "CREATE INDEX IF NOT EXISTS lastsale_组 ON lastsale (卡号, 会员姓名, 移动电话, 最大日期)";
+const char *const kLastSaleFill =
+    "INSERT INTO lastsale (卡号, 会员姓名, 移动电话, 最大日期) "
+    "SELECT 卡号, 会员姓名, 移动电话, MAX(日期) FROM 消费记录 GROUP BY 卡号, 会员姓名, 移动电话";
+
+#define HY_GROUP(row) "卡号 IS " row ".卡号 AND 会员姓名 IS " row ".会员姓名 AND 移动电话 IS " row ".移动电话"
+// A line added: its day may be the group's last, or the group is new.
+#define HY_ADDED                                                                                                  \
+    "UPDATE lastsale SET 最大日期 = NEW.日期 WHERE " HY_GROUP("NEW") " AND (最大日期 IS NULL OR NEW.日期 > 最大日期); " \
+    "INSERT INTO lastsale (卡号, 会员姓名, 移动电话, 最大日期) SELECT NEW.卡号, NEW.会员姓名, NEW.移动电话, NEW.日期 "     \
+    "WHERE NOT EXISTS (SELECT 1 FROM lastsale WHERE " HY_GROUP("NEW") "); "
+// A line gone: only the line holding the last day moves it (one index seek);
+// a group without lines is gone.
+#define HY_REMOVED                                                                                                \
+    "UPDATE lastsale SET 最大日期 = (SELECT MAX(日期) FROM 消费记录 WHERE " HY_GROUP("OLD") ") "                      \
+    "WHERE " HY_GROUP("OLD") " AND 最大日期 IS OLD.日期; "                                                          \
+    "DELETE FROM lastsale WHERE " HY_GROUP("OLD") " AND 最大日期 IS NULL "                                          \
+    "AND NOT EXISTS (SELECT 1 FROM 消费记录 WHERE " HY_GROUP("OLD") "); "
+const char *const kLastSaleInsertTrigger =
+    "CREATE TRIGGER IF NOT EXISTS lastsale_insert AFTER INSERT ON 消费记录 BEGIN " HY_ADDED "END";
+const char *const kLastSaleDeleteTrigger =
+    "CREATE TRIGGER IF NOT EXISTS lastsale_delete AFTER DELETE ON 消费记录 BEGIN " HY_REMOVED "END";
+const char *const kLastSaleUpdateTrigger =
+    "CREATE TRIGGER IF NOT EXISTS lastsale_update AFTER UPDATE OF 卡号, 会员姓名, 移动电话, 日期 ON 消费记录 BEGIN " HY_REMOVED HY_ADDED
+    "END";
+#undef HY_GROUP
+#undef HY_ADDED
+#undef HY_REMOVED
 
 // text → TEXT, number → REAL, yes-no → INTEGER 0/1, date → TEXT yyyy-MM-dd,
 // time → TEXT HH:mm:ss.
@@ -169,6 +208,13 @@ QString largestNumberSql()
     return QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
+void createLastSale(QSqlDatabase &db)
+{
+    for (const char *sql : {kLastSaleTable, kLastSaleIndex, kLastSaleInsertTrigger, kLastSaleDeleteTrigger,
+                            kLastSaleUpdateTrigger})
+        run(db, QString::fromUtf8(sql));
+}
+
 } // namespace
 
 QStringList programTables()
@@ -189,6 +235,7 @@ void createSchema(QSqlDatabase db)
         run(db, QString::fromUtf8(sql));
     for (const char *sql : kIndexes)
         run(db, indexStatement(sql));
+    createLastSale(db);
     run(db, QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
     run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
 }
@@ -226,8 +273,24 @@ void upgradeSchema(QSqlDatabase db)
     }
     for (const char *sql : kIndexes)
         run(db, indexStatement(sql));
+    if (version < 2) {
+        createLastSale(db);
+        run(db, QStringLiteral("DELETE FROM lastsale"));
+        run(db, QString::fromUtf8(kLastSaleFill));
+    }
     if (version < kSchemaVersion)
         run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+}
+
+void deleteSalesInBulk(QSqlDatabase db, const std::function<void()> &work)
+{
+    // Per deleted line the trigger costs an index seek or two, and it keeps
+    // SQLite from emptying a whole table at once; one rebuild costs less.
+    run(db, QStringLiteral("DROP TRIGGER lastsale_delete"));
+    work();
+    run(db, QString::fromUtf8(kLastSaleDeleteTrigger));
+    run(db, QStringLiteral("DELETE FROM lastsale"));
+    run(db, QString::fromUtf8(kLastSaleFill));
 }
 
 void writeInitialData(QSqlDatabase db)

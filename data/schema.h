@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace data {
 
@@ -13,9 +14,15 @@ int schemaVersion();
 // True when the file is of an older version or lacks an index of the schema.
 bool schemaNeedsUpgrade(QSqlDatabase db);
 // Brings an older file to the current version: the document counter, seeded
-// from the largest number of every table that carries one, and every index
-// of the schema. Run it inside one write transaction.
+// from the largest number of every table that carries one, every index of
+// the schema, and the last-purchase table filled from 消费记录. Run it inside one write transaction.
 void upgradeSchema(QSqlDatabase db);
+
+// Runs `work`, which deletes many 消费记录 rows at once (history clearing,
+// data initialisation), without the per-row upkeep of the last-purchase
+// table `lastsale`, then rebuilds that table from what is left. Run it inside
+// one write transaction: a failure rolls the trigger back with the rest.
+void deleteSalesInBulk(QSqlDatabase db, const std::function<void()> &work);
 
 // The rows the data initialisation writes: the administrator "0001" with no
 // password and the default settings row. Both tables must be empty.

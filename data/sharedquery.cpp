@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 #include <utility>
 
 namespace data {
@@ -696,12 +697,55 @@ void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn
         return;
     }
     // Pieces by position in the key list: each one an index seek, whatever
-    // its place in the result.
+    // its place in the result, and each statement finished before its rows
+    // go to the callback. Read through SQLite itself: the driver's cache of
+    // every value cost more than the rest of an export. The values are of
+    // the driver's kinds (integer, double, text, bytes; NULL as a null text).
+    sqlite3 *db = m_conn.isOpen() ? m_conn.handle() : nullptr;
+    if (!db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    const QByteArray sql = rowsSql().toUtf8();
+    const int n = int(m_fields.size());
     constexpr qint64 kChunk = 4096;
     const qint64 total = m_total;
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(std::min(total, kChunk)));
     for (qint64 first = 1; first <= total; first += kChunk) {
-        const Page p = readRows(first, std::min(total, first + kChunk - 1));
-        for (const QVariantList &row : p.rows)
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_bind_int64(st, 1, first);
+        sqlite3_bind_int64(st, 2, std::min(total, first + kChunk - 1));
+        rows.clear();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(st, i)))); break;
+                case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(st, i))); break;
+                case SQLITE_NULL: row.append(QVariant(QMetaType::fromType<QString>())); break;
+                case SQLITE_BLOB:
+                    row.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
+                                                   sqlite3_column_bytes(st, i))));
+                    break;
+                default:
+                    if (const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i)))
+                        row.append(QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i))));
+                    else
+                        row.append(QVariant(QStringLiteral("")));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        const QString why = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw DbError(why);
+        for (const QVariantList &row : rows)
             fn(row);
     }
 }

@@ -66,14 +66,44 @@ QString formatNumber(double value)
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 QString timeText(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
 
+namespace {
+// The stored form yyyy-MM-dd read directly: QDate::fromString with a format
+// builds a parser for each call, which exports and grids of 100,000 rows
+// feel. False when the text does not start with that form or names no day.
+bool storedDate(const QString &stored, QDate &out)
+{
+    if (stored.size() < 10 || stored[4] != u'-' || stored[7] != u'-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int ends[3] = {4, 7, 10};
+    for (int p = 0; p < 3; ++p)
+        for (int i = starts[p]; i < ends[p]; ++i) {
+            const char16_t c = stored[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    out = QDate(parts[0], parts[1], parts[2]);
+    return out.isValid();
+}
+} // namespace
+
 QDate dateFromText(const QString &stored)
 {
+    QDate d;
+    if (storedDate(stored, d))
+        return d;
     return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QString showDate(const QString &stored)
 {
-    const QDate d = dateFromText(stored);
+    QDate d;
+    // Exactly the stored form: it shows as it is.
+    if (stored.size() == 10 && storedDate(stored, d))
+        return stored;
+    d = dateFromText(stored);
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stored;
 }
 

@@ -26,11 +26,13 @@ void initialiseData(data::Connection &c, const StepProgress &progress)
     const int total = int(emptied.size()) + 2;
     data::Transaction t(c);
     int done = 0;
-    for (const QString &table : emptied) {
-        c.exec(QStringLiteral("DELETE FROM %1").arg(table));
-        if (progress)
-            progress(++done, total);
-    }
+    data::deleteSalesInBulk(c.database(), [&] {
+        for (const QString &table : emptied) {
+            c.exec(QStringLiteral("DELETE FROM %1").arg(table));
+            if (progress)
+                progress(++done, total);
+        }
+    });
     // The administrator, the default settings row and 现金比例 = 1.
     data::writeInitialData(c.database());
     c.exec(QStringLiteral("UPDATE 现金比例 SET 现金比例 = 1"));
@@ -69,16 +71,23 @@ void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate 
     const QString day = data::dateText(before);
     data::Transaction t(c);
     int done = 0;
-    for (const auto &[chosen, tables] : plan) {
-        if (!chosen)
-            continue;
-        for (const auto &[table, column] : tables) {
-            c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 < ?").arg(QString::fromUtf16(table), QString::fromUtf16(column)),
-                   {day});
-            if (progress)
-                progress(++done, total);
+    auto clear = [&] {
+        for (const auto &[chosen, tables] : plan) {
+            if (!chosen)
+                continue;
+            for (const auto &[table, column] : tables) {
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 < ?")
+                           .arg(QString::fromUtf16(table), QString::fromUtf16(column)),
+                       {day});
+                if (progress)
+                    progress(++done, total);
+            }
         }
-    }
+    };
+    if (choice.sales)
+        data::deleteSalesInBulk(c.database(), clear);
+    else
+        clear();
     t.commit();
 }
 

@@ -166,8 +166,10 @@ void Ttixing::FormShow()
 
     const QDate cutoff = lapseCutoff(platform::today(), lapseMonths());
     data::SharedQuery *q12 = DM1->ADOQuery12;
-    q12->setSql(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, MAX(日期) AS 最大日期 FROM 消费记录 "
-                               "GROUP BY 卡号, 会员姓名, 移动电话 HAVING MAX(日期) < ?"));
+    // lastsale holds each group's MAX(日期), kept by triggers on 消费记录;
+    // its order is the one the grouping gave.
+    q12->setSql(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, 最大日期 FROM lastsale WHERE 最大日期 < ? "
+                               "ORDER BY 卡号, 会员姓名, 移动电话"));
     q12->addBindValue(data::dateText(cutoff));
     q12->open();
 }
@@ -210,8 +212,8 @@ QList<std::pair<QString, QString>> Ttixing::retentionRecipients() const
     const int months = lapseMonths();
     const QDate today = platform::today();
     data::SharedQuery *all = DM1->ADOall;
-    all->setSql(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, MAX(日期) AS 最大日期 FROM 消费记录 "
-                               "GROUP BY 卡号, 会员姓名, 移动电话 HAVING MAX(日期) > ? AND MAX(日期) <= ?"));
+    all->setSql(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, 最大日期 FROM lastsale "
+                               "WHERE 最大日期 > ? AND 最大日期 <= ? ORDER BY 卡号, 会员姓名, 移动电话"));
     all->addBindValue(data::dateText(lapseCutoff(today.addDays(-1), months)));
     all->addBindValue(data::dateText(lapseCutoff(today, months)));
     all->open();

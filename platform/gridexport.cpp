@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <cerrno>
 
 namespace platform {
@@ -16,18 +17,37 @@ namespace {
 // the device refuses raises the device's error.
 class Sink {
 public:
-    explicit Sink(QIODevice *device) : m_device(device) {}
+    explicit Sink(QIODevice *device) : m_device(device) { m_buffer.reserve(kFlushAt + (1 << 12)); }
     ~Sink() = default;
 
     Sink &operator<<(const QByteArray &bytes)
     {
         m_buffer += bytes;
-        if (m_buffer.size() >= 1 << 16)
-            flush();
+        flushIfFull();
         return *this;
     }
-    Sink &operator<<(const QString &text) { return *this << text.toUtf8(); }
+    Sink &operator<<(const QString &text)
+    {
+        append(text);
+        flushIfFull();
+        return *this;
+    }
     Sink &operator<<(const char *latin) { return *this << QByteArray(latin); }
+
+    // UTF-8 straight into the buffer, as QString::toUtf8 gives it.
+    void append(QStringView text)
+    {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + text.size() * 3);
+        char *end = m_encoder.appendToBuffer(m_buffer.data() + at, text);
+        m_buffer.resize(end - m_buffer.constData());
+    }
+    void append(char latin) { m_buffer.append(latin); }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
 
     void flush()
     {
@@ -42,12 +62,16 @@ public:
                 why = code ? qt_error_string(code) : QStringLiteral("写入文件失败");
             throw Error(why);
         }
-        m_buffer.clear();
+        // The same block again for the next piece: freeing it each time made
+        // the heap shrink and grow again, a system call each time.
+        m_buffer.resize(0);
     }
 
 private:
+    static constexpr qsizetype kFlushAt = 1 << 16;
     QIODevice *m_device;
     QByteArray m_buffer;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -101,19 +125,20 @@ void writeDelimited(const ExportTable &t, QIODevice *device, QChar separator)
 {
     Sink out(device);
     out << kBom;
+    const char sep = char(separator.unicode());
     auto line = [&](const QVariantList &cells) {
-        QString s;
         for (int i = 0; i < cells.size(); ++i) {
             if (i > 0)
-                s += separator;
+                out.append(sep);
             const QVariant &v = cells[i];
             if (isNumberCell(v))
-                s += exportCellText(v);
+                out.append(exportCellText(v));
             else
-                s += delimited(defused(exportCellText(v)), separator);
+                out.append(delimited(defused(exportCellText(v)), separator));
         }
-        s += QStringLiteral("\r\n");
-        out << s;
+        out.append('\r');
+        out.append('\n');
+        out.flushIfFull();
     };
     QVariantList titles;
     for (const QString &title : t.titles)

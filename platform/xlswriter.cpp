@@ -5,9 +5,12 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -38,11 +41,14 @@ void putDouble(QByteArray &b, double v)
     b.append(s, 8);
 }
 void patch32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
-void patch16(QByteArray &b, qsizetype at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void putUtf16(QByteArray &b, const QString &s)
+void putUtf16(QByteArray &b, QStringView s)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    b.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+#else
     for (QChar c : s)
         put16(b, c.unicode());
+#endif
 }
 
 void record(QByteArray &out, quint16 type, const QByteArray &body)
@@ -136,86 +142,6 @@ QByteArray xf(bool style, quint16 fontIndex, quint8 horizontal, bool fill)
     return b;
 }
 
-// Shared strings, each stored once, in UTF-16.
-class StringTable {
-public:
-    quint32 add(QString s)
-    {
-        if (s.size() > kMaxCellChars)
-            s.truncate(kMaxCellChars);
-        ++m_total;
-        auto it = m_index.constFind(s);
-        if (it != m_index.constEnd())
-            return it.value();
-        const quint32 i = quint32(m_strings.size());
-        m_index.insert(s, i);
-        m_strings.push_back(s);
-        return i;
-    }
-
-    // SST with CONTINUE records, then EXTSST, appended to the globals.
-    void write(QByteArray &out) const
-    {
-        const quint32 unique = quint32(m_strings.size());
-        const quint32 bucket = std::max<quint32>(8, (unique + 127) / 128);
-        QByteArray ext;
-        put16(ext, quint16(bucket));
-
-        qsizetype recordStart = out.size();
-        auto begin = [&](quint16 type) {
-            recordStart = out.size();
-            put16(out, type);
-            put16(out, 0);
-        };
-        auto finish = [&] { patch16(out, recordStart + 2, quint16(out.size() - recordStart - 4)); };
-        auto room = [&] { return kMaxRecordData - int(out.size() - recordStart - 4); };
-
-        begin(kSst);
-        put32(out, m_total);
-        put32(out, unique);
-        for (quint32 i = 0; i < unique; ++i) {
-            const QString &s = m_strings[i];
-            // The string's header and its first character stay in one record.
-            if (room() < 3 + (s.isEmpty() ? 0 : 2)) {
-                finish();
-                begin(kContinue);
-            }
-            if (i % bucket == 0) {
-                put32(ext, quint32(out.size()));
-                put16(ext, quint16(out.size() - recordStart));
-                put16(ext, 0);
-            }
-            put16(out, quint16(s.size()));
-            put8(out, 0x01); // two bytes per character
-            int done = 0;
-            while (done < s.size()) {
-                int n = room() / 2;
-                if (n == 0) {
-                    finish();
-                    begin(kContinue);
-                    put8(out, 0x01); // a continued string repeats its option flags
-                    n = room() / 2;
-                }
-                n = std::min<int>(n, int(s.size()) - done);
-                putUtf16(out, s.mid(done, n));
-                done += n;
-            }
-        }
-        finish();
-        record(out, kExtSst, ext);
-    }
-
-private:
-    QHash<QString, quint32> m_index;
-    std::vector<QString> m_strings;
-    quint32 m_total = 0;
-};
-
-struct Sheet {
-    QByteArray cells;
-    int rows = 0;
-};
-
 // ------------------------------------------------------------ compound file
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
@@ -254,13 +180,213 @@ void writeAll(QIODevice *device, const QByteArray &bytes)
         throw Error(device->errorString().isEmpty() ? QStringLiteral("写入文件失败") : device->errorString());
 }
 
-// One stream named "Workbook" in a version 3 compound file. The stream is
-// padded to at least 4096 bytes, so it lives in ordinary sectors and no
-// mini stream is needed.
-void writeCompoundFile(QIODevice *device, QByteArray stream)
+// A temporary file written through a buffer and read back in pieces: the
+// parts of the workbook whose place in the file comes before what decides
+// their size wait here, so memory does not grow with the rows.
+class Spill {
+public:
+    Spill()
+    {
+        if (!m_file.open())
+            throw Error(m_file.errorString().isEmpty() ? QStringLiteral("无法创建临时文件") : m_file.errorString());
+        m_buffer.reserve(kFlushAt + kMaxRecordData + 16);
+    }
+
+    QByteArray &buffer() { return m_buffer; }
+    // Bytes written so far, buffered ones included.
+    qint64 size() const { return m_flushed + m_buffer.size(); }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (m_file.write(m_buffer) != m_buffer.size())
+            throw Error(m_file.errorString());
+        m_flushed += m_buffer.size();
+        m_buffer.resize(0);
+    }
+    // Rewrites bytes already written (a count known only later).
+    void patch(qint64 at, const QByteArray &bytes)
+    {
+        if (at >= m_flushed) {
+            std::memcpy(m_buffer.data() + (at - m_flushed), bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        flush();
+        if (!m_file.seek(at) || m_file.write(bytes) != bytes.size() || !m_file.seek(m_flushed))
+            throw Error(m_file.errorString());
+    }
+    QByteArray read(qint64 at, qint64 n)
+    {
+        flush();
+        if (!m_file.seek(at))
+            throw Error(m_file.errorString());
+        const QByteArray b = m_file.read(n);
+        if (b.size() != n)
+            throw Error(m_file.errorString());
+        return b;
+    }
+    // Everything written, to the device, in pieces.
+    void copyTo(QIODevice *device)
+    {
+        flush();
+        if (!m_file.seek(0))
+            throw Error(m_file.errorString());
+        for (qint64 left = m_flushed; left > 0;) {
+            const QByteArray b = m_file.read(std::min<qint64>(left, 1 << 20));
+            if (b.isEmpty())
+                throw Error(m_file.errorString());
+            writeAll(device, b);
+            left -= b.size();
+        }
+    }
+
+private:
+    static constexpr qsizetype kFlushAt = 1 << 16;
+    QTemporaryFile m_file;
+    QByteArray m_buffer;
+    qint64 m_flushed = 0;
+};
+
+// Shared strings in UTF-16, written to the SST as they come. A string seen
+// before is stored once while the strings remembered stay under a budget;
+// past it a repeat is stored again, which Excel reads the same.
+class StringTable {
+public:
+    StringTable()
+    {
+        begin(kSst);
+        put32(m_sst.buffer(), 0); // total and unique counts, known at the end
+        put32(m_sst.buffer(), 0);
+    }
+
+    quint32 add(QString s)
+    {
+        if (s.size() > kMaxCellChars)
+            s.truncate(kMaxCellChars);
+        ++m_total;
+        auto it = m_index.constFind(s);
+        if (it != m_index.constEnd())
+            return it.value();
+        const quint32 i = m_unique++;
+        if (m_remembered + s.size() <= kRememberedChars) {
+            m_remembered += s.size();
+            m_index.insert(s, i);
+        }
+        append(s);
+        return i;
+    }
+
+    // The SST with its CONTINUE records, then EXTSST, written to the device;
+    // `at` is the SST's place in the workbook stream.
+    qint64 finishedSize()
+    {
+        finish();
+        return m_sst.size() + extSize();
+    }
+    void write(QIODevice *device, qint64 at)
+    {
+        finish();
+        QByteArray counts;
+        put32(counts, m_total);
+        put32(counts, m_unique);
+        m_sst.patch(4, counts);
+        m_sst.copyTo(device);
+        const quint32 bucket = bucketSize();
+        QByteArray ext;
+        put16(ext, quint16(bucket));
+        for (quint32 i = 0; i < m_unique; i += bucket) {
+            const QByteArray entry = m_ext.read(qint64(i) * 8, 8);
+            put32(ext, quint32(at + qFromLittleEndian<quint32>(entry.constData())));
+            put16(ext, qFromLittleEndian<quint16>(entry.constData() + 4));
+            put16(ext, 0);
+        }
+        QByteArray out;
+        record(out, kExtSst, ext);
+        writeAll(device, out);
+    }
+
+private:
+    static constexpr qsizetype kRememberedChars = 1 << 18;
+
+    quint32 bucketSize() const { return std::max<quint32>(8, (m_unique + 127) / 128); }
+    qint64 extSize() const { return 4 + 2 + qint64((m_unique + bucketSize() - 1) / bucketSize()) * 8; }
+
+    int room() const { return kMaxRecordData - int(m_sst.size() - m_recordStart - 4); }
+    void begin(quint16 type)
+    {
+        m_recordStart = m_sst.size();
+        put16(m_sst.buffer(), type);
+        put16(m_sst.buffer(), 0);
+    }
+    void end()
+    {
+        QByteArray length;
+        put16(length, quint16(m_sst.size() - m_recordStart - 4));
+        m_sst.patch(m_recordStart + 2, length);
+        m_sst.flushIfFull();
+    }
+    void finish()
+    {
+        if (!m_finished)
+            end();
+        m_finished = true;
+    }
+
+    void append(const QString &s)
+    {
+        // The string's header and its first character stay in one record.
+        if (room() < 3 + (s.isEmpty() ? 0 : 2)) {
+            end();
+            begin(kContinue);
+        }
+        // Where the string starts, for EXTSST: in the SST and in its record.
+        QByteArray entry;
+        put32(entry, quint32(m_sst.size()));
+        put16(entry, quint16(m_sst.size() - m_recordStart));
+        put16(entry, 0);
+        m_ext.buffer().append(entry);
+        m_ext.flushIfFull();
+
+        QByteArray &out = m_sst.buffer();
+        put16(out, quint16(s.size()));
+        put8(out, 0x01); // two bytes per character
+        int done = 0;
+        while (done < s.size()) {
+            int n = room() / 2;
+            if (n == 0) {
+                end();
+                begin(kContinue);
+                put8(m_sst.buffer(), 0x01); // a continued string repeats its option flags
+                n = room() / 2;
+            }
+            n = std::min<int>(n, int(s.size()) - done);
+            putUtf16(m_sst.buffer(), QStringView(s).mid(done, n));
+            done += n;
+        }
+    }
+
+    Spill m_sst;
+    Spill m_ext; // per unique string: its offset in the SST and in its record
+    qint64 m_recordStart = 0;
+    bool m_finished = false;
+    QHash<QString, quint32> m_index;
+    qsizetype m_remembered = 0;
+    quint32 m_unique = 0;
+    quint32 m_total = 0;
+};
+
+// One stream named "Workbook" of `size` bytes in a version 3 compound file,
+// the stream's bytes written by `writeStream`. The stream is padded to at
+// least 4096 bytes, so it lives in ordinary sectors and no mini stream is
+// needed.
+void writeCompoundFile(QIODevice *device, qint64 size, const std::function<void()> &writeStream)
 {
-    const qsizetype padded = std::max<qsizetype>(4096, (stream.size() + kSector - 1) / kSector * kSector);
-    stream.append(QByteArray(padded - stream.size(), '\0'));
+    const qint64 padded = std::max<qint64>(4096, (size + kSector - 1) / kSector * kSector);
     const quint32 n = quint32(padded / kSector);
 
     quint32 fat = 1, difat = 0;
@@ -297,24 +423,40 @@ void writeCompoundFile(QIODevice *device, QByteArray stream)
     put32(header, difat);
     for (quint32 i = 0; i < 109; ++i)
         put32(header, i < fat ? firstFat + i : kFreeSect);
+    writeAll(device, header);
+
+    writeStream();
+    writeAll(device, QByteArray(padded - size, '\0'));
 
     QByteArray dir;
     dir.append(directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0));
     dir.append(directoryEntry(QStringLiteral("Workbook"), 2, kNoStream, 0, quint32(padded)));
     dir.append(directoryEntry(QString(), 0, kNoStream, 0, 0));
     dir.append(directoryEntry(QString(), 0, kNoStream, 0, 0));
+    writeAll(device, dir);
 
+    // The sector table, a piece at a time: the stream's chain, the
+    // directory, the table's own sectors, the DIFAT's, then free sectors.
     QByteArray table;
-    table.reserve(qsizetype(fat) * kSector);
+    quint32 entries = 0;
+    auto entry = [&](quint32 v) {
+        put32(table, v);
+        ++entries;
+        if (table.size() >= 1 << 16) {
+            writeAll(device, table);
+            table.resize(0);
+        }
+    };
     for (quint32 i = 0; i < n; ++i)
-        put32(table, i + 1 < n ? i + 1 : kEndOfChain);
-    put32(table, kEndOfChain); // directory
+        entry(i + 1 < n ? i + 1 : kEndOfChain);
+    entry(kEndOfChain); // directory
     for (quint32 i = 0; i < fat; ++i)
-        put32(table, kFatSect);
+        entry(kFatSect);
     for (quint32 i = 0; i < difat; ++i)
-        put32(table, kDifSect);
-    while (table.size() < qsizetype(fat) * kSector)
-        put32(table, kFreeSect);
+        entry(kDifSect);
+    while (entries < fat * (kSector / 4))
+        entry(kFreeSect);
+    writeAll(device, table);
 
     QByteArray difatSectors;
     for (quint32 d = 0; d < difat; ++d) {
@@ -324,13 +466,17 @@ void writeCompoundFile(QIODevice *device, QByteArray stream)
         }
         put32(difatSectors, d + 1 < difat ? firstDifat + d + 1 : kEndOfChain);
     }
-
-    writeAll(device, header);
-    for (qsizetype at = 0; at < stream.size(); at += 1 << 20)
-        writeAll(device, stream.mid(at, 1 << 20));
-    writeAll(device, dir);
-    writeAll(device, table);
     writeAll(device, difatSectors);
+}
+
+// A cell record straight into the sheet's bytes.
+void cellHeader(QByteArray &b, quint16 type, quint16 length, quint16 row, quint16 column, quint16 xf)
+{
+    put16(b, type);
+    put16(b, length);
+    put16(b, row);
+    put16(b, column);
+    put16(b, xf);
 }
 
 } // namespace
@@ -341,49 +487,97 @@ void writeXls(const ExportTable &t, QIODevice *device)
         throw Error(QStringLiteral("Excel 97-2003 工作表最多只能有 %1 列").arg(kMaxColumns));
     const int columns = int(t.titles.size());
     auto alignment = [&](int c) { return c < t.alignments.size() ? t.alignments[c] : Qt::AlignLeft; };
+    QList<quint16> xfs[3];
+    for (Look look : {Look::Plain, Look::Title, Look::Footer})
+        for (int c = 0; c < columns; ++c)
+            xfs[int(look)].append(xfIndex(look, alignment(c)));
 
+    // The worksheets go to a temporary file as the rows come; the globals,
+    // which name each sheet's place and hold the strings, are written when
+    // the sizes are known.
     StringTable strings;
-    std::vector<Sheet> sheets;
+    Spill sheets;
+    std::vector<qint64> sheetStart;
+    qint64 dimensionsAt = 0;
+    int rows = 0; // in the current sheet
+
+    auto closeSheet = [&] {
+        QByteArray d;
+        put32(d, quint32(rows));
+        sheets.patch(dimensionsAt + 8, d);
+        QByteArray &s = sheets.buffer();
+        QByteArray b;
+        put16(b, sheetStart.size() == 1 ? 0x06B6 : 0x00B6);
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0x40);
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0);
+        put16(b, 0);
+        record(s, kWindow2, b);
+        record(s, kEof, {});
+        sheets.flushIfFull();
+    };
+    auto openSheet = [&] {
+        if (!sheetStart.empty())
+            closeSheet();
+        sheetStart.push_back(sheets.size());
+        QByteArray &s = sheets.buffer();
+        record(s, kBof, bof(0x0010));
+        for (int c = 0; c < columns; ++c) {
+            const int px = c < t.widths.size() && t.widths[c] > 0 ? t.widths[c] : 80;
+            QByteArray b;
+            put16(b, quint16(c));
+            put16(b, quint16(c));
+            put16(b, quint16(std::min(255 * 256, px * 256 / 7 + 256)));
+            put16(b, 15);
+            put16(b, 0);
+            put16(b, 0);
+            record(s, kColInfo, b);
+        }
+        dimensionsAt = sheets.size();
+        QByteArray b;
+        put32(b, 0);
+        put32(b, 0); // rows, known when the sheet is full or the table ends
+        put16(b, 0);
+        put16(b, quint16(columns));
+        put16(b, 0);
+        record(s, kDimensions, b);
+        rows = 0;
+    };
     auto addRow = [&](const QVariantList &cells, Look look) {
-        if (sheets.empty() || sheets.back().rows == kRowsPerSheet) {
-            sheets.emplace_back();
+        if (sheetStart.empty() || rows == kRowsPerSheet) {
+            openSheet();
             if (look != Look::Title) {
                 // A full sheet: the rows go on in the next one, under the titles again.
-                QVariantList titles;
-                for (const QString &s : t.titles)
-                    titles.append(s);
-                QByteArray &b = sheets.back().cells;
+                QByteArray &b = sheets.buffer();
                 for (int c = 0; c < columns; ++c) {
-                    QByteArray body;
-                    put16(body, 0);
-                    put16(body, quint16(c));
-                    put16(body, xfIndex(Look::Title, alignment(c)));
-                    put32(body, strings.add(t.titles[c]));
-                    record(b, kLabelSst, body);
+                    cellHeader(b, kLabelSst, 10, 0, quint16(c), xfs[int(Look::Title)][c]);
+                    put32(b, strings.add(t.titles[c]));
                 }
-                sheets.back().rows = 1;
+                rows = 1;
             }
         }
-        Sheet &sheet = sheets.back();
-        const quint16 row = quint16(sheet.rows);
+        QByteArray &b = sheets.buffer();
+        const quint16 row = quint16(rows);
+        const quint16 *xf = xfs[int(look)].constData();
         for (int c = 0; c < columns && c < cells.size(); ++c) {
             const QVariant &v = cells[c];
-            QByteArray body;
-            put16(body, row);
-            put16(body, quint16(c));
-            put16(body, xfIndex(look, alignment(c)));
             if (isNumberCell(v)) {
-                putDouble(body, v.toDouble());
-                record(sheet.cells, kNumber, body);
+                cellHeader(b, kNumber, 14, row, quint16(c), xf[c]);
+                putDouble(b, v.toDouble());
             } else {
                 const QString text = exportCellText(v);
                 if (text.isEmpty())
                     continue; // an empty cell is left blank
-                put32(body, strings.add(text));
-                record(sheet.cells, kLabelSst, body);
+                cellHeader(b, kLabelSst, 10, row, quint16(c), xf[c]);
+                put32(b, strings.add(text));
             }
         }
-        ++sheet.rows;
+        ++rows;
+        sheets.flushIfFull();
     };
 
     QVariantList titles;
@@ -394,8 +588,9 @@ void writeXls(const ExportTable &t, QIODevice *device)
         t.forEachRow([&](const QVariantList &cells) { addRow(cells, Look::Plain); });
     if (!t.footer.isEmpty())
         addRow(t.footer, Look::Footer);
+    closeSheet();
 
-    // Globals.
+    // Globals up to the SST.
     QByteArray globals;
     record(globals, kBof, bof(0x0005));
     {
@@ -436,7 +631,7 @@ void writeXls(const ExportTable &t, QIODevice *device)
         record(globals, kStyle, b);
     }
     std::vector<qsizetype> sheetOffsetAt;
-    for (size_t i = 0; i < sheets.size(); ++i) {
+    for (size_t i = 0; i < sheetStart.size(); ++i) {
         QByteArray b;
         put32(b, 0);
         put8(b, 0);
@@ -448,54 +643,20 @@ void writeXls(const ExportTable &t, QIODevice *device)
         sheetOffsetAt.push_back(globals.size() + 4);
         record(globals, kBoundSheet, b);
     }
-    strings.write(globals);
-    record(globals, kEof, {});
+    const qint64 sstAt = globals.size();
+    const qint64 globalsSize = sstAt + strings.finishedSize() + 4; // and EOF
+    for (size_t i = 0; i < sheetStart.size(); ++i)
+        patch32(globals, sheetOffsetAt[i], quint32(globalsSize + sheetStart[i]));
+    sheets.flush();
 
-    // Worksheets.
-    QByteArray stream = globals;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        patch32(stream, sheetOffsetAt[i], quint32(stream.size()));
-        QByteArray s;
-        record(s, kBof, bof(0x0010));
-        for (int c = 0; c < columns; ++c) {
-            const int px = c < t.widths.size() && t.widths[c] > 0 ? t.widths[c] : 80;
-            QByteArray b;
-            put16(b, quint16(c));
-            put16(b, quint16(c));
-            put16(b, quint16(std::min(255 * 256, px * 256 / 7 + 256)));
-            put16(b, 15);
-            put16(b, 0);
-            put16(b, 0);
-            record(s, kColInfo, b);
-        }
-        {
-            QByteArray b;
-            put32(b, 0);
-            put32(b, quint32(sheets[i].rows));
-            put16(b, 0);
-            put16(b, quint16(columns));
-            put16(b, 0);
-            record(s, kDimensions, b);
-        }
-        s.append(sheets[i].cells);
-        {
-            QByteArray b;
-            put16(b, i == 0 ? 0x06B6 : 0x00B6);
-            put16(b, 0);
-            put16(b, 0);
-            put16(b, 0x40);
-            put16(b, 0);
-            put16(b, 0);
-            put16(b, 0);
-            put16(b, 0);
-            put16(b, 0);
-            record(s, kWindow2, b);
-        }
-        record(s, kEof, {});
-        stream.append(s);
-        sheets[i].cells.clear();
-    }
-    writeCompoundFile(device, std::move(stream));
+    writeCompoundFile(device, globalsSize + sheets.size(), [&] {
+        writeAll(device, globals);
+        strings.write(device, sstAt);
+        QByteArray eof;
+        record(eof, kEof, {});
+        writeAll(device, eof);
+        sheets.copyTo(device);
+    });
 }
 
 } // namespace platform

@@ -217,6 +217,28 @@ TEST_F(ConnectionTest, AnOlderFileIsUpgradedWithTheCounterSeededFromEveryNumbere
     EXPECT_EQ(ledger::nextDocumentNumber(c), QStringLiteral("10000000001")) << "the counter is not seeded twice";
 }
 
+// A file of version 1 has no last-purchase table: the upgrade fills it from
+// the sales lines and keeps it from then on.
+TEST_F(ConnectionTest, AnOlderFileGetsTheLastPurchaseOfEverySalesGroup)
+{
+    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 会员姓名, 移动电话, 日期) VALUES ('A', '甲', '131', '2023-01-02'), "
+                        "('A', '甲', '131', '2023-05-06'), ('A', '甲', NULL, '2022-01-01'), ('B', NULL, '1', NULL)"));
+    for (const char *trigger : {"lastsale_insert", "lastsale_delete", "lastsale_update"})
+        exec(QStringLiteral("DROP TRIGGER %1").arg(QString::fromLatin1(trigger)));
+    exec(QStringLiteral("DROP TABLE lastsale"));
+    exec(QStringLiteral("PRAGMA user_version = 1"));
+    data::Connection &c = *DM1->ADOConnection1;
+    c.close();
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")).toInt(), data::schemaVersion());
+    const QString kept = QStringLiteral("SELECT group_concat(卡号 || '|' || IFNULL(会员姓名, '-') || '|' || "
+                                        "IFNULL(移动电话, '-') || '|' || IFNULL(最大日期, '-'), ' ') FROM "
+                                        "(SELECT * FROM lastsale ORDER BY 卡号, 会员姓名, 移动电话)");
+    EXPECT_EQ(scalar(kept).toString(), QStringLiteral("A|甲|-|2022-01-01 A|甲|131|2023-05-06 B|-|1|-"));
+    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 会员姓名, 移动电话, 日期) VALUES ('B', NULL, '1', '2024-03-05')"));
+    EXPECT_EQ(scalar(kept).toString(), QStringLiteral("A|甲|-|2022-01-01 A|甲|131|2023-05-06 B|-|1|2024-03-05"));
+}
+
 // A file that fails the checks is not written to, not even by the checkpoint
 // of a log that another program left beside it.
 TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)

@@ -77,6 +77,43 @@ TEST_F(SharedQueryTest, LargeResultReportsEveryRowAndHoldsAWindowOfPages)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")).toInt(), 0);
 }
 
+// A pass over every row gives each value as the pages give it: the same
+// kind (integer, double, text, bytes, null text) and the same value, for a
+// table's rows and for a copied result alike.
+TEST_F(SharedQueryTest, PassGivesTheValuesThePagesGive)
+{
+    exec(QStringLiteral("CREATE TABLE kinds (a, b)"));
+    QSqlQuery ins(DM1->ADOConnection1->database());
+    ins.exec(QStringLiteral("BEGIN"));
+    ins.prepare(QStringLiteral("INSERT INTO kinds (a, b) VALUES (?, ?)"));
+    const QVariantList values{QVariant(qlonglong(7)), QVariant(2.5), QVariant(QStringLiteral("文本 é")),
+                              QVariant(QString()), QVariant(QStringLiteral("")), QVariant(QByteArray("\x00\x01", 2))};
+    for (int i = 0; i < 3 * data::SharedQuery::kPageSize; ++i) {
+        ins.addBindValue(values[i % values.size()]);
+        ins.addBindValue(i);
+        ins.exec();
+    }
+    ins.exec(QStringLiteral("COMMIT"));
+    for (const char *sql : {"SELECT * FROM kinds", "SELECT a, b FROM kinds ORDER BY b"}) {
+        SCOPED_TRACE(sql);
+        data::SharedQuery *q = DM1->ADOQuery1;
+        q->setSql(QString::fromUtf8(sql));
+        q->open();
+        int row = 0;
+        q->forEachRow([&](const QVariantList &passed) {
+            const QVariantList paged = q->rowValues(row++);
+            ASSERT_EQ(passed.size(), paged.size());
+            for (int c = 0; c < passed.size(); ++c) {
+                EXPECT_EQ(passed[c].typeId(), paged[c].typeId()) << row << " " << c;
+                EXPECT_EQ(passed[c].isNull(), paged[c].isNull()) << row << " " << c;
+                EXPECT_EQ(passed[c], paged[c]) << row << " " << c;
+            }
+        });
+        EXPECT_EQ(row, 3 * data::SharedQuery::kPageSize);
+        q->close();
+    }
+}
+
 // At a page boundary no row may be lost or doubled, whether the result is
 // held whole, listed by its table's rowids or copied (a statement with a
 // LIMIT of its own).

@@ -50,6 +50,21 @@ TEST(Values, StoredFormsOfDatesAndTimes)
     EXPECT_FALSE(data::dateFromText(QStringLiteral("29/02/2024")).isValid());
 }
 
+// Dates are read by hand for speed: every text reads and shows as the
+// general parser read and showed it.
+TEST(Values, StoredDatesReadAndShownAsTheParserDid)
+{
+    for (const char *text : {"2024-02-29", "2023-02-29", "0999-01-01", "0000-01-01", "2023-13-01", "2023-00-10",
+                             "2023-01-05 10:30:00", "2023-1-05", "2023-01-5", "abcd-ef-gh", "+023-01-05",
+                             "2023-+1-05", "2023- 1-05", "", "2023-01-0", "9999-12-31"}) {
+        SCOPED_TRACE(text);
+        const QString stored = QString::fromUtf8(text);
+        const QDate parsed = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(data::dateFromText(stored), parsed);
+        EXPECT_EQ(data::showDate(stored), parsed.isValid() ? parsed.toString(QStringLiteral("yyyy-MM-dd")) : stored);
+    }
+}
+
 TEST(Values, DatabaseValuesReadByKind)
 {
     EXPECT_EQ(data::variantText(QVariant()), QString());

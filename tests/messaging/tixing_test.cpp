@@ -1,5 +1,6 @@
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
+#include "data/values.h"
 #include "messaging/tixingfrm.h"
 #include "platform/environment.h"
 #include "platform/reportprinter.h"
@@ -147,6 +148,48 @@ TEST_F(TixingTest, LapsedListGroupsSalesByCardNameAndNumber)
                   {QStringLiteral("L1"), QStringLiteral("甲"), QStringLiteral("131"), QStringLiteral("2023-09-04")},
                   {QStringLiteral("L3"), QStringLiteral("丙"), QStringLiteral("133"), QStringLiteral("2023-01-10")},
                   {QStringLiteral("L3"), QStringLiteral("丙"), QStringLiteral("139"), QStringLiteral("2023-05-20")}}));
+}
+
+// The list reads the kept last purchases; it shows, in the same order, what
+// grouping every sales line at each opening showed.
+TEST_F(TixingTest, LapsedListIsTheGroupingOfTheSalesLines)
+{
+    // The cutoff is 2023-09-05.
+    sale(QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("131"), QStringLiteral("2023-08-01"));
+    sale(QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("139"), QStringLiteral("2023-01-01"));
+    sale(QStringLiteral("A1"), QStringLiteral("甲乙"), QStringLiteral("131"), QStringLiteral("2023-10-01"));
+    build::Sale().card(QStringLiteral("A1")).name(QStringLiteral("甲")).date(QStringLiteral("2023-02-02")).add();
+    sale(QStringLiteral("B2"), QStringLiteral("乙"), QStringLiteral("132"), QStringLiteral("2022-01-01"));
+    sale(QStringLiteral("B2"), QStringLiteral("乙"), QStringLiteral("132"), QStringLiteral("2024-03-01"));
+    sale(QStringLiteral("C3"), QStringLiteral("丙"), QStringLiteral("133"), QStringLiteral("2023-09-05"));
+    sale(QStringLiteral("C4"), QStringLiteral("丙"), QStringLiteral("134"), QStringLiteral("2023-09-04"));
+    member(QStringLiteral("D5"), QStringLiteral("丁"), QStringLiteral("1-1"), QStringLiteral("135"));
+    // A card deleted from the members since.
+    member(QStringLiteral("E6"), QStringLiteral("戊"), QStringLiteral("1-1"), QStringLiteral("136"));
+    sale(QStringLiteral("E6"), QStringLiteral("戊"), QStringLiteral("136"), QStringLiteral("2021-06-30"));
+    exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = 'E6'"));
+
+    data::SharedQuery before(QStringLiteral("before"), *DM1->ADOConnection1);
+    before.setSql(QStringLiteral("SELECT 卡号, 会员姓名, 移动电话, MAX(日期) AS 最大日期 FROM 消费记录 "
+                                 "GROUP BY 卡号, 会员姓名, 移动电话 HAVING MAX(日期) < ?"));
+    before.addBindValue(QStringLiteral("2023-09-05"));
+    before.open();
+    QList<QStringList> grouped;
+    before.forEachRow([&](const QVariantList &r) {
+        grouped << QStringList{data::variantText(r.value(0)), data::variantText(r.value(1)),
+                               data::variantText(r.value(2)), data::showDate(data::variantText(r.value(3)))};
+    });
+
+    Ttixing *w = open();
+    ASSERT_TRUE(w);
+    const QList<QStringList> expected{
+        {QStringLiteral("A1"), QStringLiteral("甲"), QString(), QStringLiteral("2023-02-02")},
+        {QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("131"), QStringLiteral("2023-08-01")},
+        {QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("139"), QStringLiteral("2023-01-01")},
+        {QStringLiteral("C4"), QStringLiteral("丙"), QStringLiteral("134"), QStringLiteral("2023-09-04")},
+        {QStringLiteral("E6"), QStringLiteral("戊"), QStringLiteral("136"), QStringLiteral("2021-06-30")}};
+    EXPECT_EQ(shownRows(w->DBGridEh2), expected);
+    EXPECT_EQ(grouped, expected);
 }
 
 TEST_F(TixingTest, BirthdaySmsQueuedOncePerDay)

@@ -357,6 +357,33 @@ TEST(GridExport, XlsContinuesOnASecondSheetPastTheRowLimit)
     EXPECT_EQ(book.sheets[1].last(), (QStringList{QStringLiteral("合计"), QStringLiteral("70000")}));
 }
 
+// The strings are written as the rows come: past the part of them kept for
+// sharing, a repeated text is stored again. Long texts run over several
+// records. Every cell reads back as it was.
+TEST(GridExport, XlsReadsBackPastTheSharedStringsKept)
+{
+    constexpr int n = 400;
+    auto text = [](int i) { return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')).repeated(1000); };
+    ExportTable t;
+    t.titles = {QStringLiteral("备注"), QStringLiteral("姓名")};
+    t.forEachRow = [&](const ExportTable::RowFn &fn) {
+        for (int i = 0; i < n; ++i)
+            fn({text(i), i < 300 ? QStringLiteral("甲%1").arg(i) : QStringLiteral("乙%1").arg(i % 3)});
+        fn({text(0), QStringLiteral("乙1")});
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xls"));
+    platform::exportToFile(platform::ExportFormat::Xls, t, path);
+    const Workbook book = readXls(path);
+    ASSERT_EQ(book.sheets.size(), 1);
+    ASSERT_EQ(book.sheets[0].size(), n + 2);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(book.sheets[0][i + 1],
+                  (QStringList{text(i), i < 300 ? QStringLiteral("甲%1").arg(i) : QStringLiteral("乙%1").arg(i % 3)}))
+            << i;
+    EXPECT_EQ(book.sheets[0][n + 1], (QStringList{text(0), QStringLiteral("乙1")}));
+}
+
 TEST(GridExport, EmptyTableWritesTitlesOnly)
 {
     ExportTable t;
