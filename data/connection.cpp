@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/bulkio.h"
 #include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/schema.h"
@@ -112,8 +113,9 @@ bool Connection::open(const QString &path, const QString &password, QString *why
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // mode=rw: SQLite must not create a file that vanished after the check.
+    // The VFS lets a backup or restore copy in large reads and writes.
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
+                       + QStringLiteral("?mode=rw&vfs=") + QString::fromLatin1(bulkio::vfsName()));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return fail(errorText(db.lastError()));
