@@ -1,5 +1,6 @@
 #include "data/backup.h"
 
+#include "data/bulkio.h"
 #include "data/connection.h"
 #include "data/dbpassword.h"
 
@@ -11,6 +12,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <cerrno>
 #include <future>
 #include <cstdio>
@@ -199,7 +203,8 @@ void openSource(Handle &h, const QString &source)
 {
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toEncoded()
                            + "?mode=ro&immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, bulkio::vfsName())
+        != SQLITE_OK)
         throw BackupRefused(sqliteError(h.db));
 }
 
@@ -213,8 +218,8 @@ bool single(sqlite3 *db, const char *sql, QString *out)
     return ok;
 }
 
-// A database of this program with this database password.
-void openOurs(Handle &h, const QString &source, const QString &password)
+// A database of this program: gives the verifier of its database password.
+QString openCandidate(Handle &h, const QString &source)
 {
     if (!QFileInfo(source).isFile())
         throw DbError(QStringLiteral("文件不存在：%1").arg(source));
@@ -224,12 +229,15 @@ void openOurs(Handle &h, const QString &source, const QString &password)
     QString stored;
     if (!single(h.db, "SELECT value FROM dbinfo WHERE key = 'password'", &stored))
         throw BackupRefused(QStringLiteral("不是本系统的数据库"));
-    if (!databasePasswordMatches(stored, password))
-        throw BackupRefused(QStringLiteral("数据库密码不正确"));
+    return stored;
 }
 
-// Every page of the file read and its structure checked.
-bool passesQuickCheck(const QString &source)
+const QString kWrongPassword = QStringLiteral("数据库密码不正确");
+const QString kDamaged = QStringLiteral("备份文件已损坏");
+
+// Every page of the file read and its structure checked; given up (false)
+// once `stop` is set.
+bool passesQuickCheck(const QString &source, const std::atomic<bool> *stop)
 {
     Handle h;
     try {
@@ -237,9 +245,37 @@ bool passesQuickCheck(const QString &source)
     } catch (const BackupRefused &) {
         return false;
     }
+    if (stop)
+        sqlite3_progress_handler(
+            h.db, 10000, [](void *p) { return static_cast<const std::atomic<bool> *>(p)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool> *>(stop));
     QString verdict;
     return single(h.db, "PRAGMA quick_check", &verdict) && verdict == QStringLiteral("ok");
 }
+
+// A check running beside the copy.
+class Verdict {
+public:
+    explicit Verdict(std::future<bool> f) : m_future(std::move(f)) {}
+    ~Verdict()
+    {
+        if (m_future.valid())
+            m_future.wait();
+    }
+    Verdict(const Verdict &) = delete;
+    Verdict &operator=(const Verdict &) = delete;
+    // Whether it failed; without `wait`, false while it is still running.
+    bool refused(bool wait)
+    {
+        if (!m_passed && (wait || m_future.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            m_passed = m_future.get();
+        return m_passed && !*m_passed;
+    }
+
+private:
+    std::future<bool> m_future;
+    std::optional<bool> m_passed;
+};
 
 } // namespace
 
@@ -253,7 +289,8 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
     Unfinished tmp(c.path(), target);
     {
         Handle copy;
-        if (sqlite3_open_v2(QFile::encodeName(tmp.path()).constData(), &copy.db, SQLITE_OPEN_READWRITE, nullptr)
+        if (sqlite3_open_v2(QFile::encodeName(tmp.path()).constData(), &copy.db, SQLITE_OPEN_READWRITE,
+                            bulkio::vfsName())
             != SQLITE_OK)
             throw DbError(sqliteError(copy.db));
         // A throw-away file until it is whole: no journal, one sync at the end.
@@ -264,8 +301,10 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
         // of the database, and the gateway's commits meanwhile do not make
         // the backup start over.
         run(live, "BEGIN");
+        bulkio::Scope copyBulk(copy.db);
         try {
             run(live, "SELECT count(*) FROM sqlite_master");
+            bulkio::Scope liveBulk(live);
             sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", live, "main");
             if (!b)
                 throw DbError(sqliteError(copy.db));
@@ -275,6 +314,8 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
             throw;
         }
         sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
+        if (const int rc = copyBulk.end(); rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
         if (sqlite3_close(copy.db) != SQLITE_OK)
             throw DbError(sqliteError(copy.db));
         copy.db = nullptr;
@@ -288,9 +329,10 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
 void checkBackupFile(const QString &source, const QString &password)
 {
     Handle h;
-    openOurs(h, source, password);
-    if (!passesQuickCheck(source))
-        throw BackupRefused(QStringLiteral("备份文件已损坏"));
+    if (!databasePasswordMatches(openCandidate(h, source), password))
+        throw BackupRefused(kWrongPassword);
+    if (!passesQuickCheck(source, nullptr))
+        throw BackupRefused(kDamaged);
 }
 
 void restoreDatabase(Connection &c, const QString &source, const QString &password, const CopyProgress &progress)
@@ -311,25 +353,35 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
         ~Forget() { c.clearStatements(); }
     } forget{c};
     Handle h;
-    openOurs(h, source, password);
+    const QString stored = openCandidate(h, source);
     // Nothing goes into a file that is no longer the database.
     c.checkFile();
-    // The check of every page runs beside the copy; the copy's last step,
-    // which commits it, waits for the verdict.
-    auto verdict = std::async(std::launch::async, passesQuickCheck, source);
-    struct Wait {
-        std::future<bool> &f;
-        ~Wait()
-        {
-            if (f.valid())
-                f.wait();
-        }
-    } wait{verdict};
+    // The password's verifier (a deliberately slow hash) and the check of
+    // every page run beside the copy; the copy's last step, which commits
+    // it, waits for both verdicts. A refusal known earlier ends the copy.
+    std::atomic<bool> stop{false};
+    Verdict passwordMatches{std::async(std::launch::async, databasePasswordMatches, stored, password)};
+    Verdict whole{std::async(std::launch::async, passesQuickCheck, source, &stop)};
+    // A copy that ends early does not wait for the whole check.
+    struct Stop {
+        std::atomic<bool> &stop;
+        ~Stop() { stop = true; }
+    } stopAtEnd{stop};
+    auto refusal = [&](bool wait) -> QString {
+        if (passwordMatches.refused(wait))
+            return kWrongPassword;
+        if (whole.refused(wait))
+            return kDamaged;
+        return {};
+    };
     // Every page in one write transaction of the live connection: the
     // gateway waits for it, then goes on in the restored database.
     sqlite3_backup *b = sqlite3_backup_init(live, "main", h.db, "main");
     if (!b)
         throw DbError(sqliteError(live));
+    // Read ahead, written in large pieces, until the checkpoint is done.
+    bulkio::Scope sourceBulk(h.db);
+    bulkio::Scope bulk(live);
     // One page first to learn the count; the last page waits (a file of
     // ours has at least two: the schema and the password's verifier).
     int rc = sqlite3_backup_step(b, 1);
@@ -337,9 +389,13 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
         if (rc != SQLITE_OK) {
             sqlite3_backup_finish(b);
             // A page that cannot be read is most likely a damaged file.
-            if (!verdict.get())
-                throw BackupRefused(QStringLiteral("备份文件已损坏"));
+            if (const QString why = refusal(true); !why.isEmpty())
+                throw BackupRefused(why);
             throw DbError(QString::fromUtf8(sqlite3_errstr(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc)));
+        }
+        if (const QString why = refusal(false); !why.isEmpty()) {
+            sqlite3_backup_finish(b);
+            throw BackupRefused(why);
         }
         const int total = sqlite3_backup_pagecount(b);
         const int remaining = sqlite3_backup_remaining(b);
@@ -349,10 +405,10 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
             break;
         rc = sqlite3_backup_step(b, std::min(kPagesPerStep, remaining - 1));
     }
-    if (!verdict.get()) {
+    if (const QString why = refusal(true); !why.isEmpty()) {
         // Unfinished: the copy's transaction is rolled back.
         sqlite3_backup_finish(b);
-        throw BackupRefused(QStringLiteral("备份文件已损坏"));
+        throw BackupRefused(why);
     }
     const int last = sqlite3_backup_step(b, -1);
     const int finished = sqlite3_backup_finish(b);

@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/bulkio.h"
 #include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/schema.h"
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QThread>
 #include <QUrl>
 
@@ -111,8 +113,9 @@ bool Connection::open(const QString &path, const QString &password, QString *why
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // mode=rw: SQLite must not create a file that vanished after the check.
+    // The VFS lets a backup or restore copy in large reads and writes.
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
+                       + QStringLiteral("?mode=rw&vfs=") + QString::fromLatin1(bulkio::vfsName()));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return fail(errorText(db.lastError()));
@@ -183,20 +186,26 @@ bool Connection::inTransaction() const
     return h && !sqlite3_get_autocommit(h);
 }
 
-int Connection::exec(const QString &sql, const QVariantList &values)
+int Connection::exec(const QString &sql, const QVariantList &values) { return run(sql, values, true); }
+
+int Connection::run(const QString &sql, const QVariantList &values, bool checked)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     if (changesSchema(sql)) {
         clearStatements();
         QSqlQuery q(database());
-        if (!q.exec(sql))
+        if (!q.prepare(sql))
+            throw DbError(errorText(q.lastError()));
+        if (checked)
+            checkBeforeWriting(q);
+        if (!q.exec())
             throw DbError(errorText(q.lastError()));
         const int n = q.numRowsAffected();
         q.finish();
         return n;
     }
-    Statement st(*this, sql, QString::number(values.size()));
+    Statement st(*this, sql, QString::number(values.size()), checked);
     QSqlQuery &q = st.query();
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
@@ -205,6 +214,19 @@ int Connection::exec(const QString &sql, const QVariantList &values)
     const int n = q.numRowsAffected();
     st.done();
     return n;
+}
+
+// A save made outside a transaction (a settings window's UPDATE) must not go
+// into a file that is no longer the database, just as a transaction's would not.
+void Connection::checkBeforeWriting(const QSqlQuery &q)
+{
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return;
+    sqlite3_stmt *s = *static_cast<sqlite3_stmt *const *>(v.data());
+    if (!s || sqlite3_stmt_readonly(s) || !sqlite3_get_autocommit(sqlite3_db_handle(s)))
+        return;
+    checkFile();
 }
 
 void Connection::clearStatements()
@@ -251,9 +273,11 @@ void Connection::giveBack(const QString &sql, const QString &binding, std::uniqu
     }
 }
 
-Connection::Statement::Statement(Connection &c, const QString &sql, const QString &binding)
+Connection::Statement::Statement(Connection &c, const QString &sql, const QString &binding, bool checked)
     : m_conn(c), m_sql(sql), m_binding(binding), m_query(c.takeStatement(sql, binding)), m_epoch(c.m_epoch)
 {
+    if (checked)
+        c.checkBeforeWriting(*m_query);
 }
 
 Connection::Statement::~Statement()
@@ -304,7 +328,8 @@ void Connection::beginTransaction()
 {
     if (inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // The file is checked once, inside the transaction.
+    run(QStringLiteral("BEGIN IMMEDIATE"), {}, false);
     checkFile();
 }
 

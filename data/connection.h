@@ -50,6 +50,8 @@ public:
     void checkFile();
 
     // Runs one statement with positional values; returns the rows changed.
+    // A statement that writes outside a transaction first checks the file,
+    // as beginTransaction does.
     int exec(const QString &sql, const QVariantList &values = {});
 
     // Prepared statements are kept for reuse, keyed by their text, the most
@@ -64,10 +66,11 @@ public:
     // A prepared statement borrowed from the cache (or prepared now). `binding`
     // names the way values are bound to it: a statement is reused only with the
     // same one, so every value of a run is bound again. done() resets it and
-    // gives it back; one never given back (a failed run) is dropped.
+    // gives it back; one never given back (a failed run) is dropped. One that
+    // writes, taken outside a transaction, checks the file first (checkFile).
     class Statement {
     public:
-        Statement(Connection &c, const QString &sql, const QString &binding);
+        Statement(Connection &c, const QString &sql, const QString &binding, bool checked = true);
         ~Statement();
         Statement(const Statement &) = delete;
         Statement &operator=(const Statement &) = delete;
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<QSqlQuery> takeStatement(const QString &sql, const QString &binding);
     void giveBack(const QString &sql, const QString &binding, std::unique_ptr<QSqlQuery> q, quint64 epoch);
 
+    int run(const QString &sql, const QVariantList &values, bool checked);
+    void checkBeforeWriting(const QSqlQuery &q);
     void refuseFile(const QString &why);
     bool reopen() noexcept;
 

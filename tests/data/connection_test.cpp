@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "data/sharedquery.h"
 #include "ledger/docnumber.h"
 #include "tests/support/testapp.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -332,16 +335,28 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
             expected = QStringLiteral("数据库文件已被截断或损坏");
         }
         const QByteArray before = fileHash(databasePath());
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        auto refused = [&](const char *what, const std::function<void()> &save) {
+            SCOPED_TRACE(what);
             try {
-                data::Transaction t(c);
-                exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
-                t.commit();
+                save();
                 ADD_FAILURE() << "the save went through";
             } catch (const data::DbError &e) {
                 EXPECT_TRUE(e.text().startsWith(expected)) << e.text().toStdString();
             }
             EXPECT_FALSE(c.inTransaction());
+        };
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            refused("transaction", [&] {
+                data::Transaction t(c);
+                exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+                t.commit();
+            });
+            // Saves made outside a transaction (a settings window's UPDATE).
+            refused("exec", [&] { exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 3")); });
+            refused("execSql", [&] {
+                DM1->ADOQuery1->setSql(QStringLiteral("UPDATE 收款记录 SET 金额 = 4"));
+                DM1->ADOQuery1->execSql();
+            });
         }
         c.close();
         EXPECT_EQ(fileHash(databasePath()), before) << "nothing went into the file, not even at closing";
