@@ -66,13 +66,42 @@ QString formatNumber(double value)
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 QString timeText(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
 
+namespace {
+// The stored form "yyyy-MM-dd" read without the format parser (every card
+// lookup shows two dates); anything else goes to the parser.
+bool isPlainDate(const QString &t)
+{
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+int digits(const QString &t, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i)
+        v = v * 10 + (t[i].unicode() - u'0');
+    return v;
+}
+} // namespace
+
 QDate dateFromText(const QString &stored)
 {
+    if (isPlainDate(stored)) {
+        const int year = digits(stored, 0, 4);
+        if (year > 0)
+            return QDate(year, digits(stored, 5, 2), digits(stored, 8, 2));
+    }
     return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QString showDate(const QString &stored)
 {
+    // A valid stored date shows as its own first ten characters.
+    if (isPlainDate(stored) && dateFromText(stored).isValid())
+        return stored.left(10);
     const QDate d = dateFromText(stored);
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stored;
 }

@@ -50,6 +50,20 @@ TEST(Values, StoredFormsOfDatesAndTimes)
     EXPECT_FALSE(data::dateFromText(QStringLiteral("29/02/2024")).isValid());
 }
 
+// Dates in the stored form are read without the format parser: the result
+// must be the parser's, and a valid one shows as stored.
+TEST(Values, StoredDatesReadAsTheParserReadsThem)
+{
+    for (const char16_t *text : {u"2024-02-29", u"2023-02-29", u"0000-01-01", u"0999-12-31", u"2024-13-01", u"2024-3-05",
+                                 u"2024-03-05 10:00", u"abcd-ef-gh", u"2024/03/05", u""}) {
+        const QString t = QString::fromUtf16(text);
+        SCOPED_TRACE(t.toStdString());
+        const QDate parsed = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(data::dateFromText(t), parsed);
+        EXPECT_EQ(data::showDate(t), parsed.isValid() ? parsed.toString(QStringLiteral("yyyy-MM-dd")) : t);
+    }
+}
+
 TEST(Values, DatabaseValuesReadByKind)
 {
     EXPECT_EQ(data::variantText(QVariant()), QString());
