@@ -692,8 +692,6 @@ void Txiaofeijifen::Edit8Change()
 
 void Txiaofeijifen::Edit10Change()
 {
-    const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
-                             .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
     if (Edit10->text().isEmpty()) {
         Edit10->setText(QStringLiteral("0"));
         return;
@@ -705,6 +703,9 @@ void Txiaofeijifen::Edit10Change()
         platform::showError(ratioMessage(Label50->text()));
         return;
     }
+    // The ini file is read only when points are computed (not on every reset).
+    const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
+                             .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
     Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio, rule)));
 }
 
