@@ -1,11 +1,24 @@
 // The sale window over a large shop: the card lookup, the save and the next
 // document number, each measured through the program (the window's handler,
-// the ledger's sale) and, in the same iterations, as the plain baseline: the
-// few SQLite statements that read or write what the window shows or saves,
-// prepared once and written by hand on a connection of their own.
-// Counters: medians in microseconds and the ratio program / plain; the saves
-// also time a raw fdatasync of the database file (fsync_ratio: how many
-// syncs' worth one save costs).
+// the ledger's sale) and, in the same iterations, as the plain baseline.
+//
+// The plain baseline is written by hand against SQLite's own API, each
+// statement prepared once on a connection of its own: the fewest statements
+// that read what the window shows (the lookup) or read and write what the
+// window saves (the sale), each row read once. It is not a copy of the
+// program's statements, so a ratio above 1 is work the program does beyond
+// what the task needs.
+//
+// Counters: medians in microseconds and the ratio program / plain. The
+// painted lookup also reports shown_us, Enter to the member painted on the
+// window. The saves also time one raw disk sync of a page (fsync_us,
+// fsync_ratio = save / sync: how many syncs' worth one save costs). In WAL
+// mode a commit syncs the -wal file, not the main file: the main file stays
+// clean, so an fdatasync of it costs next to nothing and says nothing. Writing
+// into the live -wal to dirty it could corrupt the log, and syncing it after
+// the program's commit finds it already clean. So the raw sync is a 4 KB
+// block rewritten in place in a scratch file beside the database (same file
+// system, size never changes) followed by fdatasync: one page reaching the disk.
 #include "bench/benchsupport.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
@@ -25,6 +38,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <random>
@@ -51,8 +65,14 @@ public:
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
             if (sqlite3_exec(m_db, p, nullptr, nullptr, nullptr) != SQLITE_OK)
                 return false;
-        m_fd = ::open(path.toUtf8().constData(), O_RDWR | O_CLOEXEC);
-        return m_fd >= 0;
+        // The scratch page for the raw sync, allocated and synced once here so
+        // every timed sync rewrites a block the file already has.
+        const QByteArray scratch = (path + QStringLiteral(".syncpage")).toUtf8();
+        m_fd = ::open(scratch.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return false;
+        std::memset(m_page, 0x5a, sizeof m_page);
+        return ::pwrite(m_fd, m_page, sizeof m_page, 0) == ssize_t(sizeof m_page) && ::fsync(m_fd) == 0;
     }
     void close()
     {
@@ -90,8 +110,14 @@ public:
             throw std::runtime_error(sqlite3_errmsg(m_db));
     }
 
-    // The raw sync a commit in WAL mode with synchronous=FULL pays at least once.
-    void sync() { ::fdatasync(m_fd); }
+    // One page written and synced: what a commit in WAL mode with
+    // synchronous=FULL pays at least once (see the header).
+    void sync()
+    {
+        ++m_page[0];
+        if (::pwrite(m_fd, m_page, sizeof m_page, 0) != ssize_t(sizeof m_page) || ::fdatasync(m_fd) != 0)
+            throw std::runtime_error("scratch page sync");
+    }
 
 private:
     sqlite3_stmt *statement(const char *sql)
@@ -108,6 +134,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     int m_fd = -1;
+    unsigned char m_page[4096];
     std::map<const char *, sqlite3_stmt *> m_statements;
 };
 
@@ -128,12 +155,15 @@ struct Shop {
 };
 Shop *shop_ = nullptr;
 
-// What the lookup shows: the card's state and fields, its purchase count and
-// total, its type's rules.
+// What the lookup shows: whether the number is retired, the card's state and
+// the fields on the panel, its purchase count and total, and its type's
+// discount and points rule.
 void plainLookup(const QString &card)
 {
     Plain &p = shop_->plain;
-    p.run("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1", {card});
+    bool retired = false;
+    p.run("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1", {card}, [&](sqlite3_stmt *) { retired = true; });
+    benchmark::DoNotOptimize(retired);
     QString type;
     p.run("SELECT 挂失标志, 会员姓名, 地址, 固定电话, 移动电话, 会员卡类别, 性别, 积分, 会员生日, 卡内金额, 加入日期, "
           "介绍人卡号, 介绍人姓名, 照片 FROM 会员卡信息 WHERE 卡号 = ?",
@@ -146,59 +176,94 @@ void plainLookup(const QString &card)
           [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int64(st, 0)); });
     p.run("SELECT SUM(消费金额) FROM 消费记录 WHERE 卡号 = ?", {card},
           [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_double(st, 0)); });
-    p.run("SELECT 积分, 打折, 储值, 需要密码, 积分比例, 折扣率 FROM 卡类别 WHERE 卡类别 = ?", {type},
-          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_double(st, 4)); });
+    p.run("SELECT 打折, 折扣率, 积分, 积分比例 FROM 卡类别 WHERE 卡类别 = ?", {type}, [](sqlite3_stmt *st) {
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+    });
+}
+
+QString documentText(qint64 n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
+
+// The next document number as the program keeps it: the docnumber counter.
+QString plainNextDocumentNumber()
+{
+    QString doc;
+    shop_->plain.run("SELECT last FROM docnumber WHERE id = 1", {},
+                     [&](sqlite3_stmt *st) { doc = documentText(sqlite3_column_int64(st, 0) + 1); });
+    return doc;
 }
 
 // What a cash sale of three lines with an introducer and cards that follow
-// their points reads and writes, in one transaction.
-void plainSale(const Sale &sale, const QString &date, const QString &time)
+// their points reads and writes: the settings row and the card type once
+// before the transaction; inside it each card row read once (the member's
+// read is also the check that the card still exists), the counter taken,
+// the takings, points, journal and sales rows written, and a card's type
+// changed when its points moved it. The window's save also shows the next
+// number afterwards (`shownNext`).
+void plainSale(const Sale &sale, const QString &date, const QString &time, bool shownNext)
 {
     Plain &p = shop_->plain;
     const QString op = QStringLiteral("收银员");
-    const double amount = 90, points = 90, share = 9;
+    const QString note;
+    const double amount = 90, points = 90;
     double contribution = 0;
-    p.run("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置", {},
-          [&](sqlite3_stmt *st) { contribution = sqlite3_column_double(st, 2); });
-    p.run("SELECT 积分, 储值, 需要密码 FROM 卡类别 WHERE 卡类别 = ?", {sale.type});
+    p.run("SELECT 发送消费短信, 消费短信, 贡献, 打印小票, 打印机, 份数, 票尾1, 端口 FROM 系统设置", {},
+          [&](sqlite3_stmt *st) {
+              for (int c = 0; c < 8; ++c)
+                  benchmark::DoNotOptimize(textAt(st, c));
+              contribution = sqlite3_column_double(st, 2);
+          });
+    p.run("SELECT 积分, 储值, 需要密码 FROM 卡类别 WHERE 卡类别 = ?", {sale.type},
+          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
     p.run("BEGIN IMMEDIATE", {});
     try {
-        p.run("SELECT 1 FROM 会员卡信息 WHERE 卡号 = ?", {sale.card});
+        struct Card {
+            bool found = false;
+            double points = 0;
+            bool follows = false;
+            QString type, name;
+        };
+        auto readCard = [&](const char *sql, const QString &card) {
+            Card c;
+            p.run(sql, {card}, [&](sqlite3_stmt *st) {
+                c.found = true;
+                c.points = sqlite3_column_double(st, 0);
+                c.follows = sqlite3_column_int(st, 1) != 0;
+                c.type = textAt(st, 2);
+                if (sqlite3_column_count(st) > 3)
+                    c.name = textAt(st, 3);
+            });
+            return c;
+        };
+        Card member = readCard("SELECT 积分, 变卡, 会员卡类别 FROM 会员卡信息 WHERE 卡号 = ?", sale.card);
+        if (!member.found)
+            throw std::runtime_error("card gone");
         QString doc;
-        p.run("SELECT MAX(编号) FROM 流水记录", {}, [&](sqlite3_stmt *st) {
-            doc = QStringLiteral("%1").arg(textAt(st, 0).left(10).toLongLong() + 1, 10, 10, QLatin1Char('0'));
-        });
+        p.run("UPDATE docnumber SET last = last + 1 WHERE id = 1 RETURNING last", {},
+              [&](sqlite3_stmt *st) { doc = documentText(sqlite3_column_int64(st, 0)); });
         p.run("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, '现金', ?)", {amount, date, time, op});
         p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {points, sale.card});
-        p.run("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
-              "VALUES (?, ?, ?, ?, ?, '购物消费', ?, ?, ?)",
-              {sale.type, sale.name, doc, sale.card, points, date, time, op});
-        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {points * contribution, sale.introducer});
-        QString introType, introName;
-        p.run("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?", {sale.introducer}, [&](sqlite3_stmt *st) {
-            introType = textAt(st, 0);
-            introName = textAt(st, 1);
-        });
-        p.run("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
-              "VALUES (?, ?, ?, ?, ?, '团队贡献', ?, ?, ?)",
-              {introType, introName, doc, sale.introducer, share, date, time, op});
+        member.points += points;
+        const char *journal = "INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, 经手人) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        p.run(journal, {sale.type, note, doc, sale.card, sale.name, points, QStringLiteral("购物消费"), date, time, op});
+        Card intro = readCard("SELECT 积分, 变卡, 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?", sale.introducer);
+        const double share = points * contribution;
+        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {share, sale.introducer});
+        intro.points += share;
+        p.run(journal, {intro.type, note, doc, sale.introducer, intro.name, share, QStringLiteral("团队贡献"), date, time, op});
         for (int k = 0; k < 3; ++k)
-            p.run("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 编号, 卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
-                  "增减原因, 日期, 时间, 经手人) VALUES ('现金', ?, ?, ?, ?, ?, '商品', '件', 1.0, ?, '购物消费', ?, ?, ?)",
-                  {sale.mobile, sale.type, doc, sale.card, sale.name, amount / 3, date, time, op});
-        for (const QString &card : {sale.card, sale.introducer}) {
-            double held = 0;
-            bool follows = false;
-            p.run("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?", {card}, [&](sqlite3_stmt *st) {
-                held = sqlite3_column_double(st, 0);
-                follows = sqlite3_column_int(st, 1) != 0;
-            });
-            if (!follows)
+            p.run("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 单位, 数量, "
+                  "消费金额, 增减原因, 日期, 时间, 经手人) "
+                  "VALUES ('现金', ?, ?, ?, ?, ?, ?, '商品', '件', 1.0, ?, '购物消费', ?, ?, ?)",
+                  {sale.mobile, sale.type, note, doc, sale.card, sale.name, amount / 3, date, time, op});
+        for (const auto &[card, held] : {std::pair{sale.card, member}, std::pair{sale.introducer, intro}}) {
+            if (!held.follows)
                 continue;
             QString chosen;
-            p.run("SELECT 卡类别 FROM 卡类别 WHERE 积分区间下 <= ? ORDER BY 积分区间下 DESC, 卡类别 LIMIT 1", {held},
-                  [&](sqlite3_stmt *st) { chosen = textAt(st, 0); });
-            if (!chosen.isEmpty())
+            p.run("SELECT 卡类别 FROM 卡类别 WHERE 积分区间下 <= ? ORDER BY 积分区间下 DESC, 卡类别 LIMIT 1",
+                  {held.points}, [&](sqlite3_stmt *st) { chosen = textAt(st, 0); });
+            if (!chosen.isEmpty() && chosen != held.type)
                 p.run("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?", {chosen, card});
         }
         p.run("COMMIT", {});
@@ -206,15 +271,8 @@ void plainSale(const Sale &sale, const QString &date, const QString &time)
         p.run("ROLLBACK", {});
         throw;
     }
-}
-
-QString plainNextDocumentNumber()
-{
-    QString doc;
-    shop_->plain.run("SELECT MAX(编号) FROM 流水记录", {}, [&](sqlite3_stmt *st) {
-        doc = QStringLiteral("%1").arg(textAt(st, 0).left(10).toLongLong() + 1, 10, 10, QLatin1Char('0'));
-    });
-    return doc;
+    if (shownNext)
+        benchmark::DoNotOptimize(plainNextDocumentNumber());
 }
 
 double timeSync()
@@ -281,6 +339,8 @@ void BM_CardLookup_Window(benchmark::State &state)
     }
     pair.report(state);
     state.counters["median_us"] = median(pair.module) * 1e6;
+    if (state.range(0))
+        state.counters["shown_us"] = median(pair.module) * 1e6;
 }
 BENCHMARK(BM_CardLookup_Window)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1000);
 
@@ -308,7 +368,7 @@ void BM_SaleSave_Window(benchmark::State &state)
         }
         t0 = Clock::now();
         try {
-            plainSale(shop_->sales[(i + shop_->sales.size() / 2) % shop_->sales.size()], date, time);
+            plainSale(shop_->sales[(i + shop_->sales.size() / 2) % shop_->sales.size()], date, time, true);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
@@ -355,7 +415,7 @@ void BM_SaleSave_Ledger(benchmark::State &state)
                     benchmark::DoNotOptimize(ledger::recordSale(c, in));
                     m = secondsSince(t0);
                 } else {
-                    plainSale(sale, date, time);
+                    plainSale(sale, date, time, false);
                     p = secondsSince(t0);
                 }
             }

@@ -229,8 +229,31 @@ void Connection::checkBeforeWriting(const QSqlQuery &q)
     checkFile();
 }
 
+sqlite3_stmt *Connection::rawStatement(const QString &sql)
+{
+    if (sqlite3_stmt *st = m_raw.value(sql))
+        return st;
+    sqlite3 *h = handle();
+    if (!h)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (m_raw.size() >= kCachedStatements)
+        clearStatements();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare16_v3(h, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(h)));
+        sqlite3_finalize(st);
+        throw DbError(why);
+    }
+    m_raw.insert(sql, st);
+    ++m_prepared;
+    return st;
+}
+
 void Connection::clearStatements()
 {
+    for (sqlite3_stmt *st : std::as_const(m_raw))
+        sqlite3_finalize(st);
+    m_raw.clear();
     m_statementIndex.clear();
     m_statements.clear();
     ++m_epoch;

@@ -8,6 +8,7 @@
 
 class QSqlQuery;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace data {
 
@@ -53,6 +54,12 @@ public:
     // A statement that writes outside a transaction first checks the file,
     // as beginTransaction does.
     int exec(const QString &sql, const QVariantList &values = {});
+
+    // A read that runs on every card lookup, prepared once on SQLite's own
+    // handle: Qt SQL describes every column again on each run, which costs a
+    // lookup more than the read. The caller binds, steps and resets it. Kept
+    // until the statement cache below is emptied.
+    sqlite3_stmt *rawStatement(const QString &sql);
 
     // Prepared statements are kept for reuse, keyed by their text, the most
     // recently used ones up to this many. Closing, reopening and a change of
@@ -106,6 +113,7 @@ private:
     quint64 m_inode = 0;
 
     std::list<CachedStatement> m_statements; // most recently used first
+    QHash<QString, sqlite3_stmt *> m_raw;
     QHash<QString, std::list<CachedStatement>::iterator> m_statementIndex;
     quint64 m_epoch = 0; // advanced whenever the cache is emptied
     quint64 m_prepared = 0;

@@ -1,6 +1,7 @@
 #include "ledger/cardtype.h"
 
 #include "data/connection.h"
+#include "data/values.h"
 #include "ledger/select.h"
 
 namespace ledger {
@@ -8,23 +9,34 @@ namespace ledger {
 CardType readCardType(data::Connection &c, const QString &name)
 {
     CardType t;
-    const auto rows = selectRows(c, QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"), {name});
-    if (rows.empty())
+    const auto row = firstRow(c,
+                              QStringLiteral("SELECT 积分, 打折, 储值, 需要密码, 允许兑换礼品, 允许返现金, 积分比例, 折扣率 "
+                                             "FROM 卡类别 WHERE 卡类别 = ?"),
+                              {name}, 8);
+    if (!row)
         return t;
-    const QSqlRecord &r = rows.front();
+    const std::vector<QVariant> &r = *row;
     t.found = true;
-    t.points = yesNoOf(r, QStringLiteral("积分"));
-    t.discount = yesNoOf(r, QStringLiteral("打折"));
-    t.storedValue = yesNoOf(r, QStringLiteral("储值"));
-    t.needsPassword = yesNoOf(r, QStringLiteral("需要密码"));
-    t.gifts = yesNoOf(r, QStringLiteral("允许兑换礼品"));
-    t.cashBack = yesNoOf(r, QStringLiteral("允许返现金"));
-    t.ratio = numberOf(r, QStringLiteral("积分比例"));
-    t.factor = numberOf(r, QStringLiteral("折扣率"));
+    t.points = data::variantYesNo(r[0]);
+    t.discount = data::variantYesNo(r[1]);
+    t.storedValue = data::variantYesNo(r[2]);
+    t.needsPassword = data::variantYesNo(r[3]);
+    t.gifts = data::variantYesNo(r[4]);
+    t.cashBack = data::variantYesNo(r[5]);
+    t.ratio = data::variantNumber(r[6]);
+    t.factor = data::variantNumber(r[7]);
     return t;
 }
 
-QString typeForPoints(data::Connection &c, double points)
+std::vector<TypeBound> readTypeBounds(data::Connection &c)
+{
+    std::vector<TypeBound> bounds;
+    for (const QSqlRecord &r : selectRows(c, QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别")))
+        bounds.push_back({textOf(r, QStringLiteral("卡类别")), numberOf(r, QStringLiteral("积分区间下"))});
+    return bounds;
+}
+
+QString typeForPoints(const std::vector<TypeBound> &bounds, double points)
 {
     // Two types with the same lower bound: the one whose name sorts first
     // (binary order) wins, so the outcome never depends on the order the
@@ -32,19 +44,19 @@ QString typeForPoints(data::Connection &c, double points)
     QString chosen;
     double chosenLower = 0;
     bool any = false;
-    for (const QSqlRecord &r : selectRows(c, QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别"))) {
-        const double lower = numberOf(r, QStringLiteral("积分区间下"));
-        const QString name = textOf(r, QStringLiteral("卡类别"));
-        if (lower > points)
+    for (const TypeBound &b : bounds) {
+        if (b.lower > points)
             continue;
-        if (!any || lower > chosenLower || (lower == chosenLower && name < chosen)) {
-            chosen = name;
-            chosenLower = lower;
+        if (!any || b.lower > chosenLower || (b.lower == chosenLower && b.name < chosen)) {
+            chosen = b.name;
+            chosenLower = b.lower;
             any = true;
         }
     }
     return chosen;
 }
+
+QString typeForPoints(data::Connection &c, double points) { return typeForPoints(readTypeBounds(c), points); }
 
 void followPoints(data::Connection &c, const QString &card)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <vector>
 
 namespace data {
 class Connection;
@@ -26,6 +27,14 @@ CardType readCardType(data::Connection &c, const QString &name);
 // lower bound (积分区间下) not above the points; the upper bound is not used.
 // Empty when no type qualifies (the card then keeps its type).
 QString typeForPoints(data::Connection &c, double points);
+
+// The lower bounds of all types, for a save that walks more than one card.
+struct TypeBound {
+    QString name;
+    double lower = 0;
+};
+std::vector<TypeBound> readTypeBounds(data::Connection &c);
+QString typeForPoints(const std::vector<TypeBound> &bounds, double points);
 
 // Gives a card whose 变卡 is set the type of its stored points; a card that
 // does not follow its points, or a number no member holds, is left alone.

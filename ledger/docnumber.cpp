@@ -18,12 +18,12 @@ QString documentText(qint64 n)
 
 qint64 lastNumber(data::Connection &c)
 {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT last FROM docnumber WHERE id = 1")))
+    data::Connection::Statement st(c, QStringLiteral("SELECT last FROM docnumber WHERE id = 1"), QStringLiteral("0"));
+    QSqlQuery &q = st.query();
+    if (!q.exec())
         throw data::DbError(q.lastError().databaseText());
     const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
+    st.done();
     return last;
 }
 
@@ -45,9 +45,16 @@ QString takeDocumentNumber(data::Connection &c)
     // gives its number back, a committed one keeps it for ever.
     if (!c.inTransaction())
         throw data::DbError(QStringLiteral("单据号只能在保存的事务中取得"));
-    if (c.exec(QStringLiteral("UPDATE docnumber SET last = last + 1 WHERE id = 1")) != 1)
+    data::Connection::Statement st(c, QStringLiteral("UPDATE docnumber SET last = last + 1 WHERE id = 1 RETURNING last"),
+                                   QStringLiteral("0"));
+    QSqlQuery &q = st.query();
+    if (!q.exec())
+        throw data::DbError(q.lastError().databaseText());
+    if (!q.next())
         throw data::DbError(QStringLiteral("单据号计数器丢失"));
-    return documentText(lastNumber(c));
+    const qint64 last = q.value(0).toLongLong();
+    st.done();
+    return documentText(last);
 }
 
 } // namespace ledger

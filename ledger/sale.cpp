@@ -22,72 +22,117 @@ const QString kTeamShare = QStringLiteral("团队贡献");
 
 qint64 cents(double money) { return std::llround(money * 100.0); }
 
-struct SaleSettings {
-    bool sendSms = false;
-    QString smsHead;
-    double contribution = 0;
-};
-
-SaleSettings readSettings(data::Connection &c)
-{
-    SaleSettings s;
-    const auto rows = selectRows(c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置"));
-    if (rows.empty())
-        return s;
-    s.sendSms = yesNoOf(rows.front(), QStringLiteral("发送消费短信"));
-    s.smsHead = textOf(rows.front(), QStringLiteral("消费短信"));
-    const QString contribution = textOf(rows.front(), QStringLiteral("贡献"));
-    s.contribution = contribution.isEmpty() ? 0 : data::toNumber(contribution);
-    return s;
-}
-
-// The numbers of a sale, read before anything is written.
-struct Numbers {
-    double amount = 0;
-    double factor = 1;
-    double points = 0;
-    SaleSettings settings;
-};
-
-Numbers readNumbers(data::Connection &c, const Sale &sale, const CardType &type)
-{
-    Numbers n;
-    n.settings = readSettings(c);
-    n.amount = data::toNumber(sale.amount);
-    n.factor = data::toNumber(sale.factor);
-    n.points = type.found && type.points && !sale.points.isEmpty() ? data::toNumber(sale.points) : 0;
-    return n;
-}
-
 void changeOne(data::Connection &c, const QString &sql, const QVariantList &values)
 {
     if (c.exec(sql, values) != 1)
         throw data::DbError(QStringLiteral("此卡号不存在！"));
 }
 
+// A card's row as the save reads it, once, inside its transaction; the points
+// it adds are kept here so that the type walk needs no second read.
+struct HeldCard {
+    bool found = false;
+    QString type, name, password;
+    double balance = 0;
+    QVariant points; // null stays null through 积分 + n, as in SQL
+    bool follows = false;
+
+    void add(double n)
+    {
+        if (!points.isNull())
+            points = points.toDouble() + n;
+    }
+};
+
+HeldCard readCard(data::Connection &c, const QString &card)
+{
+    HeldCard h;
+    const auto row = firstRow(
+        c, QStringLiteral("SELECT 会员卡类别, 会员姓名, 储值卡密码, 卡内金额, 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"),
+        {card}, 6);
+    if (!row)
+        return h;
+    const std::vector<QVariant> &r = *row;
+    h.found = true;
+    h.type = data::variantText(r[0]);
+    h.name = data::variantText(r[1]);
+    h.password = data::variantText(r[2]);
+    h.balance = data::variantNumber(r[3]);
+    h.points = r[4].isNull() ? QVariant() : QVariant(data::variantNumber(r[4]));
+    h.follows = data::variantYesNo(r[5]);
+    return h;
+}
+
+// A card that follows its points takes the type of its points after this
+// sale; the walk's bounds are read once for both cards.
+void followPoints(data::Connection &c, const QString &card, const HeldCard &held,
+                  std::optional<std::vector<TypeBound>> &bounds)
+{
+    if (!held.found || !held.follows)
+        return;
+    if (!bounds)
+        bounds = readTypeBounds(c);
+    const QString type = typeForPoints(*bounds, held.points.isNull() ? 0.0 : held.points.toDouble());
+    if (!type.isEmpty() && type != held.type)
+        c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
+}
+
 } // namespace
 
-CardType checkSale(data::Connection &c, const Sale &sale)
+SaleSettings saleSettingsOf(const QSqlRecord &row)
+{
+    SaleSettings s;
+    if (row.isEmpty())
+        return s;
+    s.sendSms = yesNoOf(row, QStringLiteral("发送消费短信"));
+    s.smsHead = textOf(row, QStringLiteral("消费短信"));
+    const QString contribution = textOf(row, QStringLiteral("贡献"));
+    s.contribution = contribution.isEmpty() ? 0 : data::toNumber(contribution);
+    return s;
+}
+
+SaleSettings readSaleSettings(data::Connection &c)
+{
+    const auto rows = selectRows(c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置"));
+    return rows.empty() ? SaleSettings{} : saleSettingsOf(rows.front());
+}
+
+void checkLines(const Sale &sale)
 {
     for (size_t i = 0; i < sale.lines.size(); ++i)
         if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
             throw Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
-    const CardType type = readCardType(c, sale.cardType);
-    const Numbers n = readNumbers(c, sale, type);
+}
+
+SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &settings)
+{
+    checkLines(sale);
+    SaleRules rules;
+    rules.type = readCardType(c, sale.cardType);
+    rules.settings = settings;
+    rules.amount = data::toNumber(sale.amount);
+    rules.factor = data::toNumber(sale.factor);
+    rules.points = rules.type.found && rules.type.points && !sale.points.isEmpty() ? data::toNumber(sale.points) : 0;
     for (const SaleLine &l : sale.lines)
         if (!l.category.isEmpty() && !l.amount.isEmpty()) {
             data::toNumber(l.quantity);
             data::toNumber(l.amount);
         }
-    if (sale.storedValue && !type.storedValue)
+    if (sale.storedValue && !rules.type.storedValue)
         throw Refusal(QStringLiteral("对不起！本卡无“储值”功能！"));
-    return type;
+    return rules;
 }
 
 QString recordSale(data::Connection &c, const Sale &sale)
 {
-    const CardType type = checkSale(c, sale);
-    const Numbers n = readNumbers(c, sale, type);
+    checkLines(sale);
+    const SaleSettings settings = readSaleSettings(c);
+    return recordSale(c, sale, checkSale(c, sale, settings));
+}
+
+QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &n)
+{
+    const CardType &type = n.type;
     const QString date = data::dateText(platform::today());
     const QString time = data::timeText(platform::now().time());
 
@@ -100,22 +145,20 @@ QString recordSale(data::Connection &c, const Sale &sale)
         }
 
     data::Transaction t(c);
-    // The card may have been renumbered or deleted since the lookup.
-    if (!cardExists(c, sale.card))
+    // The card may have been renumbered or deleted since the lookup; this one
+    // read also gives the password, the balance and the points the save changes.
+    HeldCard member = readCard(c, sale.card);
+    if (!member.found)
         throw data::DbError(QStringLiteral("此卡号不存在！"));
-    if (sale.storedValue && type.needsPassword) {
-        const auto rows = selectRows(c, QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"), {sale.card});
-        if (textOf(rows.front(), QStringLiteral("储值卡密码")) != sale.password.value_or(QString()))
-            throw Refusal(QStringLiteral("储值卡密码不正确，无法使用！"));
-    }
+    if (sale.storedValue && type.needsPassword && member.password != sale.password.value_or(QString()))
+        throw Refusal(QStringLiteral("储值卡密码不正确，无法使用！"));
     const QString document = takeDocumentNumber(c);
 
     if (!sale.storedValue) {
         addTakings(c, n.amount, date, time, QStringLiteral("现金"), sale.operatorName);
     } else {
-        const auto rows = selectRows(c, QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"), {sale.card});
         // Money compares at cent precision: 0.1 built from float updates pays 0.1.
-        if (cents(numberOf(rows.front(), QStringLiteral("卡内金额"))) < cents(n.amount))
+        if (cents(member.balance) < cents(n.amount))
             throw Refusal(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
         changeOne(c, QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - ? WHERE 卡号 = ?"), {n.amount, sale.card});
         addSwipe(c, {.card = sale.card, .memberName = sale.memberName, .document = document, .note = sale.note,
@@ -123,26 +166,33 @@ QString recordSale(data::Connection &c, const Sale &sale)
     }
 
     const bool earns = type.found && type.points;
-    JournalRow member{.cardType = sale.cardType, .memberName = sale.memberName, .card = sale.card,
-                      .document = document, .points = n.points, .reason = kSaleReason, .date = date, .time = time,
-                      .operatorName = sale.operatorName, .note = sale.note};
-    if (earns)
+    JournalRow row{.cardType = sale.cardType, .memberName = sale.memberName, .card = sale.card,
+                   .document = document, .points = n.points, .reason = kSaleReason, .date = date, .time = time,
+                   .operatorName = sale.operatorName, .note = sale.note};
+    if (earns) {
         changeOne(c, QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {n.points, sale.card});
-    else
-        member.goods = goodsNames; // a type without points records what was bought instead
-    addJournal(c, member);
+        member.add(n.points);
+    } else {
+        row.goods = goodsNames; // a type without points records what was bought instead
+    }
+    addJournal(c, row);
 
+    // The introducer's row, read once (the member's own when the card names itself).
+    const bool selfIntroduced = !sale.introducer.isEmpty() && sale.introducer == sale.card;
+    HeldCard introducer;
+    if (!sale.introducer.isEmpty() && !selfIntroduced)
+        introducer = readCard(c, sale.introducer);
+    HeldCard &intro = selfIntroduced ? member : introducer;
     if (n.settings.contribution > 0 && !sale.introducer.isEmpty()) {
         const double share = earns ? n.points * n.settings.contribution : 0.0;
         // An introducer number no member holds gains nothing; its row is still written.
-        if (earns)
+        if (earns) {
             c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {share, sale.introducer});
-        const auto rows = selectRows(c, QStringLiteral("SELECT 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"),
-                                     {sale.introducer});
-        addJournal(c, {.cardType = rows.empty() ? QString() : textOf(rows.front(), QStringLiteral("会员卡类别")),
-                       .memberName = rows.empty() ? QString() : textOf(rows.front(), QStringLiteral("会员姓名")),
-                       .card = sale.introducer, .document = document, .points = share, .reason = kTeamShare,
-                       .date = date, .time = time, .operatorName = sale.operatorName, .note = sale.note});
+            intro.add(share);
+        }
+        addJournal(c, {.cardType = intro.type, .memberName = intro.name, .card = sale.introducer,
+                       .document = document, .points = share, .reason = kTeamShare, .date = date, .time = time,
+                       .operatorName = sale.operatorName, .note = sale.note});
     }
 
     const QString payment = sale.storedValue ? QStringLiteral("储值卡") : QStringLiteral("现金");
@@ -172,10 +222,12 @@ QString recordSale(data::Connection &c, const Sale &sale)
     }
 
     // Cards that follow their points take the type of their stored points
-    // after this sale, so changes made elsewhere since the lookup count.
-    followPoints(c, sale.card);
-    if (!sale.introducer.isEmpty())
-        followPoints(c, sale.introducer);
+    // after this sale (read in this transaction, so changes made elsewhere
+    // since the lookup count).
+    std::optional<std::vector<TypeBound>> bounds;
+    followPoints(c, sale.card, member, bounds);
+    if (!sale.introducer.isEmpty() && !selfIntroduced)
+        followPoints(c, sale.introducer, introducer, bounds);
 
     if (n.settings.sendSms && !sale.mobile.isEmpty())
         queueSms(c, sale.mobile,

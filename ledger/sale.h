@@ -1,6 +1,7 @@
 #pragma once
 #include "ledger/cardtype.h"
 
+#include <QSqlRecord>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -37,17 +38,43 @@ struct Sale {
     QString operatorName;
 };
 
+// The 系统设置 values a sale uses, read once at the start of the save.
+struct SaleSettings {
+    bool sendSms = false;  // 发送消费短信
+    QString smsHead;       // 消费短信
+    double contribution = 0; // 贡献, the introducer's share of the points
+};
+// From a row of 系统设置 holding those three columns (a 贡献 that is not a
+// number raises data::DbError); an empty record gives the defaults.
+SaleSettings saleSettingsOf(const QSqlRecord &settingsRow);
+SaleSettings readSaleSettings(data::Connection &c);
+
+// What the checks found: the sale's card type, its settings and numbers.
+struct SaleRules {
+    CardType type;
+    SaleSettings settings;
+    double amount = 0;
+    double factor = 1;
+    double points = 0; // 0 for a type without points
+};
+
+// A line whose category and code are not both empty or both filled: Refusal
+// naming that line.
+void checkLines(const Sale &sale);
+
 // The checks made before anything is written, in the window's order: the
 // goods lines, the numbers, a stored-value payment on a type without stored
-// value. Raises Refusal (or data::DbError for a text that is not a number);
-// returns the sale's card type.
-CardType checkSale(data::Connection &c, const Sale &sale);
+// value. Reads the card type. Raises Refusal (or data::DbError for a text
+// that is not a number).
+SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &settings);
 
 // Records the sale in one transaction: the takings or the balance and its
 // swipe row, the points and journal rows (with the introducer's share), the
 // sales lines, the card-type walk and the SMS. Returns the document number.
 // Refusals: the checks above, a wrong card password, a balance below the
-// amount due.
+// amount due. The first form reads the settings and checks the sale itself;
+// the second takes what checkSale returned for this sale.
 QString recordSale(data::Connection &c, const Sale &sale);
+QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &rules);
 
 } // namespace ledger

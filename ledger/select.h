@@ -2,6 +2,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -13,6 +14,12 @@ namespace ledger {
 // Runs a read inside a save and returns every row, with the statement
 // finished: no read is left open on tables the SMS gateway writes.
 std::vector<QSqlRecord> selectRows(data::Connection &c, const QString &sql, const QVariantList &values = {});
+
+// The first row's first `columns` values, read through the statement cache
+// without building a record; nothing when there is no row. For the reads made
+// on every card lookup.
+std::optional<std::vector<QVariant>> firstRow(data::Connection &c, const QString &sql, const QVariantList &values,
+                                              int columns);
 
 // True when a member card with this number exists.
 bool cardExists(data::Connection &c, const QString &card);

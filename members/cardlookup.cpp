@@ -2,17 +2,14 @@
 
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/select.h"
 
 namespace {
+// Straight from the connection's statement cache: the sale's lookup runs
+// these on every card read.
 bool anyRow(const QString &sql, const QString &value)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(sql);
-    q->addBindValue(value);
-    q->open();
-    const bool found = !q->eof();
-    q->close();
-    return found;
+    return ledger::firstRow(*DM1->ADOConnection1, sql, {value}, 1).has_value();
 }
 } // namespace
 
@@ -32,13 +29,8 @@ bool memberExists(const QString &cardNo)
 namespace {
 QString firstValue(const QString &sql, const QString &value)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(sql);
-    q->addBindValue(value);
-    q->open();
-    const QString text = q->eof() ? QString() : data::variantText(q->valueAt(0, 0));
-    q->close();
-    return text;
+    const auto row = ledger::firstRow(*DM1->ADOConnection1, sql, {value}, 1);
+    return row ? data::variantText(row->front()) : QString();
 }
 } // namespace
 

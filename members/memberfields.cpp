@@ -8,12 +8,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <list>
 
 namespace members {
 
@@ -82,6 +86,57 @@ void showPhoto(QLabel *image, const QString &path)
     QPixmap picture;
     if (!platform::loadPicture(path, picture))
         return;
+    image->setPixmap(picture);
+    image->show();
+}
+
+namespace {
+// Pictures already fitted to a control, by file, its time stamp and the size:
+// a member looked up again shows without decoding or scaling anything.
+struct FittedPhoto {
+    QString path;
+    QDateTime modified;
+    QSize size;
+    QPixmap picture;
+};
+std::list<FittedPhoto> &fittedPhotos()
+{
+    static std::list<FittedPhoto> cache;
+    return cache;
+}
+constexpr size_t kFittedPhotos = 16;
+} // namespace
+
+void showFittedPhoto(QLabel *image, const QString &path)
+{
+    const qreal ratio = image->devicePixelRatioF();
+    const QSize size = image->size() * ratio;
+    const QFileInfo file(path);
+    const QDateTime modified = path.isEmpty() ? QDateTime() : file.lastModified();
+    auto &cache = fittedPhotos();
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const FittedPhoto &f) {
+        return f.path == path && f.size == size && modified.isValid() && f.modified == modified;
+    });
+    QPixmap picture;
+    if (it != cache.end()) {
+        picture = it->picture;
+        cache.splice(cache.begin(), cache, it);
+    } else {
+        QPixmap decoded;
+        if (!platform::loadPicture(path, decoded)) {
+            image->hide();
+            return;
+        }
+        // Stretched to the control once here, not on every paint.
+        picture = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        if (modified.isValid()) {
+            cache.push_front({path, modified, size, picture});
+            if (cache.size() > kFittedPhotos)
+                cache.pop_back();
+        }
+    }
+    image->setScaledContents(false);
     image->setPixmap(picture);
     image->show();
 }

@@ -39,6 +39,10 @@ void makeTypedList(QComboBox *box);
 // Loads the member's photo into a picture control; a path that gives no
 // picture (empty, missing, not a picture) leaves the control hidden.
 void showPhoto(QLabel *image, const QString &path);
+// The same for a control of a fixed size that stretches the picture: decoded
+// and scaled to the control once, kept for the next time the same file (same
+// time stamp) is shown.
+void showFittedPhoto(QLabel *image, const QString &path);
 
 // The "照片" frame of the member forms: the picture, its path box and the
 // button that picks the file.

@@ -34,6 +34,17 @@ ReceiptSettings ReceiptSettings::fromRow(const data::SharedQuery &row)
     return s;
 }
 
+ReceiptSettings ReceiptSettings::fromRecord(const QSqlRecord &row)
+{
+    ReceiptSettings s;
+    s.printReceipt = data::variantYesNo(row.value(QStringLiteral("打印小票")));
+    s.width = data::variantText(row.value(QStringLiteral("打印机")));
+    s.copies = data::variantText(row.value(QStringLiteral("份数")));
+    s.preview = data::variantText(row.value(QStringLiteral("票尾1")));
+    s.port = data::variantText(row.value(QStringLiteral("端口")));
+    return s;
+}
+
 ReceiptSettings ReceiptSettings::read()
 {
     // A query of its own: the shared ones hold other windows' rows.

@@ -1,6 +1,7 @@
 #pragma once
 #include "reports/receiptdata.h"
 
+#include <QSqlRecord>
 #include <QString>
 
 namespace data {
@@ -22,6 +23,9 @@ struct ReceiptSettings {
 
     // From the current row of a query over 系统设置 (the window's own read).
     static ReceiptSettings fromRow(const data::SharedQuery &settingsRow);
+    // From a row of 系统设置 read with the other settings of a save (an empty
+    // record when the table has no row).
+    static ReceiptSettings fromRecord(const QSqlRecord &settingsRow);
     // Reads the row afresh.
     static ReceiptSettings read();
 };

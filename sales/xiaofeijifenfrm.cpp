@@ -22,6 +22,7 @@
 #include "sales/receipt.h"
 #include "ledger/refusal.h"
 #include "ledger/sale.h"
+#include "ledger/select.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "frame/session.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -41,36 +43,6 @@ bool isDigitOrPoint(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 // Money and amount boxes take digits and "." only (no minus sign).
 bool refusedByAmountFilter(const QKeyEvent *e) { return platform::typesRefusedCharacter(e, isDigitOrPoint); }
-
-struct CardType {
-    bool found = false;
-    bool points = false;
-    bool discount = false;
-    bool storedValue = false;
-    bool needsPassword = false;
-    double ratio = 0;
-    double factor = 1;
-};
-
-CardType readCardType(const QString &name)
-{
-    CardType t;
-    data::SharedQuery *q = DM1->ADO123;
-    q->setSql(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
-    q->addBindValue(name);
-    q->open();
-    if (!q->eof()) {
-        t.found = true;
-        t.points = q->yesNo(QStringLiteral("积分"));
-        t.discount = q->yesNo(QStringLiteral("打折"));
-        t.storedValue = q->yesNo(QStringLiteral("储值"));
-        t.needsPassword = q->yesNo(QStringLiteral("需要密码"));
-        t.ratio = q->number(QStringLiteral("积分比例"));
-        t.factor = q->number(QStringLiteral("折扣率"));
-    }
-    q->close();
-    return t;
-}
 
 QString ratioMessage(const QString &type)
 {
@@ -177,7 +149,15 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     Edit12 = edit("Edit12");
 
     // Layout: member panel at the top, goods below, amounts and buttons at the bottom.
-    auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
+    auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
+    // The panel's contents sit on an opaque page of their own: a lookup then
+    // repaints the values that changed, not the group box frame around them.
+    auto *member = new QWidget(memberBox);
+    member->setObjectName(QStringLiteral("MemberPanel"));
+    member->setAutoFillBackground(true);
+    auto *memberLayout = new QVBoxLayout(memberBox);
+    memberLayout->setContentsMargins(0, 0, 0, 0);
+    memberLayout->addWidget(member);
     auto *mg = new QGridLayout(member);
     mg->setVerticalSpacing(2);
     auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), member);
@@ -191,6 +171,20 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
                                 QStringLiteral("消费次数:"), QStringLiteral("累计金额:"), QStringLiteral("介绍人卡号:"),
                                 QStringLiteral("介绍人姓名:")};
     QLabel *values[] = {Label50, Label51, Label52, Label53, Label54, Label55, Label56, Label57, Label58, Label11};
+    // Values of a fixed size, each painting its own background: a lookup
+    // changes their texts without a new layout of the panel, and repaints
+    // only the boxes that changed, not the frames behind them.
+    for (QLabel *v : values) {
+        v->setText(QStringLiteral("0"));
+        v->setFixedSize(130, v->sizeHint().height());
+        v->clear();
+        v->setAutoFillBackground(true);
+    }
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12})
+        e->setAutoFillBackground(true);
+    auto keepPlace = Image1->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Image1->setSizePolicy(keepPlace);
     for (int i = 0; i < 10; ++i) {
         mg->addWidget(new QLabel(captions[i], member), i % 5, 3 + (i / 5) * 2);
         mg->addWidget(values[i], i % 5, 4 + (i / 5) * 2);
@@ -258,7 +252,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     bottom->addWidget(BitBtn4);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(member);
+    layout->addWidget(memberBox);
     layout->addLayout(middle, 1);
     layout->addLayout(amounts);
     layout->addLayout(bottom);
@@ -374,22 +368,43 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     }
 }
 
-namespace {
-struct CardState {
+// The member row as the lookup shows it, read once: the card's state and
+// every field on the panel.
+struct Txiaofeijifen::MemberRow {
     bool found = false;
     bool lost = false;
+    QString name, address, phone, mobile, type, sex, points, birthday, balance, joined, introducer, introducerName,
+        photo;
 };
-CardState readCardState(const QString &card)
+Txiaofeijifen::MemberRow Txiaofeijifen::readMember(const QString &card)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号, 挂失标志 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    const CardState state{!q->eof(), q->yesNo(QStringLiteral("挂失标志"))};
-    q->close();
-    return state;
+    MemberRow m;
+    const auto row = ledger::firstRow(
+        *DM1->ADOConnection1,
+        QStringLiteral("SELECT 挂失标志, 会员姓名, 地址, 固定电话, 移动电话, 会员卡类别, 性别, 积分, 会员生日, 卡内金额, "
+                       "加入日期, 介绍人卡号, 介绍人姓名, 照片 FROM 会员卡信息 WHERE 卡号 = ?"),
+        {card}, 14);
+    if (!row)
+        return m;
+    const std::vector<QVariant> &r = *row;
+    auto text = [&](int i) { return data::variantText(r[size_t(i)]); };
+    m.found = true;
+    m.lost = data::variantYesNo(r[0]);
+    m.name = text(1);
+    m.address = text(2);
+    m.phone = text(3);
+    m.mobile = text(4);
+    m.type = text(5);
+    m.sex = text(6);
+    m.points = text(7);
+    m.birthday = text(8);
+    m.balance = text(9);
+    m.joined = text(10);
+    m.introducer = text(11);
+    m.introducerName = text(12);
+    m.photo = text(13);
+    return m;
 }
-} // namespace
 
 void Txiaofeijifen::Edit1KeyPress()
 {
@@ -401,32 +416,32 @@ void Txiaofeijifen::Edit1KeyPress()
         ResetSaleForm();
         return;
     }
-    const CardState state = readCardState(card);
-    if (!state.found) {
+    const MemberRow member = readMember(card);
+    if (!member.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         ResetSaleForm();
         return;
     }
-    if (state.lost) {
+    if (member.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
         ResetSaleForm();
         return;
     }
-    showMember(card);
+    showMember(card, member);
 }
 
 void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
-    const CardState state = readCardState(cardNo);
-    if (!state.found) {
+    const MemberRow member = readMember(cardNo);
+    if (!member.found) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         GroupBox3->hide();
         ResetSaleForm();
         return;
     }
-    if (state.lost) {
+    if (member.lost) {
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
@@ -435,39 +450,47 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
         return;
     }
     Edit1->setText(cardNo);
-    if (showMember(cardNo))
+    if (showMember(cardNo, member))
         GroupBox3->hide();
 }
 
-// Steps shared by the lookup and the pick once the card is known to be good.
-bool Txiaofeijifen::showMember(const QString &cardNo)
+const ledger::CardType &Txiaofeijifen::shownType()
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    Edit2->setText(q->text(QStringLiteral("会员姓名")));
-    Edit3->setText(q->text(QStringLiteral("地址")));
-    Edit4->setText(q->text(QStringLiteral("固定电话")));
-    Edit5->setText(q->text(QStringLiteral("移动电话")));
-    Label50->setText(q->text(QStringLiteral("会员卡类别")));
-    Label51->setText(q->text(QStringLiteral("性别")));
-    Label52->setText(q->text(QStringLiteral("积分")));
-    Label53->setText(data::showDate(q->text(QStringLiteral("会员生日"))));
-    Label54->setText(q->text(QStringLiteral("卡内金额")));
-    Label55->setText(data::showDate(q->text(QStringLiteral("加入日期"))));
-    Label58->setText(q->text(QStringLiteral("介绍人卡号")));
-    Label11->setText(q->text(QStringLiteral("介绍人姓名")));
-    const QString photoPath = q->text(QStringLiteral("照片"));
-    q->close();
+    // Read once per lookup; the recalculations after it use what was read.
+    if (!m_typeRead || m_typeName != Label50->text()) {
+        m_typeName = Label50->text();
+        m_type = ledger::readCardType(*DM1->ADOConnection1, m_typeName);
+        m_typeRead = true;
+    }
+    return m_type;
+}
 
-    members::showPhoto(Image1, photoPath);
+// Steps shared by the lookup and the pick once the card is known to be good.
+bool Txiaofeijifen::showMember(const QString &cardNo, const MemberRow &m)
+{
+    // Filled in one go: the values have fixed sizes (no new layout) and the
+    // changes are painted together on the next pass of the event loop.
+    m_typeRead = false;
+    Edit2->setText(m.name);
+    Edit3->setText(m.address);
+    Edit4->setText(m.phone);
+    Edit5->setText(m.mobile);
+    Label50->setText(m.type);
+    Label51->setText(m.sex);
+    Label52->setText(m.points);
+    Label53->setText(data::showDate(m.birthday));
+    Label54->setText(m.balance);
+    Label55->setText(data::showDate(m.joined));
+    Label58->setText(m.introducer);
+    Label11->setText(m.introducerName);
+
+    members::showFittedPhoto(Image1, m.photo);
     ShownCardNo = cardNo;
 
     Label56->setText(purchaseCountText(cardNo));
     Label57->setText(totalSpentText(cardNo));
 
-    const CardType type = readCardType(Label50->text());
+    const ledger::CardType &type = shownType();
     Edit9->setText(type.found && type.discount ? data::formatNumber(type.factor) : QStringLiteral("1"));
     if (Edit10->text().isEmpty())
         Edit10->setText(QStringLiteral("0"));
@@ -669,19 +692,20 @@ void Txiaofeijifen::Edit8Change()
 
 void Txiaofeijifen::Edit10Change()
 {
-    const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
-                             .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
     if (Edit10->text().isEmpty()) {
         Edit10->setText(QStringLiteral("0"));
         return;
     }
-    const CardType type = readCardType(Label50->text());
+    const ledger::CardType &type = shownType();
     if (!type.found || !type.points)
         return;
     if (type.ratio == 0) {
         platform::showError(ratioMessage(Label50->text()));
         return;
     }
+    // The ini file is read only when points are computed (not on every reset).
+    const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
+                             .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
     Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio, rule)));
 }
 
@@ -691,7 +715,7 @@ void Txiaofeijifen::RadioGroup1Click()
         platform::showError(QStringLiteral("请您先刷卡！"));
         return;
     }
-    if (!readCardType(Label50->text()).storedValue)
+    if (!shownType().storedValue)
         RadioCash->setChecked(true);
 }
 
@@ -715,7 +739,13 @@ void Txiaofeijifen::BitBtn1Click()
         setSaleEnabled(false);
         return;
     }
-    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
+    data::Connection &c = *DM1->ADOConnection1;
+    // The settings row is read once, at the start of the save: the receipt's
+    // and the sale's own.
+    const auto settingsRows = ledger::selectRows(
+        c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献, 打印小票, 打印机, 份数, 票尾1, 端口 FROM 系统设置"));
+    const QSqlRecord settingsRow = settingsRows.empty() ? QSqlRecord() : settingsRows.front();
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRecord(settingsRow);
 
     ledger::Sale sale;
     sale.card = card;
@@ -732,7 +762,6 @@ void Txiaofeijifen::BitBtn1Click()
         sale.lines.push_back({AdvStringGrid1->cell(1, r), AdvStringGrid1->cell(2, r), AdvStringGrid1->cell(3, r),
                               AdvStringGrid1->cell(4, r), AdvStringGrid1->cell(6, r), AdvStringGrid1->cell(7, r)});
 
-    data::Connection &c = *DM1->ADOConnection1;
     QString document;
     ledger::CardType type;
     try {
@@ -744,7 +773,8 @@ void Txiaofeijifen::BitBtn1Click()
             Edit11->setText(QStringLiteral("0"));
         sale.points = Edit11->text();
         ShownCardNo = card;
-        type = ledger::checkSale(c, sale);
+        const ledger::SaleRules rules = ledger::checkSale(c, sale, ledger::saleSettingsOf(settingsRow));
+        type = rules.type;
         // Copies that are not a whole number refuse the sale before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
@@ -754,7 +784,7 @@ void Txiaofeijifen::BitBtn1Click()
             platform::runModal(mima);
             sale.password = mima->EnteredPassword();
         }
-        document = ledger::recordSale(c, sale);
+        document = ledger::recordSale(c, sale, rules);
     } catch (const ledger::Refusal &r) {
         // Shown once the transaction is rolled back: a message box open while
         // the write lock is held would hold up the SMS gateway.

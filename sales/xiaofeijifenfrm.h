@@ -1,5 +1,6 @@
 #pragma once
 #include "frame/childform.h"
+#include "ledger/cardtype.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -81,7 +82,11 @@ protected:
 
 private:
     bool FormKeyDown(QKeyEvent *event);
-    bool showMember(const QString &cardNo);
+    struct MemberRow;
+    static MemberRow readMember(const QString &card);
+    bool showMember(const QString &cardNo, const MemberRow &member);
+    // The rules of the type shown in Label50, read once per lookup.
+    const ledger::CardType &shownType();
     void lookupRefused();
     void setSaleEnabled(bool on);
     void recalculateTotal();
@@ -93,4 +98,7 @@ private:
     QButtonGroup *m_payment;
     // The card that the last successful lookup showed: the save acts on it.
     QString m_lookedUpCard;
+    ledger::CardType m_type;
+    QString m_typeName;
+    bool m_typeRead = false;
 };

@@ -312,6 +312,35 @@ TEST_F(LedgerSaleTest, FollowPointsMovesOnlyCardsThatFollow)
               (QStringList{u"8001|普通卡"_s, u"8003|银卡"_s, u"8004|银卡"_s}));
 }
 
+// The save reads each card once and walks the types on the points it added:
+// a card that introduces itself has its own share counted before the walk.
+TEST_F(LedgerSaleTest, TypeWalkCountsEveryChangeOfTheSale)
+{
+    exec(u"UPDATE 系统设置 SET 贡献 = 0.5"_s);
+    struct Case {
+        const char *what;
+        QString introducer;
+        double points;
+        QString after;
+    };
+    const std::vector<Case> cases = {
+        {"introduces itself: 80 + 18 + 9", u"8001"_s, 80, u"银卡|107.0"_s},
+        {"introduces itself, stays below 100", u"8001"_s, 70, u"普通卡|97.0"_s},
+        {"another introducer: 80 + 18", u"8002"_s, 80, u"普通卡|98.0"_s},
+        {"no introducer: 83 + 18", QString(), 83, u"银卡|101.0"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        exec(u"DELETE FROM 会员卡信息 WHERE 卡号 = '8001'"_s);
+        addMember(u"普通卡"_s, k.points, 100, true);
+        ledger::Sale s = sale();
+        s.points = u"18"_s;
+        s.introducer = k.introducer;
+        ledger::recordSale(db(), s);
+        EXPECT_EQ(rows(u"SELECT 会员卡类别, 积分 FROM 会员卡信息 WHERE 卡号 = '8001'"_s), QStringList{k.after});
+    }
+}
+
 TEST(LedgerSmsText, RedemptionTextKeepsTheBoxesAsTyped)
 {
     EXPECT_EQ(ledger::redemptionSmsText(u"头"_s, u"8001"_s, u"张三"_s, u"100"_s, u"50.0"_s, u" 雨伞 水杯"_s, u"0"_s),

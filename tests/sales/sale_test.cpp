@@ -5,6 +5,7 @@
 #include "members/mimafrm.h"
 #include "platform/advstringgrid.h"
 #include "platform/dbgrideh.h"
+#include "platform/environment.h"
 #include "platform/inifile.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
@@ -12,6 +13,9 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -195,6 +199,40 @@ TEST_F(SaleTest, RefusedLookupOrEditedCardBoxDisablesTheSave)
     w->BitBtn5->click(); // a finder search
     EXPECT_FALSE(w->BitBtn1->isEnabled());
     EXPECT_TRUE(w->GroupBox3->isVisible());
+}
+
+// The photo is decoded and fitted to the box once; the same file looked up
+// again is shown from what was kept, a file changed since is read again.
+TEST_F(SaleTest, PhotoIsDecodedOnceUntilTheFileChanges)
+{
+    const QString photo = folder() + QStringLiteral("zhang.png");
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(photo));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 照片 = ? WHERE 卡号 = '8001'"), {photo});
+    int decoded = 0;
+    platform::setPictureLoader([&](const QString &path, QPixmap &out) {
+        ++decoded;
+        return out.load(path);
+    });
+    swipe(QStringLiteral("8001"));
+    ASSERT_TRUE(w->Image1->isVisible());
+    EXPECT_EQ(w->Image1->pixmap().size(), w->Image1->size() * w->Image1->devicePixelRatioF());
+    swipe(QStringLiteral("8001"));
+    EXPECT_EQ(decoded, 1);
+    EXPECT_TRUE(w->Image1->isVisible());
+
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    swipe(QStringLiteral("8001"));
+    EXPECT_EQ(decoded, 2);
+
+    // A file that is gone leaves the photo hidden.
+    ASSERT_TRUE(QFile::remove(photo));
+    swipe(QStringLiteral("8001"));
+    EXPECT_FALSE(w->Image1->isVisible());
 }
 
 TEST_F(SaleTest, FinderPickShowsTheMemberAsASwipeDoes)
