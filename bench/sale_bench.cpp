@@ -10,7 +10,9 @@
 // what the task needs.
 //
 // Counters: medians in microseconds and the ratio program / plain. The
-// painted lookup also reports shown_us, Enter to the member painted on the
+// lookup is timed twice: its statements alone (the reads the window's Enter
+// runs, through the program's own functions) and the whole handler, whose
+// ratio also holds the widgets' work. The painted lookup also reports shown_us, Enter to the member painted on the
 // window. The saves also time one raw disk sync of a page (fsync_us,
 // fsync_ratio = save / sync: how many syncs' worth one save costs). In WAL
 // mode a commit syncs the -wal file, not the main file: the main file stays
@@ -23,10 +25,12 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/cardtype.h"
 #include "ledger/docnumber.h"
 #include "ledger/sale.h"
 #include "platform/environment.h"
 #include "platform/messagebox.h"
+#include "members/cardlookup.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
 
@@ -304,6 +308,43 @@ void scan(const QString &code)
 
 // Enter in the card box to the member on the window (the handler's work),
 // against the plain statements reading what it shows.
+// The lookup's statements through the program's functions, in the order the
+// window's Enter runs them, without the widgets.
+void BM_CardLookup_Statements(benchmark::State &state)
+{
+    Pair pair;
+    size_t i = 0;
+    for (auto _ : state) {
+        const QString &card = shop_->lookupCards[i++ % shop_->lookupCards.size()];
+        const bool programFirst = i % 2;
+        double m = 0, p = 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == programFirst) {
+                const auto t0 = Clock::now();
+                benchmark::DoNotOptimize(IsCardReplaced(card));
+                const Txiaofeijifen::MemberRow member = Txiaofeijifen::readMember(card);
+                benchmark::DoNotOptimize(purchaseCountText(card));
+                benchmark::DoNotOptimize(totalSpentText(card));
+                benchmark::DoNotOptimize(ledger::readCardType(*DM1->ADOConnection1, member.type));
+                m = secondsSince(t0);
+                if (!member.found) {
+                    state.SkipWithError("member not found");
+                    break;
+                }
+            } else {
+                const auto t0 = Clock::now();
+                plainLookup(card);
+                p = secondsSince(t0);
+            }
+        }
+        state.SetIterationTime(m);
+        pair.module.push_back(m);
+        pair.plain.push_back(p);
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_CardLookup_Statements)->UseManualTime()->Iterations(3000);
+
 void BM_CardLookup_Window(benchmark::State &state)
 {
     Txiaofeijifen *w = shop_->window;

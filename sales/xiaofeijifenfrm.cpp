@@ -368,14 +368,6 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
     }
 }
 
-// The member row as the lookup shows it, read once: the card's state and
-// every field on the panel.
-struct Txiaofeijifen::MemberRow {
-    bool found = false;
-    bool lost = false;
-    QString name, address, phone, mobile, type, sex, points, birthday, balance, joined, introducer, introducerName,
-        photo;
-};
 Txiaofeijifen::MemberRow Txiaofeijifen::readMember(const QString &card)
 {
     MemberRow m;

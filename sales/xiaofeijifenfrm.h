@@ -76,14 +76,22 @@ public:
     void ResetSaleForm();
     void ResetMemberPanel();
 
+    // The member row as the lookup shows it, read once: the card's state and
+    // every field on the panel.
+    struct MemberRow {
+        bool found = false;
+        bool lost = false;
+        QString name, address, phone, mobile, type, sex, points, birthday, balance, joined, introducer,
+            introducerName, photo;
+    };
+    static MemberRow readMember(const QString &card);
+
 protected:
     void FormShow() override;
     void FormActivate() override;
 
 private:
     bool FormKeyDown(QKeyEvent *event);
-    struct MemberRow;
-    static MemberRow readMember(const QString &card);
     bool showMember(const QString &cardNo, const MemberRow &member);
     // The rules of the type shown in Label50, read once per lookup.
     const ledger::CardType &shownType();
