@@ -27,8 +27,15 @@ void gatherStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (g->members && g->members->slot(key) < 0)
         return;
     ++g->rows;
-    if (g->keys)
-        g->keys->push_back(key);
+    if (g->keys) {
+        // Nothing may be thrown through SQLite.
+        try {
+            g->keys->push_back(key);
+        } catch (...) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
     const size_t n = std::min(g->sums.size(), size_t(argc - 2));
     for (size_t i = 0; i < n; ++i)
         g->sums[i].add(argv[i + 2]);

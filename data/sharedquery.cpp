@@ -6,6 +6,7 @@
 #include "data/values.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -350,6 +351,14 @@ void SharedQuery::resetState()
     m_table.clear();
     m_where.clear();
     m_orderBy.clear();
+    // A search closes and opens again at once: the next open refills the
+    // same list, whose pages are already there. Kept only until the events
+    // are handled.
+    if (m_keyList.capacity() > m_spareKeys.capacity()) {
+        m_spareKeys.swap(m_keyList);
+        m_spareKeys.clear();
+        QTimer::singleShot(0, this, [this] { std::vector<qint64>().swap(m_spareKeys); });
+    }
     std::vector<qint64>().swap(m_keyList);
     std::vector<qint64>().swap(m_sortedKeys);
     m_members.reset();
@@ -510,6 +519,7 @@ void SharedQuery::gatherKeys(const QStringList &sums)
     native::Gather g;
     g.sums.resize(size_t(sums.size()));
     std::vector<qint64> keys;
+    keys.swap(m_spareKeys);
     {
         // Room for every rowid the table holds, reserved up front: growing
         // the list as it fills copies it again and again. Pages of the
@@ -520,8 +530,12 @@ void SharedQuery::gatherKeys(const QStringList &sums)
         qint64 span = 0;
         while (range.next())
             span = range.key(1) - range.key(0) + 1;
-        keys.reserve(size_t(std::clamp<qint64>(span, 0, qint64(1) << 26)));
-        native::preferHugePages(keys.data(), keys.capacity() * sizeof(qint64));
+        const size_t room = size_t(std::clamp<qint64>(span, 0, qint64(1) << 26));
+        if (keys.capacity() < room) {
+            std::vector<qint64>().swap(keys);
+            keys.reserve(room);
+            native::preferHugePages(keys.data(), keys.capacity() * sizeof(qint64));
+        }
     }
     if (m_orderBy.isEmpty()) {
         g.keys = &keys;

@@ -214,6 +214,7 @@ private:
     QString m_orderBy;                 // Keys: the statement's own ORDER BY terms (may be empty)
     std::vector<qint64> m_keyList;     // Keys: rowids in the statement's order
     std::vector<qint64> m_sortedKeys;  // Keys: rowids in a title-click order (empty: none)
+    std::vector<qint64> m_spareKeys;   // the last list's room, for an open that follows a close
     mutable std::unique_ptr<native::KeySet> m_members; // Keys: m_keyList as a set, made when needed
     QString m_copy;                    // Copy: the rows, in the statement's order
     QString m_sorted;                  // Copy: positions in the sorted order
