@@ -1,11 +1,13 @@
 // Years of history on the benchmark shop: the record windows, the points
 // journal, the member export and the daily reminder, each timed through the
 // program and, in the same run, as the plain statements doing the same work.
-// Counters: module_us, plain_us, ratio (module / plain); rss_growth_mb and
+// Counters: module_us, plain_us, ratio (module / plain); vs_first_page (a
+// jump against the program's own first page); rss_growth_mb and
 // rss_peak_growth_mb (the highest point during the export); login_idle_ms.
 #include "bench/benchsupport.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
+#include "data/sharedquery.h"
 #include "members/xinhuiyuanfrm.h"
 #include "messaging/tixingfrm.h"
 #include "platform/dbgrideh.h"
@@ -27,6 +29,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -83,68 +87,120 @@ Txiangxijilu *journalWindow()
 }
 
 // ---- opening the records with all dates and conditions ----
+// Against the plain first page and the plain footer aggregate. One of each
+// runs untimed first, and the two take turns at going first, so neither
+// always reads the pages the other has just brought in. cpu_ratio: the same
+// on this thread's CPU time, which other builds on the machine do not stretch.
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void openPair(benchmark::State &state, const std::function<void()> &module, const std::function<void()> &plain)
+{
+    module();
+    plain();
+    Pair pair;
+    std::vector<double> moduleCpu, plainCpu;
+    auto timed = [](const std::function<void()> &fn, std::vector<double> &wall, std::vector<double> &cpu) {
+        const double c0 = threadCpuSeconds();
+        const auto t0 = Clock::now();
+        fn();
+        wall.push_back(secondsSince(t0));
+        cpu.push_back(threadCpuSeconds() - c0);
+    };
+    int k = 0;
+    for (auto _ : state) {
+        if (k++ % 2 == 0) {
+            timed(module, pair.module, moduleCpu);
+            timed(plain, pair.plain, plainCpu);
+        } else {
+            timed(plain, pair.plain, plainCpu);
+            timed(module, pair.module, moduleCpu);
+        }
+    }
+    pair.report(state);
+    state.counters["cpu_ratio"] = median(moduleCpu) / median(plainCpu);
+}
 
 void BM_OpenSalesRecords(benchmark::State &state)
 {
     Txiaofeijilu *w = salesWindow();
-    Pair pair;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        searchAll(w);
-        benchmark::DoNotOptimize(w->DBGridEh1->footerText(8));
-        pair.module.push_back(secondsSince(t0));
-        t0 = Clock::now();
-        plainRead(QStringLiteral("SELECT * FROM 消费记录 LIMIT 256"));
-        plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(消费金额) FROM 消费记录"));
-        pair.plain.push_back(secondsSince(t0));
-    }
-    pair.report(state);
+    openPair(
+        state,
+        [w] {
+            searchAll(w);
+            benchmark::DoNotOptimize(w->DBGridEh1->footerText(8));
+        },
+        [] {
+            plainRead(QStringLiteral("SELECT * FROM 消费记录 LIMIT 256"));
+            plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(消费金额) FROM 消费记录"));
+        });
 }
-BENCHMARK(BM_OpenSalesRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenSalesRecords)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_OpenPointsJournal(benchmark::State &state)
 {
     Txiangxijilu *w = journalWindow();
-    Pair pair;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        searchAll(w);
-        benchmark::DoNotOptimize(w->DBGridEh1->footerText(6));
-        pair.module.push_back(secondsSince(t0));
-        t0 = Clock::now();
-        plainRead(QStringLiteral("SELECT * FROM 流水记录 LIMIT 256"));
-        plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(返现金), TOTAL(增减积分) FROM 流水记录"));
-        pair.plain.push_back(secondsSince(t0));
-    }
-    pair.report(state);
+    openPair(
+        state,
+        [w] {
+            searchAll(w);
+            benchmark::DoNotOptimize(w->DBGridEh1->footerText(6));
+        },
+        [] {
+            plainRead(QStringLiteral("SELECT * FROM 流水记录 LIMIT 256"));
+            plainRead(QStringLiteral("SELECT COUNT(*), TOTAL(返现金), TOTAL(增减积分) FROM 流水记录"));
+        });
 }
-BENCHMARK(BM_OpenPointsJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPointsJournal)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // ---- jumps: Ctrl+End and the middle, against the plain first page ----
+// vs_first_page: the jump against the program's own first page, read afresh
+// by the same steps (select the row, show it, paint): a page at the end must
+// cost what a page at the start does.
+
+void showRow(platform::DBGridEh *g, int row)
+{
+    g->setCurrentRow(row);
+    g->scrollTo(g->currentIndex());
+    g->viewport()->repaint();
+    benchmark::DoNotOptimize(g->currentText(QStringLiteral("编号")));
+}
 
 void jump(benchmark::State &state, bool toEnd)
 {
     Txiaofeijilu *w = searchAll(salesWindow());
     platform::DBGridEh *g = w->DBGridEh1;
+    auto *q = dynamic_cast<data::SharedQuery *>(g->source());
+    check(q != nullptr, QStringLiteral("the sales records' query"));
     const int rows = g->model()->rowCount();
     Pair pair;
+    std::vector<double> first;
     int k = 0;
     for (auto _ : state) {
         // A different page each time, never one already held.
         const int row = toEnd ? rows - 1 - (k % 2) * 40 * data::SharedQuery::kPageSize
                               : rows / 2 + (k - 5) * 40 * data::SharedQuery::kPageSize;
         ++k;
+        q->forgetPages();
         auto t0 = Clock::now();
-        g->setCurrentRow(row);
-        g->scrollTo(g->currentIndex());
-        g->viewport()->repaint();
-        benchmark::DoNotOptimize(g->currentText(QStringLiteral("编号")));
+        showRow(g, 0);
+        first.push_back(secondsSince(t0));
+        q->forgetPages();
+        t0 = Clock::now();
+        showRow(g, row);
         pair.module.push_back(secondsSince(t0));
         t0 = Clock::now();
         plainRead(QStringLiteral("SELECT * FROM 消费记录 LIMIT 256"));
         pair.plain.push_back(secondsSince(t0));
     }
     pair.report(state);
+    state.counters["first_page_us"] = median(first) * 1e6;
+    state.counters["vs_first_page"] = median(pair.module) / median(first);
 }
 void BM_LastPage(benchmark::State &state) { jump(state, true); }
 BENCHMARK(BM_LastPage)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -2,9 +2,11 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/nativeselect.h"
 #include "data/values.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 namespace data {
@@ -126,7 +129,33 @@ int compareValues(const QVariant &a, const QVariant &b)
 struct KeyedSelect {
     QString table;
     QString rest;
+    QString where;   // the condition, without WHERE
+    QString orderBy; // the terms, without ORDER BY
 };
+
+// Where the statement's own ORDER BY starts in `rest` (outside quotes and
+// brackets); -1 when it has none.
+qsizetype orderByAt(const QString &rest)
+{
+    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\b)"), QRegularExpression::CaseInsensitiveOption);
+    QChar quote;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`')
+            quote = c;
+        else if (c == u'[')
+            quote = u']';
+        else if ((c == u'o' || c == u'O') && (i == 0 || !(rest[i - 1].isLetterOrNumber() || rest[i - 1] == u'_'))
+                 && orderBy.match(QStringView(rest).mid(i)).hasMatch())
+            return i;
+    }
+    return -1;
+}
 
 std::optional<KeyedSelect> keyedSelect(const QString &sql)
 {
@@ -147,13 +176,23 @@ std::optional<KeyedSelect> keyedSelect(const QString &sql)
         return std::nullopt;
     if (unsafe.match(rest).hasMatch())
         return std::nullopt;
-    return KeyedSelect{unquoted(m.captured(1)), rest};
-}
-
-bool hasOrderBy(const QString &rest)
-{
-    static const QRegularExpression re(QStringLiteral(R"(\border\s+by\b)"), QRegularExpression::CaseInsensitiveOption);
-    return re.match(rest).hasMatch();
+    KeyedSelect k{unquoted(m.captured(1)), rest, {}, {}};
+    const qsizetype order = orderByAt(rest);
+    static const QRegularExpression whereWord(QStringLiteral(R"(^where\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderWords(QStringLiteral(R"(^order\s+by\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString where = (order < 0 ? rest : rest.left(order)).trimmed();
+    if (!where.isEmpty())
+        k.where = where.mid(whereWord.match(where).capturedLength()).trimmed();
+    if (order >= 0) {
+        const QString terms = rest.mid(order);
+        k.orderBy = terms.mid(orderWords.match(terms).capturedLength()).trimmed();
+    }
+    // A WHERE with nothing after it, or an ORDER BY without terms, is the
+    // statement's own error: the copy reports it.
+    if ((!where.isEmpty() && k.where.isEmpty()) || (order >= 0 && k.orderBy.isEmpty()))
+        return std::nullopt;
+    return k;
 }
 
 int g_tempTables = 0;
@@ -299,7 +338,6 @@ void SharedQuery::dropTemp(QString &table) const
 void SharedQuery::dropTempTables()
 {
     dropTemp(m_sorted);
-    dropTemp(m_keys);
     dropTemp(m_copy);
 }
 
@@ -312,6 +350,19 @@ void SharedQuery::resetState()
     m_small.clear();
     m_smallOrder.clear();
     m_table.clear();
+    m_where.clear();
+    m_orderBy.clear();
+    // A search closes and opens again at once: the next open refills the
+    // same list, whose pages are already there. Kept only until the events
+    // are handled.
+    if (m_keyList.capacity() > m_spareKeys.capacity()) {
+        m_spareKeys.swap(m_keyList);
+        m_spareKeys.clear();
+        QTimer::singleShot(0, this, [this] { std::vector<qint64>().swap(m_spareKeys); });
+    }
+    std::vector<qint64>().swap(m_keyList);
+    std::vector<qint64>().swap(m_sortedKeys);
+    m_members.reset();
     m_sumFields.clear();
     m_sums.clear();
     m_pages.clear();
@@ -387,19 +438,6 @@ void SharedQuery::build()
         if (fieldIndex(f) >= 0)
             sums << m_fields[fieldIndex(f)];
 
-    QSqlQuery ddl(m_conn.database());
-    auto run = [&](const QString &sql) {
-        if (!ddl.exec(sql))
-            throw DbError(errorText(ddl.lastError()));
-    };
-    auto runBound = [&](const QString &sql) {
-        QSqlQuery q(m_conn.database());
-        prepareAndBind(q, sql, true, {});
-        if (!q.exec())
-            throw DbError(errorText(q.lastError()));
-        q.finish();
-    };
-
     const QString sql = stripped(m_sql);
     std::optional<KeyedSelect> keyed = keyedSelect(sql);
     if (keyed) {
@@ -409,55 +447,144 @@ void SharedQuery::build()
         if (!isTable)
             keyed.reset();
     }
-
-    QStringList sumColumns;
-    QString aggregateFrom;
     if (keyed) {
         m_store = Store::Keys;
         m_table = keyed->table;
-        m_keys = newTempTable();
-        QStringList columns{QStringLiteral("hy_pos INTEGER PRIMARY KEY"), QStringLiteral("hy_key INTEGER")};
-        QStringList names{QStringLiteral("hy_key")};
-        QStringList values{QStringLiteral("_rowid_")};
-        for (int i = 0; i < sums.size(); ++i) {
-            columns << QStringLiteral("hy_s%1").arg(i);
-            names << QStringLiteral("hy_s%1").arg(i);
-            values << millionths(quoted(sums[i]));
-            sumColumns << QStringLiteral("hy_s%1").arg(i);
-        }
-        run(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoted(m_keys), columns.join(QStringLiteral(", "))));
-        const QString order = hasOrderBy(keyed->rest) ? QStringLiteral(", _rowid_") : QStringLiteral(" ORDER BY _rowid_");
-        runBound(QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %3 FROM %4 %5%6")
-                     .arg(quoted(m_keys), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                          quoted(m_table), keyed->rest, order));
-        aggregateFrom = QStringLiteral("temp.") + quoted(m_keys);
-    } else {
-        m_store = Store::Copy;
-        m_copy = newTempTable();
-        QStringList columns{QStringLiteral("hy_pos INTEGER PRIMARY KEY")};
-        QStringList names;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            columns << QStringLiteral("c%1").arg(i);
-            names << QStringLiteral("c%1").arg(i);
-        }
-        for (const QString &f : sums)
-            sumColumns << millionths(QStringLiteral("c%1").arg(fieldIndex(f)));
-        run(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoted(m_copy), columns.join(QStringLiteral(", "))));
-        runBound(QStringLiteral("INSERT INTO temp.%1 (%2) %3").arg(quoted(m_copy), names.join(QStringLiteral(", ")), sql));
-        aggregateFrom = QStringLiteral("temp.") + quoted(m_copy);
+        m_where = keyed->where;
+        m_orderBy = keyed->orderBy;
+        gatherKeys(sums);
+        return;
+    }
+
+    QSqlQuery ddl(m_conn.database());
+    m_store = Store::Copy;
+    m_copy = newTempTable();
+    QStringList columns{QStringLiteral("hy_pos INTEGER PRIMARY KEY")};
+    QStringList names;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        columns << QStringLiteral("c%1").arg(i);
+        names << QStringLiteral("c%1").arg(i);
+    }
+    QStringList sumColumns;
+    for (const QString &f : sums)
+        sumColumns << millionths(QStringLiteral("c%1").arg(fieldIndex(f)));
+    if (!ddl.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoted(m_copy), columns.join(QStringLiteral(", ")))))
+        throw DbError(errorText(ddl.lastError()));
+    {
+        QSqlQuery q(m_conn.database());
+        prepareAndBind(q, QStringLiteral("INSERT INTO temp.%1 (%2) %3").arg(quoted(m_copy), names.join(QStringLiteral(", ")), sql),
+                       true, {});
+        if (!q.exec())
+            throw DbError(errorText(q.lastError()));
+        q.finish();
     }
 
     QStringList aggregate{QStringLiteral("COUNT(*)")};
     for (const QString &c : sumColumns)
         aggregate << QStringLiteral("TOTAL(%1) / 1000000.0").arg(c);
-    runSelect(QStringLiteral("SELECT %1 FROM %2").arg(aggregate.join(QStringLiteral(", ")), aggregateFrom), false, {},
-              [&](QSqlQuery &q) {
+    runSelect(QStringLiteral("SELECT %1 FROM temp.%2").arg(aggregate.join(QStringLiteral(", ")), quoted(m_copy)), false,
+              {}, [&](QSqlQuery &q) {
                   m_total = q.value(0).toLongLong();
                   m_sums.clear();
                   for (int i = 0; i < sums.size(); ++i)
                       m_sums << q.value(i + 1).toDouble();
               });
     m_sumFields = sums;
+}
+
+std::vector<std::pair<QString, QVariant>> SharedQuery::nativeBindings() const
+{
+    std::vector<std::pair<QString, QVariant>> values;
+    values.reserve(m_bindings.size());
+    for (const Binding &b : m_bindings)
+        values.emplace_back(b.name, b.value);
+    return values;
+}
+
+// " WHERE <the statement's condition> [AND <also>]", or less.
+QString SharedQuery::whereClause(const QString &also) const
+{
+    QStringList terms;
+    if (!m_where.isEmpty())
+        terms << (also.isEmpty() ? m_where : u'(' + m_where + u')');
+    if (!also.isEmpty())
+        terms << also;
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// The rowids, the count and the footers' sums in one pass over the rows: an
+// aggregate that keeps the keys as the rows go by costs about what the plain
+// count and sums do, where writing the keys into a table cost twice that.
+void SharedQuery::gatherKeys(const QStringList &sums)
+{
+    native::Gather g;
+    g.sums.resize(size_t(sums.size()));
+    std::vector<qint64> keys;
+    keys.swap(m_spareKeys);
+    {
+        // Room for every rowid the table holds, reserved up front: growing
+        // the list as it fills copies it again and again. Pages of the
+        // reservation that no key reaches are never touched.
+        // Apart, so each is one seek (together they would scan the table).
+        native::Statement range(m_conn.handle(), QStringLiteral("SELECT (SELECT MIN(_rowid_) FROM %1), (SELECT MAX(_rowid_) FROM %1)")
+                                                     .arg(quoted(m_table)));
+        qint64 span = 0;
+        while (range.next())
+            span = range.key(1) - range.key(0) + 1;
+        const size_t room = size_t(std::clamp<qint64>(span, 0, qint64(1) << 26));
+        if (keys.capacity() < room) {
+            std::vector<qint64>().swap(keys);
+            keys.reserve(room);
+            native::preferHugePages(keys.data(), keys.capacity() * sizeof(qint64));
+        }
+    }
+    if (m_orderBy.isEmpty()) {
+        g.keys = &keys;
+        QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
+        for (const QString &f : sums)
+            args << quoted(f);
+        native::Statement st(m_conn.handle(), QStringLiteral("SELECT hy_gather(%1) FROM %2%3")
+                                                  .arg(args.join(QStringLiteral(", ")), quoted(m_table), whereClause()));
+        st.bind(nativeBindings());
+        st.bindContext(&g);
+        while (st.next()) {
+        }
+        // Without an ORDER BY the result is in the table's order; an index
+        // the plan went through gives the rows in its own.
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
+    } else {
+        // The statement's own order: only stepping through its rows keeps it
+        // (an aggregate sees its rows in whatever order the plan gives).
+        // "SELECT *" keeps what a term like "ORDER BY 2" names.
+        native::Statement st(m_conn.handle(), QStringLiteral("SELECT *, _rowid_ FROM %1%2 ORDER BY %3, _rowid_")
+                                                  .arg(quoted(m_table), whereClause(), m_orderBy));
+        st.bind(nativeBindings());
+        const int keyColumn = st.columns() - 1;
+        std::vector<int> sumColumns;
+        for (const QString &f : sums)
+            sumColumns.push_back(fieldIndex(f));
+        while (st.next()) {
+            keys.push_back(st.key(keyColumn));
+            for (size_t i = 0; i < sumColumns.size(); ++i)
+                g.sums[i].add(st.value(sumColumns[i]));
+        }
+    }
+    if (keys.capacity() > keys.size() + keys.size() / 4 + 4096)
+        keys.shrink_to_fit();
+    m_keyList = std::move(keys);
+    m_total = qint64(m_keyList.size());
+    m_sums.clear();
+    for (const native::Millionths &m : g.sums)
+        m_sums << m.value();
+    m_sumFields = sums;
+}
+
+const native::KeySet &SharedQuery::members() const
+{
+    if (!m_members)
+        m_members = std::make_unique<native::KeySet>(m_keyList);
+    return *m_members;
 }
 
 void SharedQuery::reopen()
@@ -512,14 +639,9 @@ int SharedQuery::fieldIndex(const QString &field) const
     return -1;
 }
 
+// The copy's rows at positions ? to ? of the shown order.
 QString SharedQuery::rowsSql() const
 {
-    if (m_store == Store::Keys) {
-        const QString order = m_sorted.isEmpty() ? m_keys : m_sorted;
-        return QStringLiteral("SELECT b.*, o.hy_key FROM temp.%1 AS o LEFT JOIN %2 AS b ON b._rowid_ = o.hy_key "
-                              "WHERE o.hy_pos BETWEEN ? AND ? ORDER BY o.hy_pos")
-            .arg(quoted(order), quoted(m_table));
-    }
     QStringList columns;
     for (int i = 0; i < m_fields.size(); ++i)
         columns << QStringLiteral("m.c%1").arg(i);
@@ -534,6 +656,8 @@ QString SharedQuery::rowsSql() const
 // Rows at positions firstPos..lastPos (from 1) of the shown order.
 SharedQuery::Page SharedQuery::readRows(qint64 firstPos, qint64 lastPos) const
 {
+    if (m_store == Store::Keys)
+        return readKeyedRows(firstPos, lastPos);
     Page p;
     const int n = int(m_fields.size());
     runSelect(rowsSql(), false, {firstPos, lastPos}, [&](QSqlQuery &q) {
@@ -545,6 +669,67 @@ SharedQuery::Page SharedQuery::readRows(qint64 firstPos, qint64 lastPos) const
         p.keys.push_back(q.value(n).toLongLong());
     });
     return p;
+}
+
+// Rows by their rowids. Keys in the table's order that lie close together
+// are read as one range; any others by the page's keys. A row deleted since
+// the open reads as empty, as it would in the table; rows written since are
+// not in the list.
+SharedQuery::Page SharedQuery::readKeyedRows(qint64 firstPos, qint64 lastPos) const
+{
+    Page p;
+    const std::vector<qint64> &all = shownKeys();
+    const qint64 first = std::max<qint64>(1, firstPos);
+    const qint64 last = std::min<qint64>(qint64(all.size()), lastPos);
+    if (last < first)
+        return p;
+    p.keys.assign(all.begin() + (first - 1), all.begin() + last);
+    const int n = int(m_fields.size());
+    QVariantList empty;
+    for (int i = 0; i < n; ++i)
+        empty.append(QVariant(QMetaType::fromType<QString>()));
+    p.rows.assign(p.keys.size(), empty);
+    std::unordered_map<qint64, size_t> at;
+    at.reserve(p.keys.size());
+    for (size_t i = 0; i < p.keys.size(); ++i)
+        at.emplace(p.keys[i], i);
+    auto take = [&](QSqlQuery &q) {
+        const auto it = at.find(q.value(n).toLongLong());
+        if (it == at.end())
+            return;
+        QVariantList &row = p.rows[it->second];
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+    };
+    const qint64 lo = p.keys.front();
+    const qint64 hi = p.keys.back();
+    if (std::is_sorted(p.keys.begin(), p.keys.end()) && hi - lo < 2 * qint64(p.keys.size()) + 64) {
+        runSelect(QStringLiteral("SELECT *, _rowid_ FROM %1 WHERE _rowid_ BETWEEN ? AND ?").arg(quoted(m_table)), false,
+                  {lo, hi}, take, nullptr, true);
+        return p;
+    }
+    // One statement text for every batch, so it is prepared once.
+    QStringList marks;
+    for (int i = 0; i < kPageSize; ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("SELECT *, _rowid_ FROM %1 WHERE _rowid_ IN (%2)")
+                            .arg(quoted(m_table), marks.join(QStringLiteral(", ")));
+    for (size_t from = 0; from < p.keys.size(); from += kPageSize) {
+        QVariantList batch;
+        batch.reserve(kPageSize);
+        for (size_t i = from; i < std::min(p.keys.size(), from + kPageSize); ++i)
+            batch.append(p.keys[i]);
+        while (batch.size() < kPageSize)
+            batch.append(QVariant(QMetaType::fromType<qlonglong>()));
+        runSelect(sql, false, batch, take, nullptr, true);
+    }
+    return p;
+}
+
+void SharedQuery::forgetPages()
+{
+    m_pages.clear();
+    m_recent.clear();
 }
 
 const SharedQuery::Page &SharedQuery::page(int index) const
@@ -584,6 +769,8 @@ qint64 SharedQuery::keyAt(int row) const
         return -1;
     if (m_store == Store::Memory)
         return m_smallOrder[size_t(row)];
+    if (m_store == Store::Keys)
+        return shownKeys()[size_t(row)];
     const Page &p = page(row / kPageSize);
     const size_t i = size_t(row % kPageSize);
     return i < p.keys.size() ? p.keys[i] : -1;
@@ -597,14 +784,15 @@ int SharedQuery::rowOfKey(qint64 key) const
         const auto it = std::find(m_smallOrder.begin(), m_smallOrder.end(), key);
         return it == m_smallOrder.end() ? -1 : int(it - m_smallOrder.begin());
     }
-    QString order = m_sorted;
-    if (order.isEmpty()) {
-        if (m_store == Store::Copy)
-            return int(key - 1);
-        order = m_keys;
+    if (m_store == Store::Keys) {
+        const std::vector<qint64> &keys = shownKeys();
+        const auto it = std::find(keys.begin(), keys.end(), key);
+        return it == keys.end() ? -1 : int(it - keys.begin());
     }
+    if (m_sorted.isEmpty())
+        return int(key - 1);
     qint64 pos = 0;
-    runSelect(QStringLiteral("SELECT hy_pos FROM temp.%1 WHERE hy_key = ? LIMIT 1").arg(quoted(order)), false, {key},
+    runSelect(QStringLiteral("SELECT hy_pos FROM temp.%1 WHERE hy_key = ? LIMIT 1").arg(quoted(m_sorted)), false, {key},
               [&](QSqlQuery &q) { pos = q.value(0).toLongLong(); });
     return int(pos - 1);
 }
@@ -653,16 +841,27 @@ void SharedQuery::computeTotals(const QStringList &fields) const
                 addMillionths(row.value(fieldIndex(missing[k])), &sums[k]);
         for (double &s : sums)
             s /= 1000000.0;
+    } else if (m_store == Store::Keys) {
+        // Over the rows of the open: rows written since are not members.
+        native::Gather g;
+        g.members = &members();
+        g.sums.resize(size_t(missing.size()));
+        QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
+        for (const QString &f : missing)
+            args << quoted(f);
+        native::Statement st(m_conn.handle(), QStringLiteral("SELECT hy_gather(%1) FROM %2%3")
+                                                  .arg(args.join(QStringLiteral(", ")), quoted(m_table), whereClause()));
+        st.bind(nativeBindings());
+        st.bindContext(&g);
+        while (st.next()) {
+        }
+        for (int k = 0; k < sums.size(); ++k)
+            sums[k] = g.sums[size_t(k)].value();
     } else {
         QStringList columns;
         for (const QString &f : missing)
-            columns << QStringLiteral("TOTAL(%1) / 1000000.0")
-                           .arg(millionths(m_store == Store::Keys ? QStringLiteral("b.") + quoted(f)
-                                                                  : QStringLiteral("m.c%1").arg(fieldIndex(f))));
-        const QString from = m_store == Store::Keys
-                                 ? QStringLiteral("temp.%1 AS o LEFT JOIN %2 AS b ON b._rowid_ = o.hy_key")
-                                       .arg(quoted(m_keys), quoted(m_table))
-                                 : QStringLiteral("temp.%1 AS m").arg(quoted(m_copy));
+            columns << QStringLiteral("TOTAL(%1) / 1000000.0").arg(millionths(QStringLiteral("m.c%1").arg(fieldIndex(f))));
+        const QString from = QStringLiteral("temp.%1 AS m").arg(quoted(m_copy));
         runSelect(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), from), false, {},
                   [&](QSqlQuery &q) {
                       for (int k = 0; k < sums.size(); ++k)
@@ -772,6 +971,12 @@ void SharedQuery::applySort(int column, Qt::SortOrder order)
         m_smallOrder = smallOrder(column, order);
         return;
     }
+    if (m_store == Store::Keys) {
+        std::vector<qint64>().swap(m_sortedKeys);
+        if (column >= 0)
+            sortKeys(column, order);
+        return;
+    }
     dropTemp(m_sorted);
     if (column < 0)
         return;
@@ -782,20 +987,142 @@ void SharedQuery::applySort(int column, Qt::SortOrder order)
         throw DbError(errorText(q.lastError()));
     m_sorted = sorted;
     const QString dir = order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    const QString fill =
-        m_store == Store::Keys
-            ? QStringLiteral("INSERT INTO temp.%1 (hy_key) SELECT o.hy_key FROM temp.%2 AS o "
-                             "LEFT JOIN %3 AS b ON b._rowid_ = o.hy_key ORDER BY b.%4 %5, o.hy_pos")
-                  .arg(quoted(sorted), quoted(m_keys), quoted(m_table), quoted(m_fields[column]), dir)
-            : QStringLiteral("INSERT INTO temp.%1 (hy_key) SELECT hy_pos FROM temp.%2 ORDER BY c%3 %4, hy_pos")
-                  .arg(quoted(sorted), quoted(m_copy))
-                  .arg(column)
-                  .arg(dir);
+    const QString fill = QStringLiteral("INSERT INTO temp.%1 (hy_key) SELECT hy_pos FROM temp.%2 ORDER BY c%3 %4, hy_pos")
+                             .arg(quoted(sorted), quoted(m_copy))
+                             .arg(column)
+                             .arg(dir);
     if (!q.exec(fill)) {
         const QString why = errorText(q.lastError());
         dropTemp(m_sorted);
         throw DbError(why);
     }
+}
+
+// One sort per click: the statement's rows ordered by the column, ties in
+// the statement's order, kept to the rows of the open. A row of the open
+// that the statement no longer gives (deleted since) reads as empty, so it
+// goes where an empty value sorts: first, or last when descending.
+void SharedQuery::sortKeys(int column, Qt::SortOrder order)
+{
+    const native::KeySet &set = members();
+    std::vector<bool> seen(size_t(set.slotCount()), false);
+    std::vector<qint64> sorted;
+    sorted.reserve(m_keyList.size());
+    native::preferHugePages(sorted.data(), sorted.capacity() * sizeof(qint64));
+    const QString dir = order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString ties = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : m_orderBy + QStringLiteral(", _rowid_");
+    // Only the keys and the sorted column go through the sort unless the
+    // statement's own terms may name columns by number.
+    const QString what = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : QStringLiteral("*, _rowid_");
+    native::Statement st(m_conn.handle(), QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6")
+                                              .arg(what, quoted(m_table), whereClause(),
+                                                   quoted(m_fields[column]), dir, ties));
+    st.bind(nativeBindings());
+    const int keyColumn = st.columns() - 1;
+    while (st.next()) {
+        const qint64 key = st.key(keyColumn);
+        const qint64 slot = set.slot(key);
+        if (slot < 0 || seen[size_t(slot)])
+            continue;
+        seen[size_t(slot)] = true;
+        sorted.push_back(key);
+    }
+    if (sorted.size() < m_keyList.size()) {
+        std::vector<qint64> gone;
+        for (const qint64 key : m_keyList)
+            if (!seen[size_t(set.slot(key))])
+                gone.push_back(key);
+        sorted.insert(order == Qt::AscendingOrder ? sorted.begin() : sorted.end(), gone.begin(), gone.end());
+    }
+    m_sortedKeys = std::move(sorted);
+}
+
+int SharedQuery::findRow(int fromRow, const QList<int> &columns,
+                         const std::function<bool(const QVariantList &)> &matches) const
+{
+    fromRow = std::max(0, fromRow);
+    if (!m_open || fromRow >= m_total)
+        return -1;
+    if (m_store == Store::Memory) {
+        for (int row = fromRow; row < m_total; ++row) {
+            const QVariantList &values = m_small[size_t(m_smallOrder[size_t(row)])];
+            QVariantList picked;
+            for (const int c : columns)
+                picked.append(c >= 0 && c < values.size() ? values[c] : QVariant());
+            if (matches(picked))
+                return row;
+        }
+        return -1;
+    }
+    native::Find find;
+    find.matches = matches;
+    auto run = [&](native::Statement &st, const QVariantList &extra, const std::function<void(qint64)> &onRow) {
+        st.bind(m_store == Store::Keys ? nativeBindings() : std::vector<std::pair<QString, QVariant>>(), extra);
+        st.bindContext(&find);
+        try {
+            while (st.next())
+                onRow(st.key(0));
+        } catch (...) {
+            if (find.error)
+                std::rethrow_exception(find.error);
+            throw;
+        }
+    };
+    if (m_store == Store::Copy) {
+        // The first match at or after the row, in the shown order: the
+        // statement stops there.
+        QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("o.hy_pos")};
+        for (const int c : columns)
+            args << (c >= 0 && c < m_fields.size() ? QStringLiteral("m.c%1").arg(c) : QStringLiteral("NULL"));
+        const QString from = m_sorted.isEmpty()
+                                 ? QStringLiteral("temp.%1 AS o JOIN temp.%1 AS m ON m.hy_pos = o.hy_pos").arg(quoted(m_copy))
+                                 : QStringLiteral("temp.%1 AS o JOIN temp.%2 AS m ON m.hy_pos = o.hy_key")
+                                       .arg(quoted(m_sorted), quoted(m_copy));
+        native::Statement st(m_conn.handle(),
+                             QStringLiteral("SELECT o.hy_pos FROM %1 WHERE o.hy_pos >= ? AND hy_find(%2) "
+                                            "ORDER BY o.hy_pos LIMIT 1")
+                                 .arg(from, args.join(QStringLiteral(", "))));
+        qint64 pos = 0;
+        run(st, {qint64(fromRow) + 1}, [&](qint64 p) { pos = p; });
+        return int(pos - 1);
+    }
+    // Keys: the rows of the open only (rows written since are not members).
+    find.members = &members();
+    QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
+    for (const int c : columns)
+        args << (c >= 0 && c < m_fields.size() ? quoted(m_fields[c]) : QStringLiteral("NULL"));
+    const QString test = QStringLiteral("hy_find(%1)").arg(args.join(QStringLiteral(", ")));
+    const std::vector<qint64> &shown = shownKeys();
+    if (m_sortedKeys.empty() && m_orderBy.isEmpty()) {
+        // Shown in rowid order: the statement starts at the row's key and
+        // stops at the first match.
+        native::Statement st(m_conn.handle(),
+                             QStringLiteral("SELECT _rowid_ FROM %1%2 ORDER BY _rowid_ LIMIT 1")
+                                 .arg(quoted(m_table), whereClause(QStringLiteral("_rowid_ >= ? AND ") + test)));
+        qint64 key = -1;
+        run(st, {shown[size_t(fromRow)]}, [&](qint64 k) { key = k; });
+        if (key < 0)
+            return -1;
+        const auto it = std::lower_bound(shown.begin(), shown.end(), key);
+        return it != shown.end() && *it == key ? int(it - shown.begin()) : -1;
+    }
+    // Any other order: the matching rows in one statement, then the first
+    // of them at or after the row.
+    const native::KeySet &set = members();
+    std::vector<bool> matched(size_t(set.slotCount()), false);
+    native::Statement st(m_conn.handle(),
+                         QStringLiteral("SELECT _rowid_ FROM %1%2").arg(quoted(m_table), whereClause(test)));
+    run(st, {}, [&](qint64 k) {
+        const qint64 slot = set.slot(k);
+        if (slot >= 0)
+            matched[size_t(slot)] = true;
+    });
+    for (size_t row = size_t(fromRow); row < shown.size(); ++row) {
+        const qint64 slot = set.slot(shown[row]);
+        if (slot >= 0 && matched[size_t(slot)])
+            return int(row);
+    }
+    return -1;
 }
 
 int SharedQuery::setSortColumn(int column, Qt::SortOrder order, int keepRow)

@@ -6,12 +6,17 @@
 #include <QVariant>
 #include <functional>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
 
 namespace data {
+
+namespace native {
+class KeySet;
+}
 
 class Connection;
 
@@ -20,14 +25,17 @@ class Connection;
 //
 // Years of history must stay quick and small wherever the operator scrolls:
 // - a result that fits one page is read whole and held;
-// - a larger one gets, once per open, a list of its row keys in a TEMP table
-//   (the rowids of a plain "SELECT * FROM table ..."; any other statement is
-//   copied into a TEMP table), in the result's order. Row n is then one index
-//   seek away, so the model reports every row, the scroll bar, Ctrl+End and
-//   any jump are exact, and a page at the end costs what a page at the start
-//   does. Only a window of pages is held.
-// - the count and the footers' sums come from one aggregate per open; a
-//   title-click sort writes one sorted key list per click.
+// - a larger plain "SELECT * FROM table ..." gets, once per open, the list of
+//   its rows' rowids in the result's order, held in memory (8 bytes a row) and
+//   gathered by the same pass over the rows that counts them and sums the
+//   footers. Row n is then one rowid seek away, so the model reports every
+//   row, the scroll bar, Ctrl+End and any jump are exact, and a page at the
+//   end costs what a page at the start does. Only a window of pages is held.
+//   The rows the list names stay the result until the next open: rows written
+//   since (the SMS gateway, another window) do not slip in.
+// - any other statement larger than a page is copied into a TEMP table.
+// - a title-click sort sorts once per click; a find is one statement over the
+//   result in its current order.
 // Every statement is read to its end, so no read statement stays open on the
 // file (the SMS gateway writes it, and a half-read statement would keep the
 // WAL from being checkpointed).
@@ -96,8 +104,14 @@ public:
     static constexpr int kPageSize = 256;
     // Pages held at most; older ones are dropped and read again when needed.
     static constexpr int kMaxPages = 32;
-    // Pages held now (for tests and benchmarks).
+    // Pages held now, and dropping them (for tests and benchmarks).
     int heldPages() const { return int(m_pages.size()); }
+    void forgetPages();
+
+    // The first row at or after `fromRow` in the shown order whose values of
+    // `columns` (-1: a null) satisfy `matches`; -1 when none.
+    int findRow(int fromRow, const QList<int> &columns,
+                const std::function<bool(const QVariantList &)> &matches) const;
 
     // QAbstractItemModel
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -126,6 +140,11 @@ public:
     {
         if (row >= 0)
             setRecNo(row);
+    }
+    int gridFindRow(int fromRow, const QList<int> &columns,
+                    const std::function<bool(const QVariantList &)> &matches) const override
+    {
+        return findRow(fromRow, columns, matches);
     }
 
 signals:
@@ -158,6 +177,13 @@ private:
     const Page &page(int index) const;
     Page readRows(qint64 firstPos, qint64 lastPos) const;
     QString rowsSql() const;
+    Page readKeyedRows(qint64 firstPos, qint64 lastPos) const;
+    void gatherKeys(const QStringList &sums);
+    std::vector<std::pair<QString, QVariant>> nativeBindings() const;
+    QString whereClause(const QString &also = {}) const;
+    const std::vector<qint64> &shownKeys() const { return m_sortedKeys.empty() ? m_keyList : m_sortedKeys; }
+    const native::KeySet &members() const;
+    void sortKeys(int column, Qt::SortOrder order);
     qint64 keyAt(int row) const;
     int rowOfKey(qint64 key) const;
     QString newTempTable() const;
@@ -184,9 +210,14 @@ private:
     std::vector<QVariantList> m_small; // Memory: every row, in the statement's order
     std::vector<qint64> m_smallOrder;  // Memory: indexes into m_small in the shown order
     QString m_table;                   // Keys: the table the rowids belong to
-    QString m_keys;                    // Keys: rowids in the statement's order
+    QString m_where;                   // Keys: the statement's condition (may be empty)
+    QString m_orderBy;                 // Keys: the statement's own ORDER BY terms (may be empty)
+    std::vector<qint64> m_keyList;     // Keys: rowids in the statement's order
+    std::vector<qint64> m_sortedKeys;  // Keys: rowids in a title-click order (empty: none)
+    std::vector<qint64> m_spareKeys;   // the last list's room, for an open that follows a close
+    mutable std::unique_ptr<native::KeySet> m_members; // Keys: m_keyList as a set, made when needed
     QString m_copy;                    // Copy: the rows, in the statement's order
-    QString m_sorted;                  // keys (rowids or copy positions) in the sorted order
+    QString m_sorted;                  // Copy: positions in the sorted order
     mutable QStringList m_sumFields;   // sums known for this open
     mutable QList<double> m_sums;
 

@@ -527,6 +527,37 @@ void DBGridEh::setCurrentRow(int row)
         src->gridCurrentRowChanged(row);
 }
 
+int DBGridEh::findRow(int fromRow, const QList<int> &columns, const std::function<bool(const QString &)> &matches) const
+{
+    GridSource *src = source();
+    if (!src)
+        return -1;
+    QList<int> shown;   // grid columns the data set gives
+    QList<int> sourced; // their model columns
+    for (const int c : columns) {
+        if (c < 0 || c >= m_columns.size())
+            continue;
+        const int sc = m_model->sourceColumn(c);
+        if (sc < 0) {
+            // A column the query lacks shows the same text on every row.
+            if (matches(exportCellText(m_columns[c].cell(QVariant()))))
+                return fromRow < m_model->rowCount() ? std::max(0, fromRow) : -1;
+            continue;
+        }
+        shown << c;
+        sourced << sc;
+    }
+    if (shown.isEmpty())
+        return -1;
+    const QList<GridColumn> declared = m_columns;
+    return src->gridFindRow(fromRow, sourced, [&](const QVariantList &values) {
+        for (int i = 0; i < shown.size(); ++i)
+            if (matches(exportCellText(declared[shown[i]].cell(values.value(i)))))
+                return true;
+        return false;
+    });
+}
+
 void DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

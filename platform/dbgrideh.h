@@ -101,6 +101,10 @@ public:
     QString currentText(const QString &field) const;
     // Selects a row (the query's cursor follows).
     void setCurrentRow(int row);
+    // The first row at or after `fromRow`, in the shown order, where one of
+    // the grid columns `columns` shows a text that `matches` accepts; -1 when
+    // none. The data set answers in one pass; no row is read into the grid.
+    int findRow(int fromRow, const QList<int> &columns, const std::function<bool(const QString &)> &matches) const;
 
     // Sorts as a click on column `column`'s title does.
     void sortByTitle(int column, Qt::SortOrder order);

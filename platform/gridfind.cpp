@@ -33,20 +33,17 @@ bool cellMatches(const QString &cell, const GridFindOptions &o)
 
 int findGridRow(DBGridEh *grid, int column, const GridFindOptions &options, int fromRow)
 {
-    QAbstractItemModel *m = grid->model();
-    const int columns = m->columnCount();
+    const int columns = grid->model()->columnCount();
     if (columns == 0)
         return -1;
     column = std::clamp(column, 0, columns - 1);
-    // Rows are read page by page as the search goes; only a window of pages
-    // is held, so a search through years of rows stays small.
-    const int rows = m->rowCount();
-    for (int row = std::max(0, fromRow); row < rows; ++row) {
-        for (int c = options.allColumns ? 0 : column; c < (options.allColumns ? columns : column + 1); ++c)
-            if (cellMatches(m->index(row, c).data(Qt::DisplayRole).toString(), options))
-                return row;
-    }
-    return -1;
+    QList<int> searched;
+    for (int c = options.allColumns ? 0 : column; c < (options.allColumns ? columns : column + 1); ++c)
+        searched << c;
+    // The grid's data set looks for the row itself, in the shown order, so a
+    // search through years of rows reads none of them into the grid.
+    return grid->findRow(std::max(0, fromRow), searched,
+                         [&options](const QString &cell) { return cellMatches(cell, options); });
 }
 
 GridFindDialog::GridFindDialog(DBGridEh *grid, QWidget *parent) : QDialog(parent), m_grid(grid)

@@ -44,6 +44,11 @@ public:
     virtual Qt::SortOrder gridSortOrder() const = 0;
     // The grid's current row changed (-1: none): the data set's cursor follows.
     virtual void gridCurrentRowChanged(int row) = 0;
+    // The first row at or after `fromRow`, in the current order, whose values
+    // of the model columns `columns` (-1: a null) satisfy `matches`; -1 when
+    // none. One pass by the data set, not a walk through the model's rows.
+    virtual int gridFindRow(int fromRow, const QList<int> &columns,
+                            const std::function<bool(const QVariantList &)> &matches) const = 0;
 };
 
 } // namespace platform

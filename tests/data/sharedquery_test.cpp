@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QSqlQuery>
+#include <algorithm>
 
 class SharedQueryTest : public AppTest {
 protected:
@@ -259,4 +260,150 @@ TEST_F(SharedQueryTest, SharedQueriesKeepTheirRowsAcrossUsers)
     DM1->ADOQuery22->open();
     EXPECT_EQ(DM1->query(22)->rowCount(), 1);
     EXPECT_EQ(DM1->query(22)->text(QStringLiteral("会员姓名")), QStringLiteral("会员4"));
+}
+
+// A plain "SELECT * FROM table ..." larger than a page is listed by its
+// rowids, gathered in the pass that counts and sums: in the statement's own
+// ORDER BY (ties in the table's order), or the table's order when it has
+// none, whatever order the plan reads the rows in; bound values by position
+// or name; a quoted "order by" is text, not the statement's order.
+TEST_F(SharedQueryTest, KeyedResultsKeepTheStatementsOrderAndSums)
+{
+    constexpr int kRows = 3 * data::SharedQuery::kPageSize + 17;
+    {
+        // Cards in another order than the rows', points with ties.
+        QSqlQuery q(DM1->ADOConnection1->database());
+        q.exec(QStringLiteral("BEGIN"));
+        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i) {
+            const int card = (i * 389) % kRows + 1;
+            q.addBindValue(QStringLiteral("%1").arg(card, 6, 10, QLatin1Char('0')));
+            q.addBindValue(card % 5 == 0 ? QStringLiteral("order by 卡号") : QStringLiteral("会员%1").arg(card));
+            q.addBindValue(double(card % 50));
+            q.addBindValue(0.1);
+            q.exec();
+        }
+        q.exec(QStringLiteral("COMMIT"));
+    }
+    const struct {
+        const char *sql;
+        QVariantList positional;
+        const char *named;
+        const char *expected; // the same rows, plainly ordered
+    } cases[] = {
+        {"SELECT * FROM 会员卡信息", {}, nullptr, "SELECT * FROM 会员卡信息 ORDER BY rowid"},
+        {"SELECT * FROM 会员卡信息 WHERE 卡号 >= ?", {QStringLiteral("000010")}, nullptr,
+         "SELECT * FROM 会员卡信息 WHERE 卡号 >= '000010' ORDER BY rowid"},
+        {"SELECT * FROM 会员卡信息 WHERE 积分 >= :low ORDER BY 积分 DESC", {}, ":low",
+         "SELECT * FROM 会员卡信息 WHERE 积分 >= 3 ORDER BY 积分 DESC, rowid"},
+        {"SELECT * FROM 会员卡信息 WHERE 会员姓名 <> 'order by 积分' ORDER BY 3 DESC, 积分", {}, nullptr,
+         "SELECT * FROM 会员卡信息 WHERE 会员姓名 <> 'order by 积分' ORDER BY 3 DESC, 积分, rowid"},
+        {"SELECT * FROM 会员卡信息 WHERE 会员姓名 <> ? ORDER BY 卡号 DESC", {QStringLiteral("order by 卡号")}, nullptr,
+         "SELECT * FROM 会员卡信息 WHERE 会员姓名 <> 'order by 卡号' ORDER BY 卡号 DESC"},
+    };
+    data::SharedQuery *q = DM1->ADOQuery1;
+    q->addFooterSums({QStringLiteral("卡内金额")});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        q->setSql(QString::fromUtf8(c.sql));
+        for (const QVariant &v : c.positional)
+            q->addBindValue(v);
+        if (c.named)
+            q->bindValue(QString::fromUtf8(c.named), 3);
+        q->open();
+        QStringList expected;
+        QSqlQuery plain(DM1->ADOConnection1->database());
+        ASSERT_TRUE(plain.exec(QString::fromUtf8(c.expected)));
+        while (plain.next())
+            expected << plain.value(QStringLiteral("卡号")).toString();
+        ASSERT_GT(expected.size(), data::SharedQuery::kPageSize);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")).toInt(), 0) << "keys in memory";
+        QStringList shown;
+        for (int r = 0; r < q->rowCount(); ++r)
+            shown << q->valueAt(r, 0).toString();
+        EXPECT_EQ(shown, expected);
+        const QString total = QString::fromUtf8(c.expected)
+                                  .section(QStringLiteral(" ORDER BY"), 0, 0)
+                                  .replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT TOTAL(积分)"));
+        EXPECT_EQ(data::formatNumber(q->sumOf(QStringLiteral("卡内金额"))), data::formatNumber(expected.size() * 0.1));
+        EXPECT_EQ(q->sumOf(QStringLiteral("积分")), scalar(total).toDouble());
+        // A title-click sort: ties keep the statement's order.
+        q->setSortColumn(q->fieldIndex(QStringLiteral("积分")), Qt::AscendingOrder);
+        QStringList sorted;
+        for (int r = 0; r < q->rowCount(); ++r)
+            sorted << q->valueAt(r, 0).toString();
+        QStringList bySort = expected;
+        std::stable_sort(bySort.begin(), bySort.end(),
+                         [](const QString &a, const QString &b) { return a.toInt() % 50 < b.toInt() % 50; });
+        EXPECT_EQ(sorted, bySort);
+    }
+}
+
+// What the SMS gateway or another window writes after the open stays out of
+// the result until the next open: the count, the rows, a later sum, a sort
+// and a find cover the rows of the open. A row deleted since reads as empty.
+TEST_F(SharedQueryTest, RowsWrittenAfterTheOpenStayOutUntilTheNextOpen)
+{
+    fill(600);
+    data::SharedQuery *q = DM1->ADOQuery1;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 积分 > ?"));
+    q->addBindValue(0);
+    q->open();
+    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分) VALUES ('900001', '新人', 1000), "
+                        "('900002', '新人', 1001)"));
+    exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = '000002'"));
+    EXPECT_EQ(q->rowCount(), 600);
+    EXPECT_EQ(q->valueAt(0, 0).toString(), QStringLiteral("000001"));
+    EXPECT_TRUE(q->valueAt(1, 0).toString().isEmpty());
+    EXPECT_EQ(q->valueAt(599, 0).toString(), QStringLiteral("000600"));
+    EXPECT_EQ(q->sumOf(QStringLiteral("积分")), 600.0 * 601 / 2 - 2);
+    int passed = 0;
+    q->forEachRow([&](const QVariantList &) { ++passed; });
+    EXPECT_EQ(passed, 600);
+
+    const int card = 0;
+    EXPECT_EQ(q->findRow(0, {card}, [](const QVariantList &v) { return v[0].toString().startsWith(u'9'); }), -1);
+    EXPECT_EQ(q->findRow(0, {card}, [](const QVariantList &v) { return v[0].toString() == QStringLiteral("000300"); }),
+              299);
+    const int kept = q->setSortColumn(q->fieldIndex(QStringLiteral("积分")), Qt::DescendingOrder, 2);
+    EXPECT_EQ(q->valueAt(kept, 0).toString(), QStringLiteral("000003"));
+    EXPECT_EQ(q->rowCount(), 600);
+    EXPECT_EQ(q->valueAt(0, 0).toString(), QStringLiteral("000600"));
+    EXPECT_TRUE(q->valueAt(599, 0).toString().isEmpty()) << "the deleted row sorts as empty";
+    EXPECT_EQ(q->findRow(0, {card}, [](const QVariantList &v) { return v[0].toString() == QStringLiteral("000300"); }),
+              300);
+
+    q->reopen();
+    EXPECT_EQ(q->rowCount(), 601);
+    EXPECT_EQ(q->valueAt(0, 0).toString(), QStringLiteral("900002"));
+}
+
+// A find is one statement over the result in its shown order: it reaches a
+// match beyond the window of held pages without reading a page, alike for
+// a result listed by rowids and a copied one, sorted or not.
+TEST_F(SharedQueryTest, FindReachesAnyRowWithoutReadingPages)
+{
+    constexpr int kRows = (data::SharedQuery::kMaxPages + 8) * data::SharedQuery::kPageSize;
+    fill(kRows);
+    data::SharedQuery *q = DM1->ADOQuery1;
+    auto card = [](int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); };
+    auto is = [](const QString &text) { return [text](const QVariantList &v) { return v.value(0).toString() == text; }; };
+    for (const char *sql : {"SELECT * FROM 会员卡信息", "SELECT 卡号, 积分 FROM 会员卡信息 LIMIT 100000"}) {
+        SCOPED_TRACE(sql);
+        q->setSql(QString::fromUtf8(sql));
+        q->open();
+        for (const auto &[sorted, order] : {std::pair(false, Qt::AscendingOrder), std::pair(true, Qt::AscendingOrder),
+                                            std::pair(true, Qt::DescendingOrder)}) {
+            q->setSortColumn(sorted ? q->fieldIndex(QStringLiteral("积分")) : -1, order);
+            q->forgetPages();
+            const int last = order == Qt::AscendingOrder ? kRows - 1 : 0;
+            EXPECT_EQ(q->findRow(0, {0}, is(card(kRows))), last);
+            EXPECT_EQ(q->findRow(kRows / 2, {0}, is(card(kRows / 2))),
+                      order == Qt::AscendingOrder ? -1 : kRows - kRows / 2);
+            const int points = q->fieldIndex(QStringLiteral("积分"));
+            EXPECT_EQ(q->findRow(0, {0, points}, [](const QVariantList &v) { return v.value(1).toInt() == 7000; }),
+                      order == Qt::AscendingOrder ? 6999 : kRows - 7000);
+            EXPECT_EQ(q->heldPages(), 0);
+        }
+    }
 }

@@ -1,12 +1,16 @@
 #include "data/dm1frm.h"
 #include "platform/dbgrideh.h"
 #include "platform/error.h"
+#include "platform/gridfind.h"
 #include "tests/support/testapp.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using platform::DBGridEh;
@@ -281,6 +285,48 @@ TEST_F(GridTest, LargeResultJumpsExactlyAndHoldsAWindowOfPages)
     ASSERT_GE(last, 0);
     EXPECT_EQ(grid->model()->index(last, 0).data().toString(), QStringLiteral("%1").arg(last + 1, 6, 10, QLatin1Char('0')));
     EXPECT_EQ(grid->rowHeight(99999), grid->rowHeight(0));
+}
+
+// The find dialog matches the cells as the grid shows them ("是" for a lost
+// card) in the shown order, past the window of held pages, and reads no page
+// on the way: the query answers with the row, and only that row's page is
+// read to show it.
+TEST_F(GridTest, FindDialogReachesRowsBeyondThePageWindow)
+{
+    constexpr int kRows = (data::SharedQuery::kMaxPages + 8) * data::SharedQuery::kPageSize;
+    fill(kRows);
+    memberColumns();
+    data::SharedQuery *q = openMembers();
+    grid->setSource(q);
+    platform::GridFindDialog find(grid);
+    find.Edit1->setText(QStringLiteral("是"));
+    find.ComboBox1->setCurrentIndex(1); // every column
+    find.ComboBox2->setCurrentIndex(1); // the whole cell
+    grid->setCurrentRow(kRows - 10);
+    q->forgetPages();
+    find.BitBtn1->click();
+    // Row r holds card r + 1; every third card is lost.
+    int lost = kRows - 9;
+    while ((lost + 1) % 3 != 0)
+        ++lost;
+    EXPECT_EQ(grid->currentRow(), lost);
+    EXPECT_EQ(grid->model()->index(lost, 4).data().toString(), QStringLiteral("是"));
+    EXPECT_LE(q->heldPages(), 1);
+
+    grid->sortByTitle(2, Qt::DescendingOrder); // 积分: the last card first
+    q->forgetPages();
+    grid->setCurrentRow(0);
+    find.Edit1->setText(QStringLiteral("%1").arg(kRows - 3 * 1000, 6, 10, QLatin1Char('0')));
+    find.ComboBox1->setCurrentIndex(0); // the current column: 卡号
+    find.ComboBox2->setCurrentIndex(2); // the beginning
+    find.BitBtn1->click();
+    EXPECT_EQ(grid->currentRow(), 3 * 1000);
+    EXPECT_LE(q->heldPages(), 1);
+    EXPECT_TRUE(messages().empty());
+    find.Edit1->setText(QStringLiteral("不存在"));
+    find.BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("没有找到“不存在”。"));
+    EXPECT_EQ(grid->currentRow(), 3 * 1000);
 }
 
 // The footer row sits between the rows and the horizontal scroll bar, cell
