@@ -693,19 +693,16 @@ SharedQuery::Page SharedQuery::readKeyedRows(qint64 firstPos, qint64 lastPos) co
     at.reserve(p.keys.size());
     for (size_t i = 0; i < p.keys.size(); ++i)
         at.emplace(p.keys[i], i);
-    auto take = [&](QSqlQuery &q) {
-        const auto it = at.find(q.value(n).toLongLong());
-        if (it == at.end())
-            return;
-        QVariantList &row = p.rows[it->second];
-        for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
+    auto take = [&](QVariantList &&row, qint64 key) {
+        const auto it = at.find(key);
+        if (it != at.end())
+            p.rows[it->second] = std::move(row);
     };
     const qint64 lo = p.keys.front();
     const qint64 hi = p.keys.back();
     if (std::is_sorted(p.keys.begin(), p.keys.end()) && hi - lo < 2 * qint64(p.keys.size()) + 64) {
-        runSelect(QStringLiteral("SELECT *, _rowid_ FROM %1 WHERE _rowid_ BETWEEN ? AND ?").arg(quoted(m_table)), false,
-                  {lo, hi}, take, nullptr, true);
+        runNative(QStringLiteral("SELECT *, _rowid_ FROM %1 WHERE _rowid_ BETWEEN ? AND ?").arg(quoted(m_table)),
+                  {lo, hi}, true, take);
         return p;
     }
     // One statement text for every batch, so it is prepared once.
@@ -721,7 +718,7 @@ SharedQuery::Page SharedQuery::readKeyedRows(qint64 firstPos, qint64 lastPos) co
             batch.append(p.keys[i]);
         while (batch.size() < kPageSize)
             batch.append(QVariant(QMetaType::fromType<qlonglong>()));
-        runSelect(sql, false, batch, take, nullptr, true);
+        runNative(sql, batch, true, take);
     }
     return p;
 }
@@ -897,56 +894,98 @@ void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn
     }
     // Pieces by position in the key list: each one an index seek, whatever
     // its place in the result, and each statement finished before its rows
-    // go to the callback. Read through SQLite itself: the driver's cache of
-    // every value cost more than the rest of an export. The values are of
-    // the driver's kinds (integer, double, text, bytes; NULL as a null text).
-    sqlite3 *db = m_conn.isOpen() ? m_conn.handle() : nullptr;
-    if (!db)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    const QByteArray sql = rowsSql().toUtf8();
-    const int n = int(m_fields.size());
+    // go to the callback.
     constexpr qint64 kChunk = 4096;
     const qint64 total = m_total;
-    std::vector<QVariantList> rows;
-    rows.reserve(size_t(std::min(total, kChunk)));
     for (qint64 first = 1; first <= total; first += kChunk) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        const qint64 last = std::min(total, first + kChunk - 1);
+        if (m_store == Store::Keys) {
+            const Page p = readKeyedRows(first, last);
+            for (const QVariantList &row : p.rows)
+                fn(row);
+            continue;
         }
-        sqlite3_bind_int64(st, 1, first);
-        sqlite3_bind_int64(st, 2, std::min(total, first + kChunk - 1));
-        rows.clear();
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(st, i)))); break;
-                case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(st, i))); break;
-                case SQLITE_NULL: row.append(QVariant(QMetaType::fromType<QString>())); break;
-                case SQLITE_BLOB:
-                    row.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
-                                                   sqlite3_column_bytes(st, i))));
-                    break;
-                default:
-                    if (const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i)))
-                        row.append(QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i))));
-                    else
-                        row.append(QVariant(QStringLiteral("")));
-                }
-            }
-            rows.push_back(std::move(row));
-        }
-        const QString why = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw DbError(why);
+        std::vector<QVariantList> rows;
+        rows.reserve(size_t(last - first + 1));
+        runNative(rowsSql(), {first, last}, false, [&](QVariantList &&row, qint64) { rows.push_back(std::move(row)); });
         for (const QVariantList &row : rows)
             fn(row);
     }
+}
+
+namespace {
+// A column as the Qt driver gives it: integer, double, text, bytes; NULL as
+// a null text.
+QVariant nativeValue(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        if (const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i)))
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+        return QVariant(QStringLiteral(""));
+    }
+}
+
+void bindNative(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (v.isNull())
+        sqlite3_bind_null(st, i);
+    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    else if (v.typeId() == QMetaType::Double)
+        sqlite3_bind_double(st, i, v.toDouble());
+    else {
+        const QString t = v.toString();
+        sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    }
+}
+} // namespace
+
+// Read through SQLite itself: the driver's cache of every value cost more
+// than the rest of an export.
+void SharedQuery::runNative(const QString &sql, const QVariantList &values, bool cached,
+                            const std::function<void(QVariantList &&row, qint64 key)> &onRow) const
+{
+    sqlite3 *db = m_conn.isOpen() ? m_conn.handle() : nullptr;
+    if (!db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    sqlite3_stmt *st = nullptr;
+    if (cached) {
+        st = m_conn.rawStatement(sql);
+    } else if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bindNative(st, i + 1, values[i]);
+    const int n = int(m_fields.size());
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(nativeValue(st, i));
+            onRow(std::move(row), sqlite3_column_int64(st, n));
+        }
+    } catch (...) {
+        cached ? void(sqlite3_reset(st)) : void(sqlite3_finalize(st));
+        throw;
+    }
+    const QString why = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    if (cached) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    } else {
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(why);
 }
 
 std::vector<qint64> SharedQuery::smallOrder(int column, Qt::SortOrder order) const

@@ -178,6 +178,11 @@ private:
     Page readRows(qint64 firstPos, qint64 lastPos) const;
     QString rowsSql() const;
     Page readKeyedRows(qint64 firstPos, qint64 lastPos) const;
+    // Runs a read through SQLite itself, to its end; `n` values of each row
+    // (and the key after them) go to `onRow`. `cached`: the statement text
+    // comes back (it names no temp table of this open).
+    void runNative(const QString &sql, const QVariantList &values, bool cached,
+                   const std::function<void(QVariantList &&row, qint64 key)> &onRow) const;
     void gatherKeys(const QStringList &sums);
     std::vector<std::pair<QString, QVariant>> nativeBindings() const;
     QString whereClause(const QString &also = {}) const;
