@@ -306,11 +306,11 @@ void scan(const QString &code)
 
 // ---- benchmarks ----
 
-// Enter in the card box to the member on the window (the handler's work),
-// against the plain statements reading what it shows.
-// The lookup's statements through the program's functions, in the order the
-// window's Enter runs them, without the widgets.
-void BM_CardLookup_Statements(benchmark::State &state)
+// Each card looked up by the program (`program` times its own part and says
+// whether the member was found) and by the plain statements, taking turns at
+// going first so that neither always finds the pages warm.
+template <typename Program>
+void timeLookups(benchmark::State &state, Program program)
 {
     Pair pair;
     size_t i = 0;
@@ -318,19 +318,10 @@ void BM_CardLookup_Statements(benchmark::State &state)
         const QString &card = shop_->lookupCards[i++ % shop_->lookupCards.size()];
         const bool programFirst = i % 2;
         double m = 0, p = 0;
+        bool found = true;
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == programFirst) {
-                const auto t0 = Clock::now();
-                benchmark::DoNotOptimize(IsCardReplaced(card));
-                const Txiaofeijifen::MemberRow member = Txiaofeijifen::readMember(card);
-                benchmark::DoNotOptimize(purchaseCountText(card));
-                benchmark::DoNotOptimize(totalSpentText(card));
-                benchmark::DoNotOptimize(ledger::readCardType(*DM1->ADOConnection1, member.type));
-                m = secondsSince(t0);
-                if (!member.found) {
-                    state.SkipWithError("member not found");
-                    break;
-                }
+                found = program(card, m);
             } else {
                 const auto t0 = Clock::now();
                 plainLookup(card);
@@ -340,48 +331,50 @@ void BM_CardLookup_Statements(benchmark::State &state)
         state.SetIterationTime(m);
         pair.module.push_back(m);
         pair.plain.push_back(p);
-    }
-    pair.report(state);
-}
-BENCHMARK(BM_CardLookup_Statements)->UseManualTime()->Iterations(3000);
-
-void BM_CardLookup_Window(benchmark::State &state)
-{
-    Txiaofeijifen *w = shop_->window;
-    Pair pair;
-    size_t i = 0;
-    for (auto _ : state) {
-        const QString &card = shop_->lookupCards[i++ % shop_->lookupCards.size()];
-        // Alternate which goes first, so neither always finds the pages warm.
-        const bool windowFirst = i % 2;
-        double m = 0, p = 0;
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) == windowFirst) {
-                w->Edit1->setFocus();
-                w->Edit1->setText(card);
-                const auto t0 = Clock::now();
-                QTest::keyClick(w->Edit1, Qt::Key_Return);
-                if (state.range(0))
-                    QCoreApplication::processEvents(); // layout and paint of the shown member
-                m = secondsSince(t0);
-            } else {
-                const auto t0 = Clock::now();
-                plainLookup(card);
-                p = secondsSince(t0);
-            }
-        }
-        state.SetIterationTime(m);
-        pair.module.push_back(m);
-        pair.plain.push_back(p);
-        if (w->Edit2->text().isEmpty() || !w->BitBtn1->isEnabled()) {
+        if (!found) {
             state.SkipWithError("member not shown");
             break;
         }
     }
     pair.report(state);
-    state.counters["median_us"] = median(pair.module) * 1e6;
-    if (state.range(0))
-        state.counters["shown_us"] = median(pair.module) * 1e6;
+}
+
+// The lookup's statements through the program's functions, in the order the
+// window's Enter runs them, without the widgets.
+void BM_CardLookup_Statements(benchmark::State &state)
+{
+    timeLookups(state, [](const QString &card, double &m) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(IsCardReplaced(card));
+        const Txiaofeijifen::MemberRow member = Txiaofeijifen::readMember(card);
+        benchmark::DoNotOptimize(purchaseCountText(card));
+        benchmark::DoNotOptimize(totalSpentText(card));
+        benchmark::DoNotOptimize(ledger::readCardType(*DM1->ADOConnection1, member.type));
+        m = secondsSince(t0);
+        return member.found;
+    });
+}
+BENCHMARK(BM_CardLookup_Statements)->UseManualTime()->Iterations(3000);
+
+// Enter in the card box to the member on the window (the handler's work, and
+// with painted:1 the repaint), against the plain statements reading what it
+// shows.
+void BM_CardLookup_Window(benchmark::State &state)
+{
+    Txiaofeijifen *w = shop_->window;
+    const bool painted = state.range(0);
+    timeLookups(state, [&](const QString &card, double &m) {
+        w->Edit1->setFocus();
+        w->Edit1->setText(card);
+        const auto t0 = Clock::now();
+        QTest::keyClick(w->Edit1, Qt::Key_Return);
+        if (painted)
+            QCoreApplication::processEvents(); // layout and paint of the shown member
+        m = secondsSince(t0);
+        return !w->Edit2->text().isEmpty() && w->BitBtn1->isEnabled();
+    });
+    if (painted)
+        state.counters["shown_us"] = state.counters["module_us"];
 }
 BENCHMARK(BM_CardLookup_Window)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1000);
 

@@ -540,15 +540,7 @@ void SharedQuery::gatherKeys(const QStringList &sums)
     }
     if (m_orderBy.isEmpty()) {
         g.keys = &keys;
-        QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
-        for (const QString &f : sums)
-            args << quoted(f);
-        native::Statement st(m_conn.handle(), QStringLiteral("SELECT hy_gather(%1) FROM %2%3")
-                                                  .arg(args.join(QStringLiteral(", ")), quoted(m_table), whereClause()));
-        st.bind(nativeBindings());
-        st.bindContext(&g);
-        while (st.next()) {
-        }
+        gather(g, sums);
         // Without an ORDER BY the result is in the table's order; an index
         // the plan went through gives the rows in its own.
         if (!std::is_sorted(keys.begin(), keys.end()))
@@ -843,15 +835,7 @@ void SharedQuery::computeTotals(const QStringList &fields) const
         native::Gather g;
         g.members = &members();
         g.sums.resize(size_t(missing.size()));
-        QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
-        for (const QString &f : missing)
-            args << quoted(f);
-        native::Statement st(m_conn.handle(), QStringLiteral("SELECT hy_gather(%1) FROM %2%3")
-                                                  .arg(args.join(QStringLiteral(", ")), quoted(m_table), whereClause()));
-        st.bind(nativeBindings());
-        st.bindContext(&g);
-        while (st.next()) {
-        }
+        gather(g, missing);
         for (int k = 0; k < sums.size(); ++k)
             sums[k] = g.sums[size_t(k)].value();
     } else {
@@ -878,6 +862,21 @@ std::pair<qint64, QList<double>> SharedQuery::totalsOf(const QStringList &sumFie
     for (int i = 0; i < sumFields.size(); ++i)
         sums[i] = m_sums.value(int(m_sumFields.indexOf(m_fields[fieldIndex(sumFields[i])])));
     return {m_total, sums};
+}
+
+// One pass over the open's table and conditions: the keys and sums that
+// `g` asks for, in the fields' order.
+void SharedQuery::gather(native::Gather &g, const QStringList &sumFields) const
+{
+    QStringList args{QStringLiteral(":hy_ctx"), QStringLiteral("_rowid_")};
+    for (const QString &f : sumFields)
+        args << quoted(f);
+    native::Statement st(m_conn.handle(), QStringLiteral("SELECT hy_gather(%1) FROM %2%3")
+                                              .arg(args.join(QStringLiteral(", ")), quoted(m_table), whereClause()));
+    st.bind(nativeBindings());
+    st.bindContext(&g);
+    while (st.next()) {
+    }
 }
 
 void SharedQuery::forEachRow(const std::function<void(const QVariantList &)> &fn) const

@@ -16,6 +16,7 @@ namespace data {
 
 namespace native {
 class KeySet;
+struct Gather;
 }
 
 class Connection;
@@ -181,6 +182,7 @@ private:
     // Runs a read through SQLite itself, to its end; `n` values of each row
     // (and the key after them) go to `onRow`. `cached`: the statement text
     // comes back (it names no temp table of this open).
+    void gather(native::Gather &g, const QStringList &sumFields) const;
     void runNative(const QString &sql, const QVariantList &values, bool cached,
                    const std::function<void(QVariantList &&row, qint64 key)> &onRow) const;
     void gatherKeys(const QStringList &sums);
