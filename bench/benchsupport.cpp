@@ -51,15 +51,29 @@ void check(bool ok, const QString &what)
     }
 }
 
-double rssMb()
+namespace {
+// A "Vm…:" line of /proc/self/status, in MB.
+double statusMb(const QByteArray &key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+} // namespace
+
+double rssMb() { return statusMb("VmRSS:"); }
+
+double peakRssMb() { return statusMb("VmHWM:"); }
+
+void resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 ShopFolder::ShopFolder(const shop::Size &size)

@@ -28,8 +28,11 @@ struct Pair {
 // Ends the run with `what` on stderr when `ok` is false.
 void check(bool ok, const QString &what);
 
-// The resident set of this process, in MB.
+// The resident set of this process, in MB; its highest point since the
+// last resetPeakRss().
 double rssMb();
+double peakRssMb();
+void resetPeakRss();
 
 // A fresh program folder whose database is the benchmark shop (generated,
 // or copied from the cache); its row counts go into the run's context.

@@ -257,23 +257,6 @@ BENCHMARK(BM_SortThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The peak resident set since the last reset, in MB (VmHWM; writing 5 to
 // clear_refs starts it again from the current set).
-void resetPeakRss()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 const char *const kHubColumns = "卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, 会员生日, 单位职业, "
                                 "地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, 挂失标志, 变卡";
 

@@ -40,6 +40,17 @@ void runLeavingTheLog(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
+// Every ROLLBACK on the connection fails, as a failing disk would make it.
+void denyRollback(data::Connection &c)
+{
+    sqlite3_set_authorizer(
+        c.handle(),
+        [](void *, int action, const char *what, const char *, const char *, const char *) {
+            return action == SQLITE_TRANSACTION && qstrcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+}
+
 } // namespace
 
 using ConnectionTest = AppTest;
@@ -272,12 +283,7 @@ TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)
 TEST_F(ConnectionTest, AFailedRollbackReopensTheConnection)
 {
     data::Connection &c = *DM1->ADOConnection1;
-    sqlite3_set_authorizer(
-        c.handle(),
-        [](void *, int action, const char *what, const char *, const char *, const char *) {
-            return action == SQLITE_TRANSACTION && qstrcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
+    denyRollback(c);
     {
         data::Transaction t(c);
         exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (5)"));
@@ -421,12 +427,7 @@ TEST_F(ConnectionTest, TheStatementCacheIsEmptiedWhenTheConnectionOrTheSchemaCha
     EXPECT_EQ(c.cachedStatements(), 0) << "close";
     ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
 
-    sqlite3_set_authorizer(
-        c.handle(),
-        [](void *, int action, const char *what, const char *, const char *, const char *) {
-            return action == SQLITE_TRANSACTION && qstrcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
+    denyRollback(c);
     {
         data::Transaction t(c);
         fill();
