@@ -17,6 +17,9 @@ namespace {
 
 // SQLite's unix VFS moves at most 128 KiB per call.
 constexpr int kBufferBytes = 64 * 1024;
+// A copy's written pages are handed to the disk in runs this long: one call
+// per 64 KiB costs the copying thread more than the writing it starts.
+constexpr sqlite3_int64 kWritebackBytes = 8 * 1024 * 1024;
 // A read this far past the previous one still counts as sequential: the
 // checkpoint reads a log's pages and skips each frame's header.
 constexpr sqlite3_int64 kSequentialGap = 64 * 1024;
@@ -31,8 +34,11 @@ struct File {
     sqlite3_file *real = nullptr;
     bool isWal = false;
     bool bulk = false;
-    File *wal = nullptr;   // a main database file's log, while in bulk mode
-    File *owner = nullptr; // the main database file of a log in bulk mode
+    // A log's frames arrive two writes each (header, page), a commit's one
+    // after the other: they go out as one write at the commit's sync.
+    bool gather = false;
+    File *wal = nullptr;   // a main database file's log, while both are open
+    File *owner = nullptr; // the main database file of a log
 
     std::unique_ptr<char[]> writes;
     sqlite3_int64 writeStart = 0;
@@ -42,6 +48,11 @@ struct File {
     sqlite3_int64 readStart = 0;
     int readLength = 0;
     sqlite3_int64 lastReadEnd = -1;
+
+    // Written in bulk mode, not yet handed to the disk.
+    sqlite3_int64 writebackStart = -1;
+    sqlite3_int64 writebackEnd = 0;
+    int writebackFd = -1;
 };
 
 constexpr int kFileBytes = int((sizeof(File) + 15) / 16 * 16);
@@ -70,20 +81,38 @@ ssize_t catchingPwrite(int fd, const void *buf, size_t n, off_t offset)
     return g_pwrite(fd, buf, n, offset);
 }
 
+// Starts writing the pages of the pending run to the disk now, beside the
+// rest of the copy, instead of all of them at the sync that ends it.
+void startWriteback(File *f)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (f->writebackStart >= 0 && f->writebackFd >= 0)
+        ::sync_file_range(f->writebackFd, f->writebackStart, f->writebackEnd - f->writebackStart,
+                          SYNC_FILE_RANGE_WRITE);
+#endif
+    f->writebackStart = -1;
+}
+
 int flushWrites(File *f)
 {
     if (f->writeLength == 0)
         return SQLITE_OK;
     const int n = f->writeLength;
+    const sqlite3_int64 start = f->writeStart;
     f->writeLength = 0;
     t_lastWriteFd = -1;
-    const int rc = f->real->pMethods->xWrite(f->real, f->writes.get(), n, f->writeStart);
-#ifdef SYNC_FILE_RANGE_WRITE
-    // Start writing these pages to the disk now, beside the rest of the
-    // copy, instead of all of them at the sync that ends it.
-    if (rc == SQLITE_OK && t_lastWriteFd >= 0)
-        ::sync_file_range(t_lastWriteFd, f->writeStart, n, SYNC_FILE_RANGE_WRITE);
-#endif
+    const int rc = f->real->pMethods->xWrite(f->real, f->writes.get(), n, start);
+    if (rc != SQLITE_OK || !f->bulk || t_lastWriteFd < 0)
+        return rc;
+    if (f->writebackStart >= 0 && (start != f->writebackEnd || t_lastWriteFd != f->writebackFd))
+        startWriteback(f);
+    if (f->writebackStart < 0) {
+        f->writebackStart = start;
+        f->writebackFd = t_lastWriteFd;
+    }
+    f->writebackEnd = start + n;
+    if (f->writebackEnd - f->writebackStart >= kWritebackBytes)
+        startWriteback(f);
     return rc;
 }
 
@@ -111,8 +140,10 @@ int settle(File *f)
 
 void leaveBulk(File *f)
 {
+    startWriteback(f);
     f->bulk = false;
-    f->writes.reset();
+    if (!f->gather)
+        f->writes.reset();
     f->reads.reset();
     f->writeLength = 0;
     dropReads(f);
@@ -136,10 +167,10 @@ int xRead(sqlite3_file *file, void *buf, int amount, sqlite3_int64 offset)
 {
     File *f = asFile(file);
     sqlite3_file *r = f->real;
-    if (!f->bulk)
-        return r->pMethods->xRead(r, buf, amount, offset);
     if (const int rc = flushWrites(f); rc != SQLITE_OK)
         return rc;
+    if (!f->bulk)
+        return r->pMethods->xRead(r, buf, amount, offset);
     if (f->readLength > 0 && offset >= f->readStart && offset + amount <= f->readStart + f->readLength) {
         std::memcpy(buf, f->reads.get() + (offset - f->readStart), size_t(amount));
         f->lastReadEnd = offset + amount;
@@ -168,7 +199,7 @@ int xWrite(sqlite3_file *file, const void *buf, int amount, sqlite3_int64 offset
 {
     File *f = asFile(file);
     sqlite3_file *r = f->real;
-    if (!f->bulk)
+    if (!f->bulk && !f->gather)
         return r->pMethods->xWrite(r, buf, amount, offset);
     dropReads(f);
     if (f->writeLength > 0 && offset == f->writeStart + f->writeLength
@@ -309,6 +340,7 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *o
     f->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + kFileBytes);
     f->real->pMethods = nullptr;
     f->isWal = (flags & SQLITE_OPEN_WAL) != 0;
+    f->gather = f->isWal;
     const int rc = g_base->xOpen(g_base, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK || !f->real->pMethods) {
         if (f->real->pMethods)
@@ -316,6 +348,15 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *o
         f->~File();
         file->pMethods = nullptr;
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    // A log's gathered frames must reach it before its database's shared
+    // memory says they exist: the main file settles its log.
+    if (f->isWal && name) {
+        if (sqlite3_file *main = sqlite3_database_file_object(name); ours(main) && !asFile(main)->wal) {
+            f->owner = asFile(main);
+            f->owner->wal = f;
+            f->bulk = f->owner->bulk;
+        }
     }
     file->pMethods = &g_methods[std::clamp(f->real->pMethods->iVersion, 1, 3)];
     return SQLITE_OK;
@@ -388,20 +429,12 @@ int setBulk(sqlite3 *db, bool on)
     int rc = SQLITE_OK;
     if (on) {
         m->bulk = true;
-        sqlite3_file *log = nullptr;
-        sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
-        if (ours(log) && asFile(log)->isWal && !m->wal) {
-            m->wal = asFile(log);
-            m->wal->owner = m;
+        if (m->wal)
             m->wal->bulk = true;
-        }
     } else {
         rc = settle(m);
-        if (m->wal) {
+        if (m->wal)
             leaveBulk(m->wal);
-            m->wal->owner = nullptr;
-            m->wal = nullptr;
-        }
         leaveBulk(m);
     }
     sqlite3_mutex_leave(sqlite3_db_mutex(db));

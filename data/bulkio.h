@@ -10,7 +10,9 @@ struct sqlite3;
 // are gathered into large ones. Every buffered write reaches the file before
 // SQLite syncs it, reads it, asks its size, or takes or releases a lock (the
 // moments another connection could look at it); read-ahead is dropped at the
-// same moments. Outside bulk mode every call goes straight through.
+// same moments. Outside bulk mode every call goes straight through, except
+// that a write-ahead log's writes are gathered the same way: a commit's
+// frames, two writes each, reach the file as one write at the commit's sync.
 namespace data::bulkio {
 
 // The VFS name for a "vfs=" URI parameter; registered on the first call.

@@ -82,3 +82,35 @@ TEST(BulkIoTest, AnotherConnectionSeesEveryCommitWholeAndNoUndoneWrite)
     EXPECT_EQ(single(later, "SELECT count(*) FROM t"), "3000");
     sqlite3_close(later);
 }
+
+// Outside bulk mode a log still gathers a commit's frames. Without a sync at
+// the commit (synchronous=OFF) the frames must still be in the log before the
+// gateway can see the commit, and the gateway's own checkpoint must find them.
+TEST(BulkIoTest, GatheredLogFramesReachTheFileBeforeTheCommitShows)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("log.db")));
+    for (const char *synchronous : {"PRAGMA synchronous=OFF", "PRAGMA synchronous=FULL"}) {
+        SCOPED_TRACE(synchronous);
+        QFile::remove(QString::fromLocal8Bit(path));
+        sqlite3 *program = nullptr, *gateway = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.constData(), &program, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  data::bulkio::vfsName()),
+                  SQLITE_OK);
+        run(program, "PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER, b BLOB)");
+        run(program, synchronous);
+        ASSERT_EQ(sqlite3_open_v2(path.constData(), &gateway, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(gateway, 2000);
+        for (int i = 1; i <= 40; ++i) {
+            run(program, "INSERT INTO t VALUES ((SELECT count(*) + 1 FROM t), randomblob(5000))");
+            ASSERT_EQ(single(gateway, "SELECT count(*) FROM t"), std::to_string(i));
+            ASSERT_EQ(single(gateway, "SELECT max(a) FROM t"), std::to_string(i));
+            if (i % 10 == 0) {
+                EXPECT_EQ(single(gateway, "PRAGMA wal_checkpoint"), "0");
+            }
+        }
+        EXPECT_EQ(single(gateway, "PRAGMA integrity_check"), "ok");
+        sqlite3_close(program);
+        sqlite3_close(gateway);
+    }
+}
