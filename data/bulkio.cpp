@@ -220,20 +220,25 @@ int xWrite(sqlite3_file *file, const void *buf, int amount, sqlite3_int64 offset
     return SQLITE_OK;
 }
 
-int xTruncate(sqlite3_file *file, sqlite3_int64 size)
+// The call passed on to the file underneath once the buffers are settled;
+// a failed write of what was buffered fails the call.
+template <typename... Params, typename... Args>
+int settledCall(sqlite3_file *file, int (*sqlite3_io_methods::*method)(sqlite3_file *, Params...), Args... args)
 {
     File *f = asFile(file);
     if (const int rc = settle(f); rc != SQLITE_OK)
         return rc;
-    return f->real->pMethods->xTruncate(f->real, size);
+    return (f->real->pMethods->*method)(f->real, args...);
+}
+
+int xTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    return settledCall(file, &sqlite3_io_methods::xTruncate, size);
 }
 
 int xSync(sqlite3_file *file, int flags)
 {
-    File *f = asFile(file);
-    if (const int rc = settle(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xSync(f->real, flags);
+    return settledCall(file, &sqlite3_io_methods::xSync, flags);
 }
 
 int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
@@ -246,10 +251,7 @@ int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
 
 int xLock(sqlite3_file *file, int lock)
 {
-    File *f = asFile(file);
-    if (const int rc = settle(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xLock(f->real, lock);
+    return settledCall(file, &sqlite3_io_methods::xLock, lock);
 }
 
 int xUnlock(sqlite3_file *file, int lock)
@@ -268,10 +270,7 @@ int xCheckReservedLock(sqlite3_file *file, int *out)
 
 int xFileControl(sqlite3_file *file, int op, void *arg)
 {
-    File *f = asFile(file);
-    if (const int rc = settle(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xFileControl(f->real, op, arg);
+    return settledCall(file, &sqlite3_io_methods::xFileControl, op, arg);
 }
 
 int xSectorSize(sqlite3_file *file)
@@ -288,10 +287,7 @@ int xDeviceCharacteristics(sqlite3_file *file)
 
 int xShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
 {
-    File *f = asFile(file);
-    if (const int rc = settle(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xShmMap(f->real, region, size, extend, out);
+    return settledCall(file, &sqlite3_io_methods::xShmMap, region, size, extend, out);
 }
 
 int xShmLock(sqlite3_file *file, int offset, int n, int flags)
