@@ -4,7 +4,7 @@
 #include "data/dberror.h"
 #include "data/values.h"
 #include "ledger/rows.h"
-#include "platform/environment.h"
+#include "platform/clock.h"
 
 namespace ledger {
 

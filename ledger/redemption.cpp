@@ -9,7 +9,7 @@
 #include "ledger/rows.h"
 #include "ledger/select.h"
 #include "ledger/smstext.h"
-#include "platform/environment.h"
+#include "platform/clock.h"
 
 #include <QLocale>
 

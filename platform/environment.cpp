@@ -1,27 +1,13 @@
 #include "platform/environment.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QPixmap>
-#include <QTimer>
 #include <QUrl>
 
 namespace platform {
 
 namespace {
-QDateTime &fixedNow()
-{
-    static QDateTime t;
-    return t;
-}
-QString &folder()
-{
-    static QString f;
-    return f;
-}
 PictureLoader &pictureLoader()
 {
     static PictureLoader l;
@@ -33,32 +19,6 @@ std::function<void(const QString &)> &documentOpener()
     return o;
 }
 } // namespace
-
-QDateTime now() { return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime(); }
-QDate today() { return now().date(); }
-void setFixedNow(const QDateTime &when) { fixedNow() = when; }
-bool clockIsFixed() { return fixedNow().isValid(); }
-
-void waitMs(int ms)
-{
-    if (clockIsFixed() || ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString programDir()
-{
-    if (folder().isEmpty())
-        folder() = QCoreApplication::applicationDirPath();
-    QString f = folder();
-    if (!f.endsWith(u'/'))
-        f += u'/';
-    return f;
-}
-
-void setProgramDir(const QString &dir) { folder() = dir; }
 
 bool loadPicture(const QString &path, QPixmap &out)
 {

@@ -529,7 +529,7 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
     Records records(stream, bound.at);
     checkBof(records.next(), 0x0010);
     int depth = 1;
-    std::optional<quint32> pendingString; // a formula whose text comes next
+    qint64 pendingString = -1; // row << 16 | column of a formula whose text comes next; -1: none
     auto put = [&sheet](quint16 row, qint64 column, QString text) {
         if (column >= 0 && column <= 255)
             sheet.cells[quint32(row) << 8 | column] = std::move(text);
@@ -582,14 +582,14 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
         }
         case kFormula: {
             const quint16 row = u16(b, 0), column = u16(b, 2);
-            pendingString.reset();
+            pendingString = -1;
             if (u16(b, 12) != 0xFFFF) {
                 put(row, column, g.number(u16(b, 4), f64(b, 6)));
                 break;
             }
             switch (u8(b, 6)) {
             case 0:
-                pendingString = quint32(row) << 16 | column;
+                pendingString = qint64(row) << 16 | column;
                 break;
             case 1:
                 put(row, column, u8(b, 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -604,10 +604,10 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
             break;
         }
         case kString:
-            if (pendingString) {
+            if (pendingString >= 0) {
                 PartReader p(r, 0);
-                put(quint16(*pendingString >> 16), quint16(*pendingString & 0xFFFF), p.string(true));
-                pendingString.reset();
+                put(quint16(pendingString >> 16), quint16(pendingString & 0xFFFF), p.string(true));
+                pendingString = -1;
             }
             break;
         default:
