@@ -5,7 +5,7 @@
 #include "data/schema.h"
 #include "data/sharedquery.h"
 #include "ledger/docnumber.h"
-#include "tests/support/testapp.h"
+#include "tests/support/datatest.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -53,7 +53,7 @@ void denyRollback(data::Connection &c)
 
 } // namespace
 
-using ConnectionTest = AppTest;
+using ConnectionTest = DataTest;
 
 TEST_F(ConnectionTest, OpensOnlyAnExistingDatabaseOfThisProgram)
 {

@@ -1,14 +1,14 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
-#include "tests/support/testapp.h"
+#include "tests/support/datatest.h"
 
 #include <QSignalSpy>
 #include <QTableView>
 #include <QSqlQuery>
 #include <algorithm>
 
-class SharedQueryTest : public AppTest {
+class SharedQueryTest : public DataTest {
 protected:
     void fill(int n)
     {

@@ -24,15 +24,23 @@ set(allowed_bench "shell;${windows_may}")
 set(allowed_tools "data;${core};bench/shopdata.h")
 # The workbook reader runs as a process of its own: it uses nothing of the program.
 set(allowed_tools/xlsdump "")
-set(folders platform data ledger reports frame members sales messaging shell app bench tools tools/xlsdump)
+# The tests of the books and the data module run on the data fixture, which
+# links no window.
+set(data_fixture "tests/support/datatest.h;tests/support/builders.h")
+set(allowed_tests/ledger "ledger;data;${core};${data_fixture}")
+set(allowed_tests/data "data;ledger;${core};${data_fixture}")
+set(folders platform data ledger reports frame members sales messaging shell app bench tools tools/xlsdump
+            tests/ledger tests/data)
 
 # The widget-free files of platform may include only each other.
 set(core_files "${core};platform/clock.cpp")
+# The data fixture's own files.
+set(data_fixture_files "${data_fixture};tests/support/datatest.cpp;tests/support/builders.cpp;tests/support/datamain.cpp")
 
 set(failures "")
 set(checked 0)
 set(sources "")
-foreach(top platform data ledger reports frame members sales messaging shell app bench tools)
+foreach(top platform data ledger reports frame members sales messaging shell app bench tools tests)
   file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.cpp")
   list(APPEND sources ${found})
 endforeach()
@@ -46,12 +54,17 @@ foreach(source IN LISTS sources)
       set(folder "${candidate}")
     endif()
   endforeach()
-  if(folder STREQUAL "")
-    continue() # tests, build folders
+  if(source IN_LIST data_fixture_files)
+    set(folder "tests/support")
+    set(permitted_list "ledger;data;${core};${data_fixture}")
+    set(own "")
+  elseif(folder STREQUAL "")
+    continue() # the window tests, build folders
+  else()
+    set(permitted_list "${allowed_${folder}}")
+    set(own "${folder}")
   endif()
   math(EXPR checked "${checked} + 1")
-  set(permitted_list "${allowed_${folder}}")
-  set(own "${folder}")
   if(source IN_LIST core_files)
     set(permitted_list "${core}")
     set(own "")

@@ -3,23 +3,22 @@
 #include "data/dm1frm.h"
 #include "ledger/docnumber.h"
 #include "ledger/maintenance.h"
-#include "tests/support/builders.h"
-#include "tests/support/testapp.h"
+#include "tests/ledger/ledgertest.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-class LedgerTest : public AppTest {
-protected:
-    data::Connection &conn() { return *DM1->ADOConnection1; }
-    QString take()
-    {
-        data::Transaction t(conn());
-        const QString n = ledger::takeDocumentNumber(conn());
-        t.commit();
-        return n;
-    }
-};
+namespace {
+data::Connection &conn() { return *DM1->ADOConnection1; }
+// A number taken by a save that commits.
+QString take()
+{
+    data::Transaction t(conn());
+    const QString n = ledger::takeDocumentNumber(conn());
+    t.commit();
+    return n;
+}
+} // namespace
 
 TEST_F(LedgerTest, DocumentNumbersOnlyGoForward)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "tests/support/builders.h"
-#include "tests/support/testapp.h"
+#include "tests/support/datatest.h"
 
 #include <QStringList>
 #include <ostream>
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // The books' functions over a fresh database, without any window.
-class LedgerTest : public AppTest {
+class LedgerTest : public DataTest {
 protected:
     data::Connection &db();
     // Every row of a query, its values joined by "|": NULL reads "NULL", a

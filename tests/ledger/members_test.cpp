@@ -5,7 +5,7 @@
 #include "ledger/cards.h"
 #include "ledger/members.h"
 #include "tests/support/builders.h"
-#include "tests/support/testapp.h"
+#include "tests/support/datatest.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,11 +39,11 @@ QList<QStringList> rows(const QString &sql, const QVariantList &values = {})
 int count(const QString &table) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).value(0).toInt(); }
 } // namespace
 
-class LedgerMembersTest : public AppTest {
+class LedgerMembersTest : public DataTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        DataTest::SetUp();
         build::CardType(QStringLiteral("储值卡")).stored(true).add();
         build::CardType(QStringLiteral("普通卡")).stored(false).add();
         build::Member(QStringLiteral("7001")).name(QStringLiteral("介绍人")).points(40).add();
@@ -315,11 +315,11 @@ TEST_F(LedgerMembersTest, DeleteAndItsHistory)
         EXPECT_EQ(count(QString::fromUtf16(table)), 1) << QString::fromUtf16(table).toStdString();
 }
 
-class LedgerCardsTest : public AppTest {
+class LedgerCardsTest : public DataTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        DataTest::SetUp();
         build::Member(QStringLiteral("1001")).name(QStringLiteral("张三")).points(120).balance(50).add();
         build::Member(QStringLiteral("1002")).name(QStringLiteral("李四")).lost().col(u"卡内金额"_s, QVariant()).add();
         // A closed report of 1001 and an open one of 1002.

@@ -2,9 +2,6 @@
 
 #include "data/dm1frm.h"
 #include "ledger/rows.h"
-#include "platform/dbgrideh.h"
-
-#include <QAbstractItemModel>
 
 namespace build {
 
@@ -25,18 +22,3 @@ void Row::add() const
 }
 
 } // namespace build
-
-QList<QStringList> shownRows(platform::DBGridEh *grid)
-{
-    QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore({}))
-        m->fetchMore({});
-    QList<QStringList> rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m->columnCount(); ++c)
-            row << m->index(r, c).data().toString();
-        rows << row;
-    }
-    return rows;
-}

@@ -6,10 +6,6 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
-class DBGridEh;
-}
-
 // Test data builders: each names only the columns a test sets, so the others
 // stay NULL (or their DEFAULT) exactly as an INSERT written by hand left them.
 //
@@ -310,6 +306,3 @@ public:
 };
 
 } // namespace build
-
-// Every row a grid shows, as the texts of its cells (fetches the whole result).
-QList<QStringList> shownRows(platform::DBGridEh *grid);

@@ -2,10 +2,9 @@
 #include "tests/support/builders.h"
 
 #include "data/dbpassword.h"
-#include "data/dm1frm.h"
-#include "data/schema.h"
-#include "platform/environment.h"
+#include "platform/dbgrideh.h"
 #include "platform/drawer.h"
+#include "platform/environment.h"
 #include "platform/modal.h"
 #include "platform/reportprinter.h"
 #include "platform/terminator.h"
@@ -13,41 +12,13 @@
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
-
-const QString AppTest::kDatabasePassword = QStringLiteral("test-db-password");
-
-namespace {
-// One database made per test program; each test gets a copy.
-QString templateDatabase()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("template.mdb"));
-        data::createDatabaseFile(path, AppTest::kDatabasePassword);
-    }
-    return path;
-}
-} // namespace
 
 void AppTest::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    platform::setProgramDir(m_dir.path());
-    QDir(m_dir.path()).mkpath(QStringLiteral("database"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("backup"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("image"));
-    ASSERT_TRUE(QFile::copy(templateDatabase(), databasePath()));
-    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
-    data::writeDatabasePassword(m_dir.path(), kDatabasePassword);
-
-    platform::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(10, 30, 0)));
+    DataTest::SetUp();
     platform::resetTermination();
     platform::setTerminateHook([this] { ++m_terminations; });
     platform::setMessageHook([this](const platform::Message &m) {
@@ -87,9 +58,6 @@ void AppTest::SetUp()
     // No test reaches a real printer or drawer.
     platform::setPrintHook([this](const platform::Report &r) { m_printed.push_back(r); });
     platform::setDrawerSink([this](const QString &port, const QByteArray &bytes) { m_pulses.emplace_back(port, bytes); });
-
-    DM1 = new TDM1;
-    ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
 }
 
 void AppTest::TearDown()
@@ -101,8 +69,7 @@ void AppTest::TearDown()
     destroyRunLongDialogs();
     QApplication::closeAllWindows();
     QCoreApplication::processEvents();
-    delete DM1;
-    DM1 = nullptr;
+    DataTest::TearDown();
     platform::setMessageHook({});
     platform::setModalHook({});
     platform::setFileDialogHook({});
@@ -110,15 +77,11 @@ void AppTest::TearDown()
     platform::setPictureLoader({});
     platform::setPrintHook({});
     platform::setDrawerSink({});
-    platform::setFixedNow({});
     platform::resetTermination();
     EXPECT_TRUE(m_answers.empty()) << "scripted answers left unused";
     EXPECT_TRUE(m_modals.empty()) << "scripted dialogs left unused";
     EXPECT_TRUE(m_fileDialogs.empty()) << "scripted file dialogs left unused";
 }
-
-QString AppTest::folder() const { return m_dir.path() + u'/'; }
-QString AppTest::databasePath() const { return folder() + QStringLiteral("database/database.mdb"); }
 
 void AppTest::chooseFile(const QString &name, int filterIndex)
 {
@@ -135,24 +98,6 @@ QStringList AppTest::messageTexts() const
     for (const auto &m : m_messages)
         out << m.text;
     return out;
-}
-
-int AppTest::exec(const QString &sql, const QVariantList &values)
-{
-    return DM1->ADOConnection1->exec(sql, values);
-}
-
-QVariant AppTest::scalar(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(DM1->ADOConnection1->database());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        ADD_FAILURE() << q.lastError().text().toStdString();
-        return {};
-    }
-    return q.next() ? q.value(0) : QVariant();
 }
 
 void AppTest::createMain(const QString &operatorNo, const QString &name, const QString &password)
@@ -184,3 +129,18 @@ void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods)
 }
 
 void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+
+QList<QStringList> shownRows(platform::DBGridEh *grid)
+{
+    QAbstractItemModel *m = grid->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QList<QStringList> rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m->columnCount(); ++c)
+            row << m->index(r, c).data().toString();
+        rows << row;
+    }
+    return rows;
+}

@@ -2,9 +2,12 @@
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/report.h"
+#include "tests/support/datatest.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <deque>
@@ -13,20 +16,16 @@
 #include <vector>
 
 class QWidget;
+namespace platform {
+class DBGridEh;
+}
 
-// A fresh program folder with a new database (made by the shipped schema
-// code), DM1 connected, a fixed clock, and scripted message boxes and dialogs.
-class AppTest : public ::testing::Test {
-public:
-    static const QString kDatabasePassword;
-
+// The data fixture with the windows' side: scripted message boxes and
+// dialogs, printed reports, drawer pulses and the main window.
+class AppTest : public DataTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // The program folder (with trailing separator) and its database file.
-    QString folder() const;
-    QString databasePath() const;
 
     // Message boxes: every box is logged; questions take the scripted answers
     // in order (an unscripted question fails the test).
@@ -53,10 +52,6 @@ protected:
     // The program ending itself.
     int terminations() const { return m_terminations; }
 
-    // Direct database access for arranging and checking rows.
-    int exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-
     // Creates the main window without its start-up work, as if `operatorNo`
     // had logged in with `password`. Its one-shot reminder timer is stopped, so
     // the daily reminder never opens in the middle of another test, unless
@@ -69,7 +64,6 @@ protected:
                      const QStringList &rights = {});
 
 private:
-    QTemporaryDir m_dir;
     std::vector<platform::Message> m_messages;
     std::deque<platform::Answer> m_answers;
     std::deque<std::function<int(QDialog *)>> m_modals;
@@ -84,3 +78,6 @@ private:
 void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // Types text into a widget key by key.
 void typeText(QWidget *w, const QString &text);
+
+// Every row a grid shows, as the texts of its cells (fetches the whole result).
+QList<QStringList> shownRows(platform::DBGridEh *grid);
