@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/lookup.h"
 #include "ledger/rows.h"
 
@@ -103,7 +104,7 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
         const double reward =
             data::toNumber(data::variantText(lookup::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))));
         // An introducer number that no member holds changes no points.
-        c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {reward, introducer});
+        addToCard(c, CardValue::Points, introducer, reward);
         insertRow(c, QStringLiteral("流水记录"),
                   {{QStringLiteral("卡号"), introducer},
                    {QStringLiteral("增减积分"), reward},

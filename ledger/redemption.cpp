@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
 #include "ledger/refusal.h"
@@ -84,12 +85,8 @@ QString recordRedemption(data::Connection &c, const Redemption &r)
     const QString document = takeDocumentNumber(c);
     if (r.cashMode)
         addTakings(c, -cash, date, time, QStringLiteral("现金"), r.operatorName);
-    // Redeeming every point the card shows leaves exactly 0, not a float
-    // residue just below or above it.
-    const int changed = shown(points) == shown(held)
-                            ? c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 0 WHERE 卡号 = ?"), {r.card})
-                            : c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"), {points, r.card});
-    if (changed != 1)
+    // Redeeming every point the card shows leaves exactly 0.
+    if (!addToCard(c, CardValue::Points, r.card, -points))
         throw data::DbError(QStringLiteral("此卡号不存在！"));
     addJournal(c, {.cardType = r.cardType, .memberName = r.memberName, .card = r.card, .document = document,
                    .points = -points, .reason = QStringLiteral("兑换积分"), .date = date, .time = time,

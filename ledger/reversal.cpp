@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/select.h"
 
 #include <algorithm>
@@ -39,19 +40,17 @@ void reverseBill(data::Connection &c, const QString &document)
     for (const QSqlRecord &r : journal) {
         if (textOf(r, QStringLiteral("增减积分")).isEmpty())
             continue;
-        const int changed = c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"),
-                                   {numberOf(r, QStringLiteral("增减积分")), textOf(r, QStringLiteral("卡号"))});
+        const bool changed = addToCard(c, CardValue::Points, textOf(r, QStringLiteral("卡号")),
+                                       -numberOf(r, QStringLiteral("增减积分")));
         // An introducer number that no member holds gained nothing at the sale.
-        if (changed != 1 && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
+        if (!changed && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
             throw data::DbError(QStringLiteral("此卡号不存在！"));
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
     for (const QSqlRecord &r :
          selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document}))
-        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"),
-                   {numberOf(r, QStringLiteral("总金额")), textOf(r, QStringLiteral("卡号"))})
-            != 1)
+        if (!addToCard(c, CardValue::Balance, textOf(r, QStringLiteral("卡号")), numberOf(r, QStringLiteral("总金额"))))
             throw data::DbError(QStringLiteral("此卡号不存在！"));
 
     c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
