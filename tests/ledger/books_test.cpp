@@ -2,6 +2,7 @@
 #include "data/dberror.h"
 #include "ledger/cardvalues.h"
 #include "ledger/giftstock.h"
+#include "ledger/maintenance.h"
 #include "ledger/members.h"
 #include "ledger/recharge.h"
 #include "ledger/redemption.h"
@@ -240,6 +241,41 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
         }
     }
     EXPECT_FALSE(db().inTransaction());
+}
+
+// The swipe rows say what a stored-value bill took; the sales rows cannot
+// (an amount due typed over the lines' total). Once the history clearing has
+// taken the swipe rows, the bill is refused whole rather than give back a guess.
+TEST_F(LedgerBooksTest, StoredValueBillWhoseSwipesWereClearedIsNotReversed)
+{
+    ledger::Sale s;
+    s.card = u"8001"_s;
+    s.memberName = u"张三"_s;
+    s.cardType = u"普通卡"_s;
+    s.amount = u"30"_s;
+    s.points = u"30"_s;
+    s.lines = {{u"水果"_s, u"6901"_s, u"苹果"_s, u"斤"_s, u"1"_s, u"50"_s}}; // the lines' 50, typed down to 30
+    s.storedValue = true;
+    const QString stored = ledger::recordSale(db(), s);
+    s.storedValue = false;
+    const QString cash = ledger::recordSale(db(), s);
+    ledger::HistoryChoice swipes;
+    swipes.swipes = true;
+    ledger::clearHistory(db(), swipes, QDate(2024, 3, 6));
+    ASSERT_EQ(count(u"储值卡刷卡记录"_s), 0);
+    const QStringList before = rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s);
+    ASSERT_EQ(before, QStringList{u"160.0|70.0"_s});
+
+    EXPECT_EQ(refusal([&] { ledger::reverseBill(db(), stored); }),
+              u"该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"_s);
+    EXPECT_EQ(rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s), before);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM 流水记录 WHERE 编号 = ?"_s, {stored}), QStringList{u"1"_s});
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM 消费记录 WHERE 编号 = ?"_s, {stored}), QStringList{u"1"_s});
+    EXPECT_FALSE(db().inTransaction());
+
+    // A cash bill never had swipe rows: it is reversed as before.
+    ledger::reverseBill(db(), cash);
+    EXPECT_EQ(rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s), QStringList{u"130.0|70.0"_s});
 }
 
 // A stored result is the decimal sum of the values as shown.
