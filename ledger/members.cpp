@@ -114,8 +114,11 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                {QStringLiteral("储值卡密码"), m.password},
                {QStringLiteral("生日"), monthDay(m.birthday)}});
     if (!introducer.isEmpty()) {
-        const QString introducerName = data::variantText(
+        QString introducerName = data::variantText(
             lookup::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer}));
+        // No member holds the number: the empty name, not NULL.
+        if (introducerName.isNull())
+            introducerName = QStringLiteral("");
         insertRow(c, QStringLiteral("团队"),
                   {{QStringLiteral("卡号"), introducer},
                    {QStringLiteral("姓名"), introducerName},

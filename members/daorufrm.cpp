@@ -191,7 +191,10 @@ void Tdaoru::BitBtn1Click()
     for (size_t r = 1; r < rows.size(); ++r) {
         progress->setValue(qint64(r));
         const QStringList &row = rows[r];
-        auto cell = [&](Column c) { return at[c] < row.size() ? row[at[c]] : QString(); };
+        // An empty cell is the empty text, wherever it stands in its row.
+        auto cell = [&](Column c) {
+            return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral("");
+        };
         const QString cardNo = trimmed(cell(CardNo));
         if (cardNo.isEmpty())
             continue;

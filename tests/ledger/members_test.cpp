@@ -157,7 +157,10 @@ TEST_F(LedgerMembersTest, IntroducerIsLinkedAndRewardedEvenWhenNoMemberHoldsTheN
                                   {u"8002"_s, u"0"_s, u"9999"_s, u""_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 姓名, 团队成员卡号, 团队成员姓名 FROM 团队 ORDER BY rowid")),
               (QList<QStringList>{{u"7001"_s, u"介绍人"_s, u"8001"_s, u"张三"_s},
-                                  {u"9999"_s, QString(), u"8002"_s, u"张三"_s}}));
+                                  {u"9999"_s, u""_s, u"8002"_s, u"张三"_s}}));
+    // The empty text, not NULL: the team view's filters skip NULL.
+    EXPECT_EQ(rows(QStringLiteral("SELECT typeof(姓名) FROM 团队 WHERE 卡号 = '9999'")),
+              (QList<QStringList>{{u"text"_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 编号, 卡号, 会员姓名, 会员卡类型, 增减积分, 增减原因, 日期, 时间, 经手人 "
                                   "FROM 流水记录 ORDER BY rowid")),
               (QList<QStringList>{{QString(), u"7001"_s, QString(), QString(), u"5"_s, u"介绍会员"_s, kDate, kTime,
