@@ -50,11 +50,17 @@ void checkRedemption(const Redemption &r)
         throw Refusal(QStringLiteral("兑换积分小于或等于零，不能保存！"));
     if (pointsAbove(points, data::toNumber(r.pointsShown)))
         throw morePointsThanHeld();
-    orZero(r.cash);
+    const double cash = orZero(r.cash);
+    bool gifts = false;
     if (!r.cashMode)
         for (const GiftLine &l : r.lines)
-            if (!l.name.isEmpty())
-                data::toNumber(l.quantity);
+            if (!l.name.isEmpty() && data::toNumber(l.quantity) > 0)
+                gifts = true;
+    // Points are never taken for nothing.
+    if (r.cashMode && !(cash > 0))
+        throw Refusal(QStringLiteral("兑换现金小于或等于零，不能保存！"));
+    if (!r.cashMode && !gifts)
+        throw Refusal(QStringLiteral("没有兑换礼品，不能保存！"));
 }
 
 QString recordRedemption(data::Connection &c, const Redemption &r)

@@ -31,6 +31,7 @@ protected:
         r.cardType = u"普通卡"_s;
         r.pointsShown = shown;
         r.points = points;
+        r.lines = {{u"雨伞"_s, u"把"_s, u"1"_s}};
         r.operatorName = u"收银员甲"_s;
         return r;
     }
@@ -79,12 +80,50 @@ TEST_F(LedgerBooksTest, RedemptionForCashPaysOutAndIgnoresGiftLines)
     EXPECT_EQ(count(u"礼品"_s) + count(u"礼品使用记录"_s), 0);
     EXPECT_EQ(points(), QStringList{u"0.0"_s});
 
-    // An empty cash box pays out 0.
-    exec(u"UPDATE 会员卡信息 SET 积分 = 5"_s);
-    r = redemption(u"5"_s, u"5"_s);
-    r.cashMode = true;
-    ledger::recordRedemption(db(), r);
-    EXPECT_EQ(rows(u"SELECT 金额 FROM 收款记录 ORDER BY rowid DESC LIMIT 1"_s), QStringList{u"0.0"_s});
+}
+
+// Points are never taken for nothing: whatever the mode, a redemption that
+// hands out no gift and no cash is refused before anything is written.
+TEST_F(LedgerBooksTest, RedemptionThatGivesNothingIsRefused)
+{
+    struct Case {
+        const char *what;
+        bool cashMode;
+        QString cash;
+        std::vector<ledger::GiftLine> lines;
+        QString message;
+    };
+    const QString noCash = u"兑换现金小于或等于零，不能保存！"_s;
+    const QString noGift = u"没有兑换礼品，不能保存！"_s;
+    const std::vector<Case> cases = {
+        {"cash mode, empty cash box", true, QString(), {}, noCash},
+        {"cash mode, cash 0", true, u"0"_s, {}, noCash},
+        // Gift lines left from an earlier gift lookup are no payment in cash mode.
+        {"cash mode, stale gift line", true, u"0"_s, {{u"雨伞"_s, u"把"_s, u"1"_s}}, noCash},
+        {"gift mode, no line", false, QString(), {}, noGift},
+        {"gift mode, quantity 0", false, QString(), {{u"雨伞"_s, u"把"_s, u"0"_s}}, noGift},
+        // The cash box of an earlier cash lookup pays nothing in gift mode.
+        {"gift mode, cash typed", false, u"10"_s, {{}, {}}, noGift},
+        {"cash mode, 0.01", true, u"0.01"_s, {}, u"saved"_s},
+        {"gift mode, one gift", false, QString(), {{}, {u"雨伞"_s, u"把"_s, u"1"_s}}, u"saved"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        clearBooks();
+        exec(u"UPDATE 会员卡信息 SET 积分 = 100"_s);
+        ledger::Redemption r = redemption(u"10"_s);
+        r.cashMode = k.cashMode;
+        r.cash = k.cash;
+        r.lines = k.lines;
+        EXPECT_EQ(refusal([&] { ledger::recordRedemption(db(), r); }), k.message);
+        if (k.message != u"saved") {
+            EXPECT_EQ(points(), QStringList{u"100.0"_s});
+            expectNoBooks();
+            EXPECT_EQ(count(u"礼品"_s), 0);
+        } else {
+            EXPECT_EQ(points(), QStringList{u"90.0"_s});
+        }
+    }
 }
 
 // Points never go below zero: a redemption above the card's points is refused
