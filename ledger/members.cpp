@@ -3,8 +3,11 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/lookup.h"
+#include "ledger/refusal.h"
 #include "ledger/rows.h"
+#include "ledger/select.h"
 
 namespace ledger {
 
@@ -21,6 +24,23 @@ bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nu
     return v.isValid();
 }
 } // namespace
+
+void checkNumberUnused(data::Connection &c, const QString &card)
+{
+    if (lookup::isRetired(c, card))
+        throw Refusal(QStringLiteral("此卡号已经被更换，不能使用！"));
+    // One indexed probe per table; 换卡记录.旧卡号 is the retired case above.
+    if (firstRow(c,
+                 QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM 流水记录 WHERE 卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 消费记录 WHERE 卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 储值卡刷卡记录 WHERE 卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 充值记录 WHERE 会员卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 礼品使用记录 WHERE 卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 挂失记录 WHERE 卡号 = ?1) "
+                                "OR EXISTS (SELECT 1 FROM 换卡记录 WHERE 新卡号 = ?1)"),
+                 {card}, 1))
+        throw Refusal(QStringLiteral("此卡号下还有历史记录，不能使用！"));
+}
 
 NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
 {
@@ -55,6 +75,10 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
     const double received = topUp ? data::toNumber(m.received) : 0;
 
     data::Transaction tx(c);
+    // The key refuses a number already held; say so plainly.
+    if (lookup::memberHolds(c, m.card))
+        throw data::DbError(QStringLiteral("该卡号已经存在！"));
+    checkNumberUnused(c, m.card);
     if (topUp) {
         addTakings(c, received, date, time, QStringLiteral("充值"), m.operatorName);
         insertRow(c, QStringLiteral("充值记录"),
@@ -66,9 +90,6 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                    {QStringLiteral("充值金额"), amount},
                    {QStringLiteral("经手人"), m.operatorName}});
     }
-    // The key refuses a number already held; say so plainly.
-    if (lookup::memberHolds(c, m.card))
-        throw data::DbError(QStringLiteral("该卡号已经存在！"));
     insertRow(c, QStringLiteral("会员卡信息"),
               {{QStringLiteral("照片"), m.photo},
                {QStringLiteral("备注"), m.notes},
@@ -93,8 +114,11 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                {QStringLiteral("储值卡密码"), m.password},
                {QStringLiteral("生日"), monthDay(m.birthday)}});
     if (!introducer.isEmpty()) {
-        const QString introducerName = data::variantText(
+        QString introducerName = data::variantText(
             lookup::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer}));
+        // No member holds the number: the empty name, not NULL.
+        if (introducerName.isNull())
+            introducerName = QStringLiteral("");
         insertRow(c, QStringLiteral("团队"),
                   {{QStringLiteral("卡号"), introducer},
                    {QStringLiteral("姓名"), introducerName},
@@ -103,7 +127,7 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
         const double reward =
             data::toNumber(data::variantText(lookup::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))));
         // An introducer number that no member holds changes no points.
-        c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {reward, introducer});
+        addToCard(c, CardValue::Points, introducer, reward);
         insertRow(c, QStringLiteral("流水记录"),
                   {{QStringLiteral("卡号"), introducer},
                    {QStringLiteral("增减积分"), reward},
@@ -128,8 +152,11 @@ MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m)
 
     data::Transaction tx(c);
     // Another member's number would be refused by the key; say so plainly.
-    if (card != m.oldCard && lookup::memberHolds(c, card))
-        throw data::DbError(QStringLiteral("该卡号已经存在！"));
+    if (card != m.oldCard) {
+        if (lookup::memberHolds(c, card))
+            throw data::DbError(QStringLiteral("该卡号已经存在！"));
+        checkNumberUnused(c, card);
+    }
     const int changed =
         c.exec(QStringLiteral("UPDATE 会员卡信息 SET 照片 = ?, 卡号 = ?, 会员卡类别 = ?, 会员姓名 = ?, 性别 = ?, "
                               "证件类型 = ?, 证件号码 = ?, 会员生日 = ?, 单位职业 = ?, 地址 = ?, 固定电话 = ?, "

@@ -31,6 +31,14 @@ struct MemberDetails {
     QString photo; // the picture's path
 };
 
+// A number that a replacement retired (换卡记录.旧卡号), or that still names
+// history rows (journal, sales, swipes, recharges, gift use, loss reports,
+// replacements), belongs to someone's books: a new member, a member edit and
+// the import may not take it, or an old bill would pay its new holder. Raises
+// Refusal with the reason. Whether a member holds the number is the caller's
+// own check.
+void checkNumberUnused(data::Connection &c, const QString &card);
+
 // What the operator entered for a new member. Numbers are the texts as typed.
 struct NewMember : MemberDetails {
     QString points;     // empty reads as 0
@@ -48,6 +56,8 @@ enum class NewMemberRefusal { None, NoCardNumber, NoCardType, IntroducerIsMember
 // Issues the card: the member's row, a first top-up's takings and recharge
 // rows, and for an introducer the team row, the reward points and their
 // journal row ("介绍会员"), all in one transaction.
+// A number held by a member raises data::DbError, one checkNumberUnused
+// refuses raises Refusal; either writes nothing.
 //
 // Before writing it fills in what the form leaves to it, in `m`, so the
 // window can show what was saved or tried: the card number without blanks,
@@ -66,7 +76,7 @@ enum class MemberEditRefusal { None, NoCardNumber, NoCardType, UnknownCardType }
 
 // Updates the member's row. A new card number changes that row only: the
 // history keeps the old one. Raises data::DbError when the number is another
-// member's or the member is gone.
+// member's or the member is gone, Refusal when checkNumberUnused refuses it.
 MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m);
 
 // Deletes the member's row; raises data::DbError when no member holds the card.

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/rows.h"
 #include "platform/clock.h"
 
@@ -22,7 +23,7 @@ void recordRecharge(data::Connection &c, const Recharge &r)
     const QString time = data::timeText(platform::now().time());
     data::Transaction t(c);
     addTakings(c, received, date, time, QStringLiteral("充值"), r.operatorName);
-    if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"), {amount, r.card}) != 1)
+    if (!addToCard(c, CardValue::Balance, r.card, amount))
         throw data::DbError(QStringLiteral("此卡号不存在!"));
     insertRow(c, QStringLiteral("充值记录"),
               {{QStringLiteral("实收金额"), received},

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
 #include "ledger/refusal.h"
@@ -49,11 +50,17 @@ void checkRedemption(const Redemption &r)
         throw Refusal(QStringLiteral("兑换积分小于或等于零，不能保存！"));
     if (pointsAbove(points, data::toNumber(r.pointsShown)))
         throw morePointsThanHeld();
-    orZero(r.cash);
+    const double cash = orZero(r.cash);
+    bool gifts = false;
     if (!r.cashMode)
         for (const GiftLine &l : r.lines)
-            if (!l.name.isEmpty())
-                data::toNumber(l.quantity);
+            if (!l.name.isEmpty() && data::toNumber(l.quantity) > 0)
+                gifts = true;
+    // Points are never taken for nothing.
+    if (r.cashMode && !(cash > 0))
+        throw Refusal(QStringLiteral("兑换现金小于或等于零，不能保存！"));
+    if (!r.cashMode && !gifts)
+        throw Refusal(QStringLiteral("没有兑换礼品，不能保存！"));
 }
 
 QString recordRedemption(data::Connection &c, const Redemption &r)
@@ -84,12 +91,8 @@ QString recordRedemption(data::Connection &c, const Redemption &r)
     const QString document = takeDocumentNumber(c);
     if (r.cashMode)
         addTakings(c, -cash, date, time, QStringLiteral("现金"), r.operatorName);
-    // Redeeming every point the card shows leaves exactly 0, not a float
-    // residue just below or above it.
-    const int changed = shown(points) == shown(held)
-                            ? c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 0 WHERE 卡号 = ?"), {r.card})
-                            : c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"), {points, r.card});
-    if (changed != 1)
+    // Redeeming every point the card shows leaves exactly 0.
+    if (!addToCard(c, CardValue::Points, r.card, -points))
         throw data::DbError(QStringLiteral("此卡号不存在！"));
     addJournal(c, {.cardType = r.cardType, .memberName = r.memberName, .card = r.card, .document = document,
                    .points = -points, .reason = QStringLiteral("兑换积分"), .date = date, .time = time,

@@ -40,7 +40,9 @@ bool pointsAbove(double points, double available);
 
 // The checks made before anything is written, in the window's order:
 // incomplete gift lines, points of zero or less, points above those shown,
-// the numbers. Raises Refusal or data::DbError.
+// the numbers; then a redemption that pays out nothing (cash mode without
+// cash above zero, gift mode without a gift of quantity above zero).
+// Raises Refusal or data::DbError.
 void checkRedemption(const Redemption &r);
 
 // Records the redemption in one transaction: cash paid out, the points taken

@@ -3,6 +3,9 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
+#include "ledger/lookup.h"
+#include "ledger/refusal.h"
 #include "ledger/select.h"
 
 #include <algorithm>
@@ -36,22 +39,29 @@ void reverseBill(data::Connection &c, const QString &document)
     if (!bill)
         throw data::DbError(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
 
+    // The swipe rows say what the card paid. Once the history clearing has
+    // taken them, the sales rows cannot tell it (an amount due typed over the
+    // lines' total), so the bill stays as it is rather than give back a guess.
+    const auto swipes =
+        selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
+    if (swipes.empty()
+        && lookup::anyRow(c, QStringLiteral("SELECT 1 FROM 消费记录 WHERE 编号 = ? AND 付款方式 = '储值卡' LIMIT 1"),
+                          {document}))
+        throw Refusal(QStringLiteral("该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"));
+
     for (const QSqlRecord &r : journal) {
         if (textOf(r, QStringLiteral("增减积分")).isEmpty())
             continue;
-        const int changed = c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"),
-                                   {numberOf(r, QStringLiteral("增减积分")), textOf(r, QStringLiteral("卡号"))});
+        const bool changed = addToCard(c, CardValue::Points, textOf(r, QStringLiteral("卡号")),
+                                       -numberOf(r, QStringLiteral("增减积分")));
         // An introducer number that no member holds gained nothing at the sale.
-        if (changed != 1 && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
+        if (!changed && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
             throw data::DbError(QStringLiteral("此卡号不存在！"));
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
-    for (const QSqlRecord &r :
-         selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document}))
-        if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"),
-                   {numberOf(r, QStringLiteral("总金额")), textOf(r, QStringLiteral("卡号"))})
-            != 1)
+    for (const QSqlRecord &r : swipes)
+        if (!addToCard(c, CardValue::Balance, textOf(r, QStringLiteral("卡号")), numberOf(r, QStringLiteral("总金额"))))
             throw data::DbError(QStringLiteral("此卡号不存在！"));
 
     c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});

@@ -12,7 +12,8 @@ namespace ledger {
 // of its swipe rows returns to the cards it came from, and its swipe, sales
 // and journal rows are deleted. The takings, SMS, card type and gift rows
 // stay. Raises data::DbError when the bill has no number, no longer exists,
-// or is neither a sale nor a redemption.
+// or is neither a sale nor a redemption, and Refusal when it was paid from a
+// card but its swipe rows were cleared since (what it took is no longer known).
 void reverseBill(data::Connection &c, const QString &document);
 
 } // namespace ledger

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
 #include "ledger/refusal.h"
@@ -11,8 +12,6 @@
 #include "ledger/smstext.h"
 #include "platform/clock.h"
 
-#include <cmath>
-
 namespace ledger {
 
 namespace {
@@ -20,11 +19,9 @@ namespace {
 const QString kSaleReason = QStringLiteral("购物消费");
 const QString kTeamShare = QStringLiteral("团队贡献");
 
-qint64 cents(double money) { return std::llround(money * 100.0); }
-
-void changeOne(data::Connection &c, const QString &sql, const QVariantList &values)
+void changeOne(data::Connection &c, CardValue value, const QString &card, double change)
 {
-    if (c.exec(sql, values) != 1)
+    if (!addToCard(c, value, card, change))
         throw data::DbError(QStringLiteral("此卡号不存在！"));
 }
 
@@ -40,7 +37,7 @@ struct HeldCard {
     void add(double n)
     {
         if (!points.isNull())
-            points = points.toDouble() + n;
+            points = shownSum(points.toDouble(), n);
     }
 };
 
@@ -157,10 +154,10 @@ QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &n)
     if (!sale.storedValue) {
         addTakings(c, n.amount, date, time, QStringLiteral("现金"), sale.operatorName);
     } else {
-        // Money compares at cent precision: 0.1 built from float updates pays 0.1.
-        if (cents(member.balance) < cents(n.amount))
+        // On the values as shown: a balance of 0.1 built from float updates pays 0.1.
+        if (shownSum(member.balance, -n.amount) < 0)
             throw Refusal(QStringLiteral("卡内金额不足，请先充值再继续使用！"));
-        changeOne(c, QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 - ? WHERE 卡号 = ?"), {n.amount, sale.card});
+        changeOne(c, CardValue::Balance, sale.card, -n.amount);
         addSwipe(c, {.card = sale.card, .memberName = sale.memberName, .document = document, .note = sale.note,
                      .amount = n.amount, .date = date, .time = time, .operatorName = sale.operatorName});
     }
@@ -170,7 +167,7 @@ QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &n)
                    .document = document, .points = n.points, .reason = kSaleReason, .date = date, .time = time,
                    .operatorName = sale.operatorName, .note = sale.note};
     if (earns) {
-        changeOne(c, QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {n.points, sale.card});
+        changeOne(c, CardValue::Points, sale.card, n.points);
         member.add(n.points);
     } else {
         row.goods = goodsNames; // a type without points records what was bought instead
@@ -187,7 +184,7 @@ QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &n)
         const double share = earns ? n.points * n.settings.contribution : 0.0;
         // An introducer number no member holds gains nothing; its row is still written.
         if (earns) {
-            c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {share, sale.introducer});
+            addToCard(c, CardValue::Points, sale.introducer, share);
             intro.add(share);
         }
         addJournal(c, {.cardType = intro.type, .memberName = intro.name, .card = sale.introducer,

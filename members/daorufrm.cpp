@@ -3,6 +3,8 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/members.h"
+#include "ledger/refusal.h"
 #include "members/cardlookup.h"
 #include "members/memberfields.h"
 #include "platform/environment.h"
@@ -189,7 +191,10 @@ void Tdaoru::BitBtn1Click()
     for (size_t r = 1; r < rows.size(); ++r) {
         progress->setValue(qint64(r));
         const QStringList &row = rows[r];
-        auto cell = [&](Column c) { return at[c] < row.size() ? row[at[c]] : QString(); };
+        // An empty cell is the empty text, wherever it stands in its row.
+        auto cell = [&](Column c) {
+            return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral("");
+        };
         const QString cardNo = trimmed(cell(CardNo));
         if (cardNo.isEmpty())
             continue;
@@ -205,6 +210,11 @@ void Tdaoru::BitBtn1Click()
                 joinText.isEmpty() ? today : readDate(joinText, QString::fromUtf16(kHeaders[JoinDate]));
             if (memberExists(cardNo))
                 throw data::DbError(QStringLiteral("卡号“%1”已经有会员使用，不能重复导入！").arg(cardNo));
+            try {
+                ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
+            } catch (const ledger::Refusal &refusal) {
+                throw data::DbError(QStringLiteral("卡号“%1”：%2").arg(cardNo, refusal.message()));
+            }
 
             q->setSql(QStringLiteral(
                 "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, "

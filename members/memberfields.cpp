@@ -3,6 +3,8 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/members.h"
+#include "ledger/refusal.h"
 #include "platform/environment.h"
 #include "frame/session.h"
 
@@ -66,6 +68,18 @@ bool cardNumberTaken(const QString &cardNo)
     const bool taken = !q->eof();
     q->close();
     return taken;
+}
+
+QString cardNumberRefusal(const QString &cardNo)
+{
+    if (cardNumberTaken(cardNo))
+        return QStringLiteral("该卡号已经存在！");
+    try {
+        ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
+    } catch (const ledger::Refusal &r) {
+        return r.message();
+    }
+    return {};
 }
 
 bool mayEditCardTypes()

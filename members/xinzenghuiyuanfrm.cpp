@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "ledger/members.h"
+#include "ledger/refusal.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
@@ -274,9 +275,10 @@ void Txinzenghuiyuan::Edit1Exit()
         return;
     // Blanks around the number go when it is saved; check what will be saved.
     const QString card = Edit1->text().trimmed();
-    if (card.isEmpty() || !members::cardNumberTaken(card))
+    const QString refusal = card.isEmpty() ? QString() : members::cardNumberRefusal(card);
+    if (refusal.isEmpty())
         return;
-    platform::showError(QStringLiteral("该卡号已经存在！"));
+    platform::showError(refusal);
     Edit1->clear();
     Edit1->setFocus();
 }
@@ -374,8 +376,11 @@ void Txinzenghuiyuan::BitBtn1Click()
     m.at = platform::now();
     auto refusal = ledger::NewMemberRefusal::None;
     std::optional<QString> error;
+    std::optional<QString> refused;
     try {
         refusal = ledger::addNewMember(*DM1->ADOConnection1, m);
+    } catch (const ledger::Refusal &r) {
+        refused = r.message();
     } catch (const platform::Error &e) {
         error = e.text();
     }
@@ -387,6 +392,11 @@ void Txinzenghuiyuan::BitBtn1Click()
     Edit5->setText(m.password);
     if (error) {
         platform::messageBox(*error, platform::applicationTitle(), platform::Icon::None);
+        return;
+    }
+    if (refused) {
+        platform::showError(*refused);
+        Edit1->setFocus();
         return;
     }
     switch (refusal) {

@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "ledger/members.h"
+#include "ledger/refusal.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/error.h"
@@ -190,9 +191,10 @@ void Txiugaihuiyuan::Edit1Exit()
         return;
     // Blanks around the number go when it is saved; check what will be saved.
     const QString card = Edit1->text().trimmed();
-    if (card.isEmpty() || card == OldCardNo || !members::cardNumberTaken(card))
+    const QString refusal = card.isEmpty() || card == OldCardNo ? QString() : members::cardNumberRefusal(card);
+    if (refusal.isEmpty())
         return;
-    platform::showError(QStringLiteral("该卡号已经存在！"));
+    platform::showError(refusal);
     Edit1->clear();
     Edit1->setFocus();
 }
@@ -221,6 +223,10 @@ void Txiugaihuiyuan::BitBtn1Click()
     auto refusal = ledger::MemberEditRefusal::None;
     try {
         refusal = ledger::editMember(*DM1->ADOConnection1, m);
+    } catch (const ledger::Refusal &r) {
+        platform::showError(r.message());
+        Edit1->setFocus();
+        return;
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;

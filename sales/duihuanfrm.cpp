@@ -238,6 +238,8 @@ Tduihuan::Tduihuan(QWidget *parent) : TChildForm(parent)
     connect(BitBtn11, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn11Click));
     connect(BitBtn12, &QPushButton::clicked, this, platform::guarded(this, &Tduihuan::BitBtn12Click));
     connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, platform::guarded(this, &Tduihuan::DBGridEh2DblClick));
+    connect(RzRadioGroup1, &platform::RadioGroup::clicked, this,
+            [this](int index) { platform::runGuarded([&] { RzRadioGroup1Click(index); }); });
 }
 
 void Tduihuan::FormShow()
@@ -393,6 +395,17 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
         Edit13->setFocus();
     BitBtn1->setEnabled(true);
     m_lookedUpCard = Edit1->text();
+}
+
+// A mode chosen after the lookup takes effect as at the lookup: the card
+// type's permission for it is checked and its boxes enabled. Otherwise the
+// save would book the other mode's redemption while the window shows this one.
+void Tduihuan::RzRadioGroup1Click(int index)
+{
+    const bool cashShown = Edit12->isEnabled();
+    if (!BitBtn1->isEnabled() || m_lookedUpCard.isEmpty() || (index == 1) == cashShown)
+        return;
+    lookup(m_lookedUpCard, false);
 }
 
 void Tduihuan::BitBtn4Click() { openPointsJournalOfCard(ShownCardNo); }

@@ -65,6 +65,7 @@ public:
     void BitBtn11Click();
     void BitBtn12Click();
     void AdvStringGrid1SelectCell(int col);
+    void RzRadioGroup1Click(int index);
 
     // The next document number shown in Label22 (a preview; the save takes
     // its own inside its transaction).

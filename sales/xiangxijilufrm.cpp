@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/refusal.h"
 #include "ledger/reversal.h"
 #include "members/historylist.h"
 #include "platform/dbgrideh.h"
@@ -183,6 +184,9 @@ void Txiangxijilu::SpeedButton3Click()
         return;
     try {
         ledger::reverseBill(*DM1->ADOConnection1, document);
+    } catch (const ledger::Refusal &r) {
+        platform::showError(r.message());
+        return;
     } catch (const platform::Error &e) {
         platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return;

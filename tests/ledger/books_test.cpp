@@ -1,6 +1,9 @@
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "ledger/cardvalues.h"
 #include "ledger/giftstock.h"
+#include "ledger/maintenance.h"
+#include "ledger/members.h"
 #include "ledger/recharge.h"
 #include "ledger/redemption.h"
 #include "ledger/refusal.h"
@@ -8,6 +11,8 @@
 #include "ledger/sale.h"
 #include "tests/ledger/ledgertest.h"
 
+#include <QLocale>
+#include <cmath>
 #include <functional>
 
 class LedgerBooksTest : public LedgerTest {
@@ -26,6 +31,7 @@ protected:
         r.cardType = u"普通卡"_s;
         r.pointsShown = shown;
         r.points = points;
+        r.lines = {{u"雨伞"_s, u"把"_s, u"1"_s}};
         r.operatorName = u"收银员甲"_s;
         return r;
     }
@@ -74,12 +80,50 @@ TEST_F(LedgerBooksTest, RedemptionForCashPaysOutAndIgnoresGiftLines)
     EXPECT_EQ(count(u"礼品"_s) + count(u"礼品使用记录"_s), 0);
     EXPECT_EQ(points(), QStringList{u"0.0"_s});
 
-    // An empty cash box pays out 0.
-    exec(u"UPDATE 会员卡信息 SET 积分 = 5"_s);
-    r = redemption(u"5"_s, u"5"_s);
-    r.cashMode = true;
-    ledger::recordRedemption(db(), r);
-    EXPECT_EQ(rows(u"SELECT 金额 FROM 收款记录 ORDER BY rowid DESC LIMIT 1"_s), QStringList{u"0.0"_s});
+}
+
+// Points are never taken for nothing: whatever the mode, a redemption that
+// hands out no gift and no cash is refused before anything is written.
+TEST_F(LedgerBooksTest, RedemptionThatGivesNothingIsRefused)
+{
+    struct Case {
+        const char *what;
+        bool cashMode;
+        QString cash;
+        std::vector<ledger::GiftLine> lines;
+        QString message;
+    };
+    const QString noCash = u"兑换现金小于或等于零，不能保存！"_s;
+    const QString noGift = u"没有兑换礼品，不能保存！"_s;
+    const std::vector<Case> cases = {
+        {"cash mode, empty cash box", true, QString(), {}, noCash},
+        {"cash mode, cash 0", true, u"0"_s, {}, noCash},
+        // Gift lines left from an earlier gift lookup are no payment in cash mode.
+        {"cash mode, stale gift line", true, u"0"_s, {{u"雨伞"_s, u"把"_s, u"1"_s}}, noCash},
+        {"gift mode, no line", false, QString(), {}, noGift},
+        {"gift mode, quantity 0", false, QString(), {{u"雨伞"_s, u"把"_s, u"0"_s}}, noGift},
+        // The cash box of an earlier cash lookup pays nothing in gift mode.
+        {"gift mode, cash typed", false, u"10"_s, {{}, {}}, noGift},
+        {"cash mode, 0.01", true, u"0.01"_s, {}, u"saved"_s},
+        {"gift mode, one gift", false, QString(), {{}, {u"雨伞"_s, u"把"_s, u"1"_s}}, u"saved"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        clearBooks();
+        exec(u"UPDATE 会员卡信息 SET 积分 = 100"_s);
+        ledger::Redemption r = redemption(u"10"_s);
+        r.cashMode = k.cashMode;
+        r.cash = k.cash;
+        r.lines = k.lines;
+        EXPECT_EQ(refusal([&] { ledger::recordRedemption(db(), r); }), k.message);
+        if (k.message != u"saved") {
+            EXPECT_EQ(points(), QStringList{u"100.0"_s});
+            expectNoBooks();
+            EXPECT_EQ(count(u"礼品"_s), 0);
+        } else {
+            EXPECT_EQ(points(), QStringList{u"90.0"_s});
+        }
+    }
 }
 
 // Points never go below zero: a redemption above the card's points is refused
@@ -236,4 +280,160 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
         }
     }
     EXPECT_FALSE(db().inTransaction());
+}
+
+// The swipe rows say what a stored-value bill took; the sales rows cannot
+// (an amount due typed over the lines' total). Once the history clearing has
+// taken the swipe rows, the bill is refused whole rather than give back a guess.
+TEST_F(LedgerBooksTest, StoredValueBillWhoseSwipesWereClearedIsNotReversed)
+{
+    ledger::Sale s;
+    s.card = u"8001"_s;
+    s.memberName = u"张三"_s;
+    s.cardType = u"普通卡"_s;
+    s.amount = u"30"_s;
+    s.points = u"30"_s;
+    s.lines = {{u"水果"_s, u"6901"_s, u"苹果"_s, u"斤"_s, u"1"_s, u"50"_s}}; // the lines' 50, typed down to 30
+    s.storedValue = true;
+    const QString stored = ledger::recordSale(db(), s);
+    s.storedValue = false;
+    const QString cash = ledger::recordSale(db(), s);
+    ledger::HistoryChoice swipes;
+    swipes.swipes = true;
+    ledger::clearHistory(db(), swipes, QDate(2024, 3, 6));
+    ASSERT_EQ(count(u"储值卡刷卡记录"_s), 0);
+    const QStringList before = rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s);
+    ASSERT_EQ(before, QStringList{u"160.0|70.0"_s});
+
+    EXPECT_EQ(refusal([&] { ledger::reverseBill(db(), stored); }),
+              u"该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"_s);
+    EXPECT_EQ(rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s), before);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM 流水记录 WHERE 编号 = ?"_s, {stored}), QStringList{u"1"_s});
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM 消费记录 WHERE 编号 = ?"_s, {stored}), QStringList{u"1"_s});
+    EXPECT_FALSE(db().inTransaction());
+
+    // A cash bill never had swipe rows: it is reversed as before.
+    ledger::reverseBill(db(), cash);
+    EXPECT_EQ(rows(u"SELECT 积分, 卡内金额 FROM 会员卡信息"_s), QStringList{u"130.0|70.0"_s});
+}
+
+// A stored result is the decimal sum of the values as shown.
+TEST(LedgerShownSum, AddsTheValuesAsShown)
+{
+    struct Case {
+        double a, b;
+        const char *sum;
+    } cases[] = {
+        {0.1, 6.46, "6.56"},
+        {0.1 + 6.46, -6.46, "0.1"}, // 0.0999999999999996 in binary arithmetic
+        {200, -64.575, "135.425"},
+        {135.425, 64.575, "200"},
+        {0.1, 0.2, "0.3"},
+        {0.1 + 0.2, -0.3, "0"},
+        {0.969, 0.1, "1.069"},
+        {0.00001, 0.1, "0.10001"},
+        {-12.345, 2.345, "-10"},
+        {99999999999.99, 0.01, "100000000000"},
+        {1e-20, 100, "100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " + " + std::to_string(c.b));
+        const double sum = ledger::shownSum(c.a, c.b);
+        EXPECT_EQ(sum, QLocale::c().toDouble(QString::fromLatin1(c.sum))) << sum;
+        EXPECT_FALSE(std::signbit(sum) && sum == 0);
+    }
+}
+
+// Every change of a card's points and balance, and its reversal, leaves the
+// card on the decimal values the program shows, and a reversal exactly where
+// the card was. Each case starts from 8001 with the points and balance given
+// and ends with the values shown.
+TEST_F(LedgerBooksTest, PointsAndBalancesStayOnTheirDecimalValues)
+{
+    build::Member(u"7001"_s).name(u"介绍人"_s).type(u"普通卡"_s).points(0.1).balance(0).add();
+    exec(u"UPDATE 卡类别 SET 积分比例 = 10"_s);
+    auto sale = [&](const QString &amount, const QString &points, bool storedValue, const QString &introducer = {}) {
+        ledger::Sale s;
+        s.card = u"8001"_s;
+        s.memberName = u"张三"_s;
+        s.cardType = u"普通卡"_s;
+        s.amount = amount;
+        s.points = points;
+        s.storedValue = storedValue;
+        s.introducer = introducer;
+        return ledger::recordSale(db(), s);
+    };
+    auto redeem = [&](const QString &points, const QString &shown) {
+        return ledger::recordRedemption(db(), redemption(points, shown));
+    };
+    auto recharge = [&](const QString &amount) {
+        ledger::recordRecharge(db(), {u"8001"_s, u"张三"_s, amount, amount, u"收银员甲"_s});
+    };
+    struct Case {
+        const char *what;
+        double points, balance;
+        std::function<void()> steps;
+        const char *pointsAfter, *balanceAfter;
+    };
+    const std::vector<Case> cases = {
+        {"sale and its reversal at 0.1 points", 0.1, 200,
+         [&] { ledger::reverseBill(db(), sale(u"64.575"_s, u"6.46"_s, true)); }, "0.1", "200"},
+        {"the sale alone", 0.1, 200, [&] { sale(u"64.575"_s, u"6.46"_s, true); }, "6.56", "135.425"},
+        {"then the full 0.1 redeemed", 0.1, 200,
+         [&] {
+             ledger::reverseBill(db(), sale(u"64.575"_s, u"6.46"_s, true));
+             redeem(u"0.1"_s, u"0.1"_s);
+         },
+         "0", "200"},
+        {"a redemption and its reversal", 0.3, 0, [&] { ledger::reverseBill(db(), redeem(u"0.2"_s, u"0.3"_s)); },
+         "0.3", "0"},
+        {"recharges at three decimals, then a swipe of all of it", 0, 0.1,
+         [&] {
+             recharge(u"0.2"_s);
+             recharge(u"35.425"_s);
+             sale(u"35.725"_s, u"3.57"_s, true);
+         },
+         "3.57", "0"},
+        {"a swipe of more than the balance by 0.001", 0, 35.725,
+         [&] {
+             try {
+                 sale(u"35.726"_s, u"3.57"_s, true);
+             } catch (const ledger::Refusal &) {
+             }
+         },
+         "0", "35.725"},
+        {"a return paid back to the card", 1.5, 0.7,
+         [&] { sale(u"-0.6"_s, u"-0.06"_s, true); }, "1.44", "1.3"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        clearBooks();
+        exec(u"UPDATE 会员卡信息 SET 积分 = ?, 卡内金额 = ? WHERE 卡号 = '8001'"_s, {k.points, k.balance});
+        k.steps();
+        const double points = scalar(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'"_s).toDouble();
+        const double balance = scalar(u"SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'"_s).toDouble();
+        EXPECT_EQ(points, QLocale::c().toDouble(QString::fromLatin1(k.pointsAfter))) << points;
+        EXPECT_EQ(balance, QLocale::c().toDouble(QString::fromLatin1(k.balanceAfter))) << balance;
+    }
+
+    // The introducer's share (6.46 x 0.15 = 0.969) goes back exactly too.
+    clearBooks();
+    exec(u"UPDATE 系统设置 SET 贡献 = 0.15"_s);
+    exec(u"UPDATE 会员卡信息 SET 积分 = 0.1, 卡内金额 = 200 WHERE 卡号 = '8001'"_s);
+    const QString bill = sale(u"64.575"_s, u"6.46"_s, false, u"7001"_s);
+    EXPECT_EQ(scalar(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'"_s).toDouble(), 1.069);
+    ledger::reverseBill(db(), bill);
+    EXPECT_EQ(rows(u"SELECT 卡号, 积分 FROM 会员卡信息 WHERE 卡号 IN ('7001', '8001') ORDER BY 卡号"_s),
+              (QStringList{u"7001|0.1"_s, u"8001|0.1"_s}));
+
+    // An introducer's reward of 0.2 on 0.1 points gives 0.3.
+    exec(u"UPDATE 系统设置 SET 奖励 = 0.2"_s);
+    ledger::NewMember m;
+    m.card = u"8009"_s;
+    m.type = u"普通卡"_s;
+    m.introducer = u"7001"_s;
+    m.birthday = m.joined = QDate(2000, 1, 1);
+    m.at = QDateTime(QDate(2024, 3, 5), QTime(10, 30));
+    ASSERT_EQ(ledger::addNewMember(db(), m), ledger::NewMemberRefusal::None);
+    EXPECT_EQ(scalar(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'"_s).toDouble(), 0.3);
 }

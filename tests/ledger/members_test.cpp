@@ -4,11 +4,13 @@
 #include "data/values.h"
 #include "ledger/cards.h"
 #include "ledger/members.h"
+#include "ledger/refusal.h"
 #include "tests/support/builders.h"
 #include "tests/support/datatest.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -155,7 +157,10 @@ TEST_F(LedgerMembersTest, IntroducerIsLinkedAndRewardedEvenWhenNoMemberHoldsTheN
                                   {u"8002"_s, u"0"_s, u"9999"_s, u""_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 姓名, 团队成员卡号, 团队成员姓名 FROM 团队 ORDER BY rowid")),
               (QList<QStringList>{{u"7001"_s, u"介绍人"_s, u"8001"_s, u"张三"_s},
-                                  {u"9999"_s, QString(), u"8002"_s, u"张三"_s}}));
+                                  {u"9999"_s, u""_s, u"8002"_s, u"张三"_s}}));
+    // The empty text, not NULL: the team view's filters skip NULL.
+    EXPECT_EQ(rows(QStringLiteral("SELECT typeof(姓名) FROM 团队 WHERE 卡号 = '9999'")),
+              (QList<QStringList>{{u"text"_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 编号, 卡号, 会员姓名, 会员卡类型, 增减积分, 增减原因, 日期, 时间, 经手人 "
                                   "FROM 流水记录 ORDER BY rowid")),
               (QList<QStringList>{{QString(), u"7001"_s, QString(), QString(), u"5"_s, u"介绍会员"_s, kDate, kTime,
@@ -286,6 +291,94 @@ TEST_F(LedgerMembersTest, EditRefusalsAndErrors)
     failsWith(QStringLiteral("此卡号不存在！"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 会员姓名 FROM 会员卡信息 ORDER BY 卡号")),
               (QList<QStringList>{{u"1001"_s, u"李四"_s}, {u"7001"_s, u"介绍人"_s}}));
+}
+
+// A number names one member's books: once retired, or while history rows
+// carry it, no new member, member edit or import takes it, or an old bill's
+// reversal would pay its new holder.
+TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
+{
+    const QString retired = QStringLiteral("此卡号已经被更换，不能使用！");
+    const QString history = QStringLiteral("此卡号下还有历史记录，不能使用！");
+    struct Case {
+        const char *what;
+        std::function<void(const QString &card)> add;
+        QString refusal; // empty: the number is free
+    };
+    auto row = [](const char16_t *table, const char16_t *column) {
+        return [=](const QString &card) {
+            build::Row(QString::fromUtf16(table)).set(QString::fromUtf16(column), card).add();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"journal", row(u"流水记录", u"卡号"), history},
+        {"sales", row(u"消费记录", u"卡号"), history},
+        {"swipes", row(u"储值卡刷卡记录", u"卡号"), history},
+        {"recharges", row(u"充值记录", u"会员卡号"), history},
+        {"gift use", row(u"礼品使用记录", u"卡号"), history},
+        {"loss report", row(u"挂失记录", u"卡号"), history},
+        {"new number of a replacement", row(u"换卡记录", u"新卡号"), history},
+        {"retired", row(u"换卡记录", u"旧卡号"), retired},
+        // Referral links and other members' introducer numbers are not its books.
+        {"team row", row(u"团队", u"卡号"), QString()},
+        {"introducer of a member", [](const QString &card) { build::Member(u"7002"_s).introducer(card).add(); },
+         QString()},
+        {"nothing", [](const QString &) {}, QString()},
+    };
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString card = QStringLiteral("9001");
+        k.add(card);
+        const QList<int> before = counts();
+        auto refusalOf = [&](const std::function<void()> &save) {
+            try {
+                save();
+            } catch (const ledger::Refusal &r) {
+                return r.message();
+            }
+            return QString();
+        };
+        EXPECT_EQ(refusalOf([&] { ledger::checkNumberUnused(c(), card); }), k.refusal);
+        // The member edit, under its write lock.
+        ledger::MemberEdit edit;
+        edit.oldCard = QStringLiteral("1001");
+        edit.card = card;
+        edit.type = QStringLiteral("普通卡");
+        EXPECT_EQ(refusalOf([&] { ledger::editMember(c(), edit); }), k.refusal);
+        // The new member, top-up and introducer included.
+        ledger::NewMember m = newMember(card, QStringLiteral("储值卡"));
+        m.topUp = m.received = QStringLiteral("100");
+        m.introducer = QStringLiteral("7001");
+        if (k.refusal.isEmpty()) {
+            EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 卡号 = ?"), {card}),
+                      (QList<QStringList>{{card}}));
+            // Back to 1001 for the new member; an unchanged number is not asked about.
+            edit.oldCard = card;
+            edit.card = QStringLiteral("1001");
+            ASSERT_EQ(ledger::editMember(c(), edit), ledger::MemberEditRefusal::None);
+            EXPECT_EQ(refusalOf([&] { ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None); }),
+                      QString());
+            exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card});
+            exec(QStringLiteral("DELETE FROM 充值记录 WHERE 会员卡号 = ?"), {card});
+        } else {
+            EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), m); }), k.refusal);
+            EXPECT_EQ(counts(), before);
+            EXPECT_FALSE(c().inTransaction());
+        }
+        for (const char *table : {"流水记录", "消费记录", "储值卡刷卡记录", "充值记录", "礼品使用记录", "挂失记录",
+                                  "换卡记录", "团队", "收款记录"})
+            exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 NOT IN ('1001', '7001')"));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40 WHERE 卡号 = '7001'"));
+    }
+    // The member's own number, history and all, passes the edit.
+    build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
+    ledger::MemberEdit own;
+    own.oldCard = own.card = QStringLiteral("1001");
+    own.type = QStringLiteral("普通卡");
+    own.name = QStringLiteral("李四");
+    EXPECT_EQ(ledger::editMember(c(), own), ledger::MemberEditRefusal::None);
 }
 
 TEST_F(LedgerMembersTest, DeleteAndItsHistory)

@@ -7,6 +7,7 @@
 #include "members/quanbuhuiyuanfrm.h"
 #include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
+#include "members/xinzenghuiyuanfrm.h"
 #include "platform/dbgrideh.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -334,6 +335,86 @@ TEST_F(HubDeleteTest, DeleteKeepingHistory)
     EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("COUNT(*)")).toInt(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 团队 WHERE 卡号 = '2001'")), 2);
     EXPECT_EQ(shownCards(), list("1001")); // the filter stays
+}
+
+// A member deleted without his history leaves a number that names that
+// history: a new member or another member's edit may not take it (an old
+// bill's reversal would pay the new holder), nor a retired number.
+TEST_F(HubDeleteTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
+{
+    const QString withHistory = QStringLiteral("此卡号下还有历史记录，不能使用！");
+    select(QStringLiteral("1002"));
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::No);
+    hub->SpeedButton3->click();
+    ASSERT_EQ(lastMessage(), QStringLiteral("删除成功！"));
+    ASSERT_EQ(historyOf(QStringLiteral("1002")), 5);
+
+    hub->SpeedButton1->click();
+    auto *add = MAIN->findChild<Txinzenghuiyuan *>();
+    ASSERT_NE(add, nullptr);
+    const struct {
+        const char *card, *message;
+    } numbers[] = {{"1002", "此卡号下还有历史记录，不能使用！"}, {"0", "此卡号已经被更换，不能使用！"}};
+    for (const auto &n : numbers) {
+        const QString card = QString::fromLatin1(n.card);
+        SCOPED_TRACE(n.card);
+        // Leaving the box empties it, as for a number a member holds.
+        clearMessages();
+        add->Edit1->setFocus();
+        add->Edit1->setText(card);
+        pressKey(add->Edit1, Qt::Key_Tab);
+        EXPECT_EQ(messageTexts(), QStringList{QString::fromUtf8(n.message)});
+        EXPECT_TRUE(add->Edit1->text().isEmpty());
+        EXPECT_TRUE(add->Edit1->hasFocus());
+        // F2 with the number still in the box: the save refuses it, top-up and all.
+        clearMessages();
+        add->Edit1->setText(card);
+        add->ComboBox1->setEditText(QStringLiteral("储值卡"));
+        add->Edit2->setText(QStringLiteral("新会员"));
+        add->Edit4->setText(QStringLiteral("100"));
+        add->Edit14->setText(QStringLiteral("100"));
+        pressKey(add->Edit1, Qt::Key_F2);
+        EXPECT_EQ(messageTexts(), QStringList{QString::fromUtf8(n.message)});
+        EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+        EXPECT_EQ(member(card, QStringLiteral("COUNT(*)")).toInt(), 0);
+        EXPECT_EQ(add->Edit2->text(), QStringLiteral("新会员")) << "the entries stay";
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 收款记录")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 充值记录")), 2) << "the fixture's own";
+    // A number without history is issued as ever.
+    add->Edit1->setText(QStringLiteral("1009"));
+    pressKey(add->Edit1, Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), QStringLiteral("增加新会员成功！"));
+    EXPECT_EQ(member(QStringLiteral("1009"), QStringLiteral("会员姓名")).toString(), QStringLiteral("新会员"));
+    add->closeForm();
+
+    // The member edit's number change: refused on leaving the box and at the save.
+    select(QStringLiteral("1003"));
+    onModal([&](QDialog *d) {
+        auto *e = qobject_cast<Txiugaihuiyuan *>(d);
+        QApplication::setActiveWindow(d);
+        clearMessages();
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1002"));
+        pressKey(e->Edit1, Qt::Key_Tab);
+        EXPECT_EQ(messageTexts(), QStringList{withHistory});
+        EXPECT_TRUE(e->Edit1->text().isEmpty());
+        clearMessages();
+        e->Edit1->setFocus();
+        e->Edit1->setText(QStringLiteral("1002"));
+        pressKey(e->Edit1, Qt::Key_F2);
+        EXPECT_EQ(messageTexts(), QStringList{withHistory});
+        EXPECT_TRUE(e->isVisible());
+        // The member's own number passes, history and all.
+        e->Edit1->setText(QStringLiteral("1003"));
+        e->BitBtn1->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("修改会员信息成功！"));
+        return d->result();
+    });
+    hub->SpeedButton2->click();
+    EXPECT_EQ(member(QStringLiteral("1003"), QStringLiteral("会员姓名")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("COUNT(*)")).toInt(), 0);
 }
 
 TEST_F(HubDeleteTest, CancelOrEmptyGridDeletesNothing)

@@ -358,3 +358,49 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
     EXPECT_EQ(runImport(kFixture, QStringLiteral("Sheet1")), QDialog::Accepted);
     EXPECT_EQ(members(), 2);
 }
+
+// A number that a replacement retired or that still names history rows is
+// not imported: the import stops at its row, as for a number a member holds.
+TEST_F(ImportTest, NumbersWithHistoryOrRetiredStopTheImport)
+{
+    build::Journal().card(QStringLiteral("4009")).points(5).reason(QStringLiteral("购物消费")).add();
+    build::Replacement(QStringLiteral("4008"), QStringLiteral("1001")).add();
+    const struct {
+        const char *card, *message;
+    } cases[] = {
+        {"4009", "导入在工作表第3行停止，此前各行已导入。\n卡号“4009”：此卡号下还有历史记录，不能使用！"},
+        {"4008", "导入在工作表第3行停止，此前各行已导入。\n卡号“4008”：此卡号已经被更换，不能使用！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.card);
+        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 <> '1001'"));
+        clearMessages();
+        const QString path = workbook(kAllHeaders, {{{QStringLiteral("卡号"), QStringLiteral("4001")}},
+                                                    {{QStringLiteral("卡号"), QString::fromLatin1(c.card)}},
+                                                    {{QStringLiteral("卡号"), QStringLiteral("4002")}}});
+        EXPECT_NE(runImport(path), QDialog::Accepted);
+        EXPECT_EQ(messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"))
+                      .toString(),
+                  QStringLiteral("1001,4001"));
+    }
+}
+
+// An empty cell is stored as the empty text wherever it stands in its row:
+// a NULL would drop the member out of the hub's filter on that column.
+TEST_F(ImportTest, EmptyCellsAreTheEmptyText)
+{
+    const QString path = workbook(
+        kAllHeaders, {{{QStringLiteral("卡号"), QStringLiteral("5001")}, {QStringLiteral("会员姓名"), QStringLiteral("前")}},
+                      {{QStringLiteral("卡号"), QStringLiteral("5002")}, {QStringLiteral("备注"), QStringLiteral("后")}}});
+    ASSERT_EQ(runImport(path), QDialog::Accepted);
+    const QStringList texts = {QStringLiteral("会员卡类别"), QStringLiteral("会员姓名"),   QStringLiteral("性别"),
+                               QStringLiteral("证件类型"),   QStringLiteral("证件号码"),   QStringLiteral("单位职业"),
+                               QStringLiteral("地址"),       QStringLiteral("固定电话"),   QStringLiteral("移动电话"),
+                               QStringLiteral("电子邮件"),   QStringLiteral("介绍人卡号"), QStringLiteral("介绍人姓名"),
+                               QStringLiteral("储值卡密码"), QStringLiteral("照片"),       QStringLiteral("备注")};
+    for (const QString &card : {QStringLiteral("5001"), QStringLiteral("5002")})
+        for (const QString &column : texts)
+            EXPECT_EQ(member(card, QStringLiteral("typeof(%1)").arg(column)).toString(), QStringLiteral("text"))
+                << card.toStdString() << " " << column.toStdString();
+}

@@ -8,6 +8,7 @@
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
+#include "shell/zhenglifrm.h"
 #include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
@@ -267,6 +268,43 @@ TEST_F(JournalTest, ReversingAStoredValueSaleReturnsWhatTheSwipeTook)
         EXPECT_EQ(rowsOf(QString::fromUtf16(table), QStringLiteral("0000000001")), 0);
         EXPECT_EQ(rowsOf(QString::fromUtf16(table), QStringLiteral("0000000002")), 1);
     }
+}
+
+// Once the history clearing has taken a stored-value bill's swipe rows, what
+// the card paid is no longer known: the reversal is refused and changes nothing,
+// rather than report success with the balance left short.
+TEST_F(JournalTest, StoredValueSaleWhoseSwipesWereClearedIsNotReversed)
+{
+    start();
+    sell(QStringLiteral("8002"), {}, QStringLiteral("64.575"), true); // 200 -> 135.425
+    ASSERT_EQ(scalar(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8002'")).toDouble(), 135.425);
+    const double pointsAfterSale = points(QStringLiteral("8002"));
+
+    MAIN->N6->trigger();
+    auto *clearing = MAIN->findChild<Tzhengli *>();
+    ASSERT_NE(clearing, nullptr);
+    clearing->CheckBox2->setChecked(true); // 储值卡刷卡记录 only
+    clearing->DateTimePicker1->setDate(QDate(2024, 3, 6));
+    answer(platform::Answer::Ok);
+    clearing->BitBtn1->click();
+    ASSERT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！"));
+    ASSERT_EQ(rowsOf(QStringLiteral("储值卡刷卡记录"), QStringLiteral("0000000001")), 0);
+
+    Txiangxijilu *j = menuJournal();
+    showAll(j);
+    select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
+    clearMessages();
+    answer(platform::Answer::Yes);
+    j->SpeedButton3->click();
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1].text, QStringLiteral("该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"));
+    EXPECT_EQ(messages()[1].icon, platform::Icon::Error);
+    EXPECT_EQ(messages()[1].caption, QStringLiteral("提示"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8002'")).toDouble(), 135.425);
+    EXPECT_EQ(points(QStringLiteral("8002")), pointsAfterSale);
+    EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("消费记录"), QStringLiteral("0000000001")), 1);
+    EXPECT_EQ(shownRows(j->DBGridEh1).size(), 1);
 }
 
 TEST_F(JournalTest, RedemptionGivesPointsBackAndLeavesGiftsAndTakings)

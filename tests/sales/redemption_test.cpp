@@ -329,13 +329,15 @@ TEST_F(RedemptionTest, CashRedemptionPaysOutAndLeavesStaleGiftLinesAlone)
     EXPECT_EQ(count(QStringLiteral("礼品")), 4);
     EXPECT_TRUE(w->AdvStringGrid1->cell(1, 1).isEmpty()) << "the save empties the lines";
 
-    // An empty cash box pays out 0.
+    // An empty cash box pays out nothing: no points are taken for it.
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 5 WHERE 卡号 = '8001'"));
+    const int before = written();
     swipe(QStringLiteral("8001"));
     points(QStringLiteral("5"));
     save();
-    EXPECT_EQ(number(QStringLiteral("SELECT 金额 FROM 收款记录 ORDER BY rowid DESC")), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT 返现金 FROM 流水记录 ORDER BY rowid DESC")), 0);
+    EXPECT_EQ(lastMessage(), QStringLiteral("兑换现金小于或等于零，不能保存！"));
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 5);
 }
 
 // Cash typed for an earlier cash lookup is not paid out by a gift redemption.
@@ -347,15 +349,80 @@ TEST_F(RedemptionTest, GiftLookupClearsCashLeftInTheBox)
     mode(0);
     swipe(QStringLiteral("8001"));
     EXPECT_FALSE(w->Edit12->isEnabled());
+    pickGift(QStringLiteral("雨"));
     points(QStringLiteral("10"));
     save();
+    ASSERT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
     EXPECT_EQ(number(QStringLiteral("SELECT 返现金 FROM 流水记录")), 0);
     EXPECT_EQ(count(QStringLiteral("收款记录")), 0);
+}
+
+// A mode chosen after the lookup counts as if chosen before it: its boxes are
+// enabled and the card type must allow it. The save never books a gift
+// redemption without gifts while the window shows 现金.
+TEST_F(RedemptionTest, ModeChosenAfterTheLookupTakesEffect)
+{
+    mode(0);
+    mode(1); // no card shown: nothing to say
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(w->Edit12->isEnabled());
+
+    mode(0);
+    swipe(QStringLiteral("8001"));
+    ASSERT_TRUE(w->GroupBox3->isEnabled());
+    mode(1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(w->Edit12->isEnabled());
+    EXPECT_FALSE(w->GroupBox3->isEnabled());
+    EXPECT_TRUE(w->BitBtn1->isEnabled());
+    EXPECT_EQ(w->Label20->text(), QStringLiteral("100"));
+
+    // Cash mode without cash takes no points.
+    points(QStringLiteral("100"));
+    save();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("兑换现金小于或等于零，不能保存！")});
+    EXPECT_EQ(written(), 0);
+    w->Edit12->setText(QStringLiteral("10"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
+    EXPECT_EQ(text(QStringLiteral("SELECT 金额 || 类别 FROM 收款记录")), QStringLiteral("-10.0现金"));
+    EXPECT_EQ(text(QStringLiteral("SELECT '[' || 兑换礼品 || ']' || 返现金 || '|' || 增减积分 FROM 流水记录")),
+              QStringLiteral("[]10.0|-100.0"));
+    EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 0);
+
+    // Back to gifts: the cash typed goes, the gift part opens.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 50 WHERE 卡号 = '8001'"));
+    swipe(QStringLiteral("8001"));
+    w->Edit12->setText(QStringLiteral("5"));
+    mode(0);
+    EXPECT_TRUE(w->GroupBox3->isEnabled());
+    EXPECT_FALSE(w->Edit12->isEnabled());
+    EXPECT_TRUE(w->Edit12->text().isEmpty());
+    points(QStringLiteral("20"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("没有兑换礼品，不能保存！"));
+    pickGift(QStringLiteral("雨"));
+    save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
+    EXPECT_EQ(text(QStringLiteral("SELECT '[' || 兑换礼品 || ']' || 返现金 FROM 流水记录 ORDER BY rowid DESC")),
+              QStringLiteral("[ 雨伞]0.0"));
+    EXPECT_EQ(count(QStringLiteral("收款记录")), 1);
+
+    // A mode the card type does not allow is refused as at the lookup.
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("礼品")).type(QStringLiteral("礼品卡")).points(10).add();
+    swipe(QStringLiteral("8003"));
+    ASSERT_TRUE(w->BitBtn1->isEnabled());
+    clearMessages();
+    mode(1);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("对不起！此卡不允许返现金！")});
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+    EXPECT_TRUE(w->Label16->text().isEmpty());
 }
 
 TEST_F(RedemptionTest, PointsMustBeAboveZeroAndNotAboveThePointsShown)
 {
     swipe(QStringLiteral("8001"));
+    pickGift(QStringLiteral("雨"));
     for (const QString &p : {QString(), QStringLiteral("0"), QStringLiteral("100.01")}) {
         points(p);
         save();
@@ -380,6 +447,7 @@ TEST_F(RedemptionTest, PointsCompareAsShown)
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 0.3 WHERE 卡号 = '8001'"));
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - 0.2 WHERE 卡号 = '8001'"));
     swipe(QStringLiteral("8001"));
+    pickGift(QStringLiteral("雨"));
     points(QStringLiteral("0.1"));
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
@@ -484,6 +552,7 @@ TEST_F(RedemptionTest, SmsRowWhenRedemptionSmsAreOnAndThereIsAMobile)
               QStringLiteral("13800000000|感谢您的支持！具体兑换情况：会员卡号.8001.会员姓名.张三.现有积分.100.兑换积分.30"
                              ".兑换礼品. 雨伞 水杯.兑换现金.0。"));
     swipe(QStringLiteral("8006"));
+    pickGift(QStringLiteral("雨"));
     points(QStringLiteral("5"));
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
@@ -561,8 +630,10 @@ TEST_F(RedemptionTest, DrawerAndReceiptOfEachWidthAfterTheCommit)
     exec(QStringLiteral("UPDATE 系统设置 SET 端口 = '无'"));
     pressKey(w->Edit1, Qt::Key_F9);
     swipe(QStringLiteral("8001"));
+    pickGift(QStringLiteral("龙井"));
     points(QStringLiteral("1"));
     save();
+    EXPECT_EQ(lastMessage(), QStringLiteral("兑换积分成功！"));
     EXPECT_EQ(drawerPulsesSent().size(), 4u);
 }
 
@@ -570,6 +641,7 @@ TEST_F(RedemptionTest, CopiesThatAreNotANumberRefuseTheRedemptionBeforeWriting)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 打印小票 = 1, 打印机 = '76', 份数 = 'x'"));
     swipe(QStringLiteral("8001"));
+    pickGift(QStringLiteral("雨"));
     points(QStringLiteral("5"));
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("“x”不是有效的整数！"));
@@ -593,6 +665,7 @@ TEST_F(RedemptionTest, DocumentNumbersAreSharedWithTheSale)
     MAIN->N37->trigger(); // back to the redemption, which looks again
     EXPECT_EQ(w->Label22->text(), QStringLiteral("0000000002"));
     swipe(QStringLiteral("8001"));
+    pickGift(QStringLiteral("雨"));
     points(QStringLiteral("5"));
     save();
     EXPECT_EQ(text(QStringLiteral("SELECT 编号 FROM 流水记录 WHERE 增减原因 = '兑换积分'")), QStringLiteral("0000000002"));
@@ -623,6 +696,7 @@ TEST_F(RedemptionTest, MessagesComeAfterTheTransaction)
             return platform::Answer::Ok;
         });
         swipe(QStringLiteral("8001"));
+        pickGift(QStringLiteral("雨"));
         exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 20 WHERE 卡号 = '8001'"));
         points(QStringLiteral("30"));
         save();
