@@ -3,7 +3,8 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
-#include "ledger/lookup.h"
+#include "data/select.h"
+#include "ledger/cards.h"
 #include "ledger/rows.h"
 
 namespace ledger {
@@ -15,10 +16,10 @@ QString monthDay(const QDate &birthday) { return birthday.toString(QStringLitera
 // Whether a card type has this name; its 储值 flag into `storedValue`.
 bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nullptr)
 {
-    const QVariant v = lookup::firstValue(c, QStringLiteral("SELECT 储值 FROM 卡类别 WHERE 卡类别 = ?"), {type});
+    const auto v = data::firstValue(c, QStringLiteral("SELECT 储值 FROM 卡类别 WHERE 卡类别 = ?"), {type});
     if (storedValue)
-        *storedValue = data::variantYesNo(v);
-    return v.isValid();
+        *storedValue = v && data::variantYesNo(*v);
+    return v.has_value();
 }
 } // namespace
 
@@ -67,7 +68,7 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                    {QStringLiteral("经手人"), m.operatorName}});
     }
     // The key refuses a number already held; say so plainly.
-    if (lookup::memberHolds(c, m.card))
+    if (cardHeld(c, m.card))
         throw data::DbError(QStringLiteral("该卡号已经存在！"));
     insertRow(c, QStringLiteral("会员卡信息"),
               {{QStringLiteral("照片"), m.photo},
@@ -94,14 +95,16 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                {QStringLiteral("生日"), monthDay(m.birthday)}});
     if (!introducer.isEmpty()) {
         const QString introducerName = data::variantText(
-            lookup::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer}));
+            data::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer})
+                .value_or(QVariant()));
         insertRow(c, QStringLiteral("团队"),
                   {{QStringLiteral("卡号"), introducer},
                    {QStringLiteral("姓名"), introducerName},
                    {QStringLiteral("团队成员卡号"), m.card},
                    {QStringLiteral("团队成员姓名"), m.name}});
         const double reward =
-            data::toNumber(data::variantText(lookup::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))));
+            data::toNumber(data::variantText(data::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))
+                                                 .value_or(QVariant())));
         // An introducer number that no member holds changes no points.
         c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?"), {reward, introducer});
         insertRow(c, QStringLiteral("流水记录"),
@@ -128,7 +131,7 @@ MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m)
 
     data::Transaction tx(c);
     // Another member's number would be refused by the key; say so plainly.
-    if (card != m.oldCard && lookup::memberHolds(c, card))
+    if (card != m.oldCard && cardHeld(c, card))
         throw data::DbError(QStringLiteral("该卡号已经存在！"));
     const int changed =
         c.exec(QStringLiteral("UPDATE 会员卡信息 SET 照片 = ?, 卡号 = ?, 会员卡类别 = ?, 会员姓名 = ?, 性别 = ?, "

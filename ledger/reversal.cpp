@@ -2,8 +2,8 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/select.h"
 #include "data/values.h"
-#include "ledger/select.h"
 
 #include <algorithm>
 
@@ -26,31 +26,31 @@ void reverseBill(data::Connection &c, const QString &document)
     // The bill as it stands now, not as a grid showed it: a bill reversed
     // meanwhile (in another window) is not reversed twice.
     const auto journal =
-        selectRows(c, QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"), {document});
+        data::selectRows(c, QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"), {document});
     if (journal.empty())
         throw data::DbError(QStringLiteral("该单据号的记录已不存在！"));
-    const bool bill = std::any_of(journal.begin(), journal.end(), [](const QSqlRecord &r) {
-        const QString reason = textOf(r, QStringLiteral("增减原因"));
+    const bool bill = std::any_of(journal.begin(), journal.end(), [](const data::Row &r) {
+        const QString reason = r.text(QStringLiteral("增减原因"));
         return reason == kSale || reason == kRedemption;
     });
     if (!bill)
         throw data::DbError(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
 
-    for (const QSqlRecord &r : journal) {
-        if (textOf(r, QStringLiteral("增减积分")).isEmpty())
+    for (const data::Row &r : journal) {
+        if (r.text(QStringLiteral("增减积分")).isEmpty())
             continue;
         const int changed = c.exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 积分 - ? WHERE 卡号 = ?"),
-                                   {numberOf(r, QStringLiteral("增减积分")), textOf(r, QStringLiteral("卡号"))});
+                                   {r.number(QStringLiteral("增减积分")), r.text(QStringLiteral("卡号"))});
         // An introducer number that no member holds gained nothing at the sale.
-        if (changed != 1 && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
+        if (changed != 1 && r.text(QStringLiteral("增减原因")) != kTeamShare)
             throw data::DbError(QStringLiteral("此卡号不存在！"));
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
-    for (const QSqlRecord &r :
-         selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document}))
+    for (const data::Row &r :
+         data::selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document}))
         if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 卡内金额 + ? WHERE 卡号 = ?"),
-                   {numberOf(r, QStringLiteral("总金额")), textOf(r, QStringLiteral("卡号"))})
+                   {r.number(QStringLiteral("总金额")), r.text(QStringLiteral("卡号"))})
             != 1)
             throw data::DbError(QStringLiteral("此卡号不存在！"));
 
