@@ -1,12 +1,17 @@
 #include "data/keystore.h"
 
+#include "data/connection.h"
+#include "data/dberror.h"
 #include "data/statements.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace data {
 
@@ -34,9 +39,9 @@ void preferHugePages(void *data, size_t bytes)
 } // namespace
 
 // The open's rowids as a set.
-class KeyStore::KeySet {
+class RowKeySet {
 public:
-    explicit KeySet(const std::vector<qint64> &keys)
+    explicit RowKeySet(const std::vector<qint64> &keys)
     {
         if (keys.empty())
             return;
@@ -77,6 +82,114 @@ private:
     std::vector<bool> m_bits;     // dense: one bit per key from m_min
     std::vector<qint64> m_sorted; // sparse keys
 };
+
+// hy_gather(:hy_ctx, _rowid_, x1, ...): an aggregate that keeps the keys of
+// the rows it sees, in the order they come, and adds x1, ... to the footer sums.
+struct KeyGather {
+    std::vector<qint64> *keys = nullptr; // null: keys not kept
+    const RowKeySet *members = nullptr;  // non-null: other rows are skipped
+    std::vector<FooterSum> sums;
+};
+
+namespace {
+
+// Two functions of the program's own do the passes over every row of a keyed
+// result inside SQLite: stepping the rows out to the program instead took
+// 15-25 % longer over two million rows (opening with footers, a later sum, a
+// find), each step and each column taking the connection's lock.
+constexpr const char *kGatherType = "hy_gather";
+constexpr const char *kFindType = "hy_find";
+
+// hy_find(:hy_ctx, _rowid_, v1, ...): true for a member row whose values match.
+struct Find {
+    const RowKeySet *members = nullptr;
+    const RowMatch *matches = nullptr;
+    std::exception_ptr error;
+};
+
+void gatherStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *g = static_cast<KeyGather *>(argc > 1 ? sqlite3_value_pointer(argv[0], kGatherType) : nullptr);
+    if (!g) {
+        sqlite3_result_error(ctx, "hy_gather: no context", -1);
+        return;
+    }
+    const qint64 key = sqlite3_value_int64(argv[1]);
+    if (g->members && g->members->slot(key) < 0)
+        return;
+    if (g->keys) {
+        // Nothing may be thrown through SQLite.
+        try {
+            g->keys->push_back(key);
+        } catch (...) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    const size_t n = std::min(g->sums.size(), size_t(argc - 2));
+    for (size_t i = 0; i < n; ++i)
+        g->sums[i].add(argv[i + 2]);
+}
+
+void gatherFinal(sqlite3_context *ctx) { sqlite3_result_null(ctx); }
+
+void findStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *f = static_cast<Find *>(argc > 1 ? sqlite3_value_pointer(argv[0], kFindType) : nullptr);
+    if (!f || f->error) {
+        sqlite3_result_error(ctx, "hy_find: no context", -1);
+        return;
+    }
+    if (f->members && f->members->slot(sqlite3_value_int64(argv[1])) < 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    // Nothing may be thrown through SQLite: the error is kept and thrown after.
+    try {
+        QVariantList values;
+        values.reserve(argc - 2);
+        for (int i = 2; i < argc; ++i)
+            values.append(valueOf(argv[i]));
+        sqlite3_result_int(ctx, (*f->matches)(values) ? 1 : 0);
+    } catch (...) {
+        f->error = std::current_exception();
+        sqlite3_result_error(ctx, "hy_find: failed", -1);
+    }
+}
+
+// Handles the functions are registered on; a handle leaves when it closes.
+std::unordered_set<sqlite3 *> &registered()
+{
+    static std::unordered_set<sqlite3 *> handles;
+    return handles;
+}
+
+void forget(void *db) { registered().erase(static_cast<sqlite3 *>(db)); }
+
+void registerFunctions(Connection &c)
+{
+    sqlite3 *db = c.handle();
+    if (!db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    if (registered().count(db))
+        return;
+    const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+    if (sqlite3_create_function_v2(db, "hy_find", -1, flags, db, findStep, nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(db, "hy_gather", -1, flags, db, nullptr, gatherStep, gatherFinal, forget)
+               != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    registered().insert(db);
+}
+
+QList<double> sumsOf(const std::vector<FooterSum> &sums)
+{
+    QList<double> out;
+    for (const FooterSum &s : sums)
+        out << s.value();
+    return out;
+}
+
+} // namespace
 
 KeyStore::KeyStore(ResultSource source, sqltext::KeyedSelect select, const QList<int> &sumColumns,
                    std::vector<qint64> room)
@@ -140,21 +253,19 @@ void KeyStore::gatherKeys(const QList<int> &sumColumns, std::vector<qint64> keys
         }
     }
     if (m_orderBy.isEmpty()) {
-        Statement st(m_source.conn,
-                     QStringLiteral("SELECT %1 FROM %2%3").arg(columnList(sumColumns), m_table, whereClause()));
-        st.bindNamed(m_source.bindings);
-        while (st.next()) {
-            keys.push_back(st.integer(0));
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i].add(st.raw(int(i) + 1));
-        }
+        KeyGather g;
+        g.keys = &keys;
+        g.sums.resize(size_t(sumColumns.size()));
+        gather(g, sumColumns);
+        sums = std::move(g.sums);
         // Without an ORDER BY the result is in the table's order; an index
         // the plan went through gives the rows in its own.
         if (!std::is_sorted(keys.begin(), keys.end()))
             std::sort(keys.begin(), keys.end());
     } else {
-        // The statement's own order, rowids breaking ties. "SELECT *" keeps
-        // what a term like "ORDER BY 2" names.
+        // The statement's own order: only stepping through its rows keeps it
+        // (an aggregate sees its rows in whatever order the plan gives), rowids
+        // breaking ties. "SELECT *" keeps what a term like "ORDER BY 2" names.
         Statement st(m_source.conn, QStringLiteral("SELECT *, _rowid_ FROM %1%2 ORDER BY %3, _rowid_")
                                         .arg(m_table, whereClause(), m_orderBy));
         st.bindNamed(m_source.bindings);
@@ -169,16 +280,13 @@ void KeyStore::gatherKeys(const QList<int> &sumColumns, std::vector<qint64> keys
         keys.shrink_to_fit();
     m_keyList = std::move(keys);
     m_size = qint64(m_keyList.size());
-    QList<double> values;
-    for (const FooterSum &s : sums)
-        values << s.value();
-    knowSums(sumColumns, values);
+    knowSums(sumColumns, sumsOf(sums));
 }
 
-const KeyStore::KeySet &KeyStore::members() const
+const RowKeySet &KeyStore::members() const
 {
     if (!m_members)
-        m_members = std::make_unique<KeySet>(m_keyList);
+        m_members = std::make_unique<RowKeySet>(m_keyList);
     return *m_members;
 }
 
@@ -191,23 +299,26 @@ qint64 KeyStore::rowOfKey(qint64 key) const
     return it == keys.end() ? -1 : qint64(it - keys.begin());
 }
 
+// One pass over the open's table and conditions: the keys and sums that
+// `g` asks for, in the columns' order.
+void KeyStore::gather(KeyGather &g, const QList<int> &columns) const
+{
+    registerFunctions(m_source.conn);
+    Statement st(m_source.conn, QStringLiteral("SELECT hy_gather(:hy_ctx, %1) FROM %2%3")
+                                    .arg(columnList(columns), m_table, whereClause()));
+    st.bindPointer(":hy_ctx", &g, kGatherType);
+    st.bindNamed(m_source.bindings);
+    st.run();
+}
+
 // Over the rows of the open: rows written since are not members.
 QList<double> KeyStore::computeSums(const QList<int> &columns) const
 {
-    const KeySet &set = members();
-    std::vector<FooterSum> sums(size_t(columns.size()));
-    Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3").arg(columnList(columns), m_table, whereClause()));
-    st.bindNamed(m_source.bindings);
-    while (st.next()) {
-        if (set.slot(st.integer(0)) < 0)
-            continue;
-        for (size_t i = 0; i < sums.size(); ++i)
-            sums[i].add(st.raw(int(i) + 1));
-    }
-    QList<double> out;
-    for (const FooterSum &s : sums)
-        out << s.value();
-    return out;
+    KeyGather g;
+    g.members = &members();
+    g.sums.resize(size_t(columns.size()));
+    gather(g, columns);
+    return sumsOf(g.sums);
 }
 
 // One sort per click: the statement's rows ordered by the column, ties in
@@ -220,7 +331,7 @@ void KeyStore::sort(int column, Qt::SortOrder order)
     std::vector<qint64>().swap(m_sortedKeys);
     if (column < 0 || column >= m_source.fields.size())
         return;
-    const KeySet &set = members();
+    const RowKeySet &set = members();
     std::vector<bool> seen(size_t(set.slotCount()), false);
     std::vector<qint64> sorted;
     sorted.reserve(m_keyList.size());
@@ -328,41 +439,46 @@ qint64 KeyStore::findRow(qint64 from, const QList<int> &columns, const RowMatch 
     from = std::max<qint64>(0, from);
     if (from >= m_size)
         return -1;
-    const KeySet &set = members();
+    registerFunctions(m_source.conn);
+    const RowKeySet &set = members();
     const std::vector<qint64> &shown = shownKeys();
-    const QString what = columnList(columns);
-    auto matchesRow = [&](const Statement &st) {
-        QVariantList values;
-        values.reserve(columns.size());
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            values.append(st.value(int(i) + 1));
-        return matches(values);
+    Find find;
+    find.members = &set;
+    find.matches = &matches;
+    const QString test = QStringLiteral("hy_find(:hy_ctx, %1)").arg(columnList(columns));
+    auto run = [&](Statement &st, const QVariantList &extra, const std::function<void(qint64)> &onRow) {
+        st.bindPointer(":hy_ctx", &find, kFindType);
+        st.bindNamed(m_source.bindings, extra);
+        try {
+            while (st.next())
+                onRow(st.integer(0));
+        } catch (...) {
+            if (find.error)
+                std::rethrow_exception(find.error);
+            throw;
+        }
     };
     if (m_sortedKeys.empty() && m_orderBy.isEmpty()) {
         // Shown in rowid order: the statement starts at the row's key and
         // stops at the first match.
-        Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY _rowid_")
-                                        .arg(what, m_table, whereClause(QStringLiteral("_rowid_ >= ?"))));
-        st.bindNamed(m_source.bindings, {shown[size_t(from)]});
-        while (st.next()) {
-            const qint64 key = st.integer(0);
-            if (set.slot(key) < 0 || !matchesRow(st))
-                continue;
-            const auto it = std::lower_bound(shown.begin(), shown.end(), key);
-            return it != shown.end() && *it == key ? qint64(it - shown.begin()) : -1;
-        }
-        return -1;
+        Statement st(m_source.conn, QStringLiteral("SELECT _rowid_ FROM %1%2 ORDER BY _rowid_ LIMIT 1")
+                                        .arg(m_table, whereClause(QStringLiteral("_rowid_ >= ? AND ") + test)));
+        qint64 key = -1;
+        run(st, {shown[size_t(from)]}, [&](qint64 k) { key = k; });
+        if (key < 0)
+            return -1;
+        const auto it = std::lower_bound(shown.begin(), shown.end(), key);
+        return it != shown.end() && *it == key ? qint64(it - shown.begin()) : -1;
     }
-    // Any other order: the matching rows in one pass, then the first of them
-    // at or after the row.
+    // Any other order: the matching rows in one statement, then the first
+    // of them at or after the row.
     std::vector<bool> matched(size_t(set.slotCount()), false);
-    Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3").arg(what, m_table, whereClause()));
-    st.bindNamed(m_source.bindings);
-    while (st.next()) {
-        const qint64 slot = set.slot(st.integer(0));
-        if (slot >= 0 && matchesRow(st))
+    Statement st(m_source.conn, QStringLiteral("SELECT _rowid_ FROM %1%2").arg(m_table, whereClause(test)));
+    run(st, {}, [&](qint64 k) {
+        const qint64 slot = set.slot(k);
+        if (slot >= 0)
             matched[size_t(slot)] = true;
-    }
+    });
     for (size_t row = size_t(from); row < shown.size(); ++row) {
         const qint64 slot = set.slot(shown[row]);
         if (slot >= 0 && matched[size_t(slot)])

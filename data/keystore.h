@@ -6,6 +6,9 @@
 
 namespace data {
 
+class RowKeySet;
+struct KeyGather;
+
 // A larger plain "SELECT * FROM table ..." listed by its rows' rowids: the
 // list is gathered once per open, in the result's order, by the same pass
 // over the rows that counts them and sums the footers, and held in memory
@@ -34,11 +37,11 @@ protected:
     QList<double> computeSums(const QList<int> &columns) const override;
 
 private:
-    class KeySet;
     void gatherKeys(const QList<int> &sumColumns, std::vector<qint64> room);
+    void gather(KeyGather &g, const QList<int> &columns) const;
     QString whereClause(const QString &also = {}) const;
     QString columnList(const QList<int> &columns) const;
-    const KeySet &members() const;
+    const RowKeySet &members() const;
     const std::vector<qint64> &shownKeys() const { return m_sortedKeys.empty() ? m_keyList : m_sortedKeys; }
 
     ResultSource m_source;
@@ -47,7 +50,7 @@ private:
     QString m_orderBy; // the statement's own ORDER BY terms (may be empty)
     std::vector<qint64> m_keyList;    // rowids in the statement's order
     std::vector<qint64> m_sortedKeys; // rowids in a title-click order (empty: none)
-    mutable std::unique_ptr<KeySet> m_members;
+    mutable std::unique_ptr<RowKeySet> m_members; // m_keyList as a set, made when needed
 };
 
 } // namespace data

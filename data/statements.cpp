@@ -88,22 +88,28 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
         throw DbError(lastError(sqlite3_db_handle(st)));
 }
 
-QVariant columnValue(sqlite3_stmt *st, int i)
+QVariant valueOf(sqlite3_value *v)
 {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
     case SQLITE_NULL: return nullValue();
     case SQLITE_BLOB: {
-        const void *p = sqlite3_column_blob(st, i);
-        return QVariant(QByteArray(static_cast<const char *>(p), p ? sqlite3_column_bytes(st, i) : 0));
+        const void *p = sqlite3_value_blob(v);
+        return QVariant(QByteArray(static_cast<const char *>(p), p ? sqlite3_value_bytes(v) : 0));
     }
     default: {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        return QVariant(text ? QString::fromUtf8(text, sqlite3_column_bytes(st, i)) : QStringLiteral(""));
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QVariant(text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QStringLiteral(""));
     }
     }
 }
+
+// Through the column's value: one call into the statement per column, where
+// asking the statement for the type, the text and its length would take
+// the connection's lock three times. The value is read at once, on the
+// statement's own thread, before the statement moves on.
+QVariant columnValue(sqlite3_stmt *st, int i) { return valueOf(sqlite3_column_value(st, i)); }
 
 // ------------------------------------------------------------- FooterSum
 
@@ -291,6 +297,15 @@ sqlite3_stmt *Statement::rewound() const
 
 void Statement::bindAt(int index, const QVariant &value) { bindValue(rewound(), index, value); }
 
+void Statement::bindPointer(const char *name, void *pointer, const char *type)
+{
+    sqlite3_stmt *st = rewound();
+    const int i = sqlite3_bind_parameter_index(st, name);
+    if (i <= 0 || sqlite3_bind_pointer(st, i, pointer, type, nullptr) != SQLITE_OK)
+        fail();
+    m_pointer = i;
+}
+
 void Statement::bind(const QVariantList &values)
 {
     sqlite3_stmt *st = rewound();
@@ -306,6 +321,8 @@ void Statement::bindNamed(const std::vector<std::pair<QString, QVariant>> &value
     sqlite3_stmt *st = rewound();
     const int n = sqlite3_bind_parameter_count(st);
     std::vector<bool> bound(size_t(n) + 1, false);
+    if (m_pointer > 0 && m_pointer <= n)
+        bound[size_t(m_pointer)] = true;
     int nextAnonymous = 1;
     auto anonymous = [&](const QVariant &v) {
         while (nextAnonymous <= n) {

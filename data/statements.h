@@ -29,8 +29,10 @@ QVariant nullValue();
 // text forms (yyyy-MM-dd, HH:mm:ss), anything else its text. Throws DbError.
 void bindValue(sqlite3_stmt *st, int index, const QVariant &value);
 
-// Column `column` of the current row: INTEGER as qlonglong, REAL as double,
+// A value as the program reads it: INTEGER as qlonglong, REAL as double,
 // TEXT as QString, BLOB as QByteArray, NULL as nullValue().
+QVariant valueOf(sqlite3_value *v);
+// Column `column` of the statement's current row, read the same way.
 QVariant columnValue(sqlite3_stmt *st, int column);
 
 // A footer's sum of money or points, as whole millionths (so a thousand rows
@@ -110,6 +112,9 @@ public:
     // parameter must get a value and every name must be the statement's.
     void bindNamed(const std::vector<std::pair<QString, QVariant>> &values, const QVariantList &extra = {});
     void bindAt(int index, const QVariant &value);
+    // A pointer for a function of the program's own (sqlite3_bind_pointer),
+    // to the parameter `name`; bind it before the other values.
+    void bindPointer(const char *name, void *pointer, const char *type);
 
     // Steps to the next row: false at the end. Throws DbError.
     bool next();
@@ -134,6 +139,7 @@ private:
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     quint64 m_epoch = 0;
+    int m_pointer = 0; // the parameter bindPointer bound
     bool m_keep;
     Statement *m_prev = nullptr;
     Statement *m_next = nullptr;
