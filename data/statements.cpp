@@ -32,6 +32,22 @@ bool isNullVariant(const QVariant &v)
     }
 }
 
+sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, unsigned flags)
+{
+    if (!db)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &st, nullptr) != SQLITE_OK) {
+        const QString why = lastError(db);
+        sqlite3_finalize(st);
+        throw DbError(why);
+    }
+    if (!st) // only blanks or a comment
+        throw DbError(QStringLiteral("空的语句"));
+    return st;
+}
+
 int bindText(sqlite3_stmt *st, int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -202,19 +218,7 @@ sqlite3_stmt *StatementCache::take(sqlite3 *db, const QString &sql, bool keep, q
             return st;
         }
     }
-    if (!db)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &st,
-                           nullptr)
-        != SQLITE_OK) {
-        const QString why = lastError(db);
-        sqlite3_finalize(st);
-        throw DbError(why);
-    }
-    if (!st) // only blanks or a comment
-        throw DbError(QStringLiteral("空的语句"));
+    sqlite3_stmt *st = prepare(db, sql, keep ? SQLITE_PREPARE_PERSISTENT : 0);
     ++m_prepared;
     return st;
 }
@@ -260,22 +264,30 @@ void StatementCache::delist(Statement *s)
 // ------------------------------------------------------------- Statement
 
 Statement::Statement(Connection &c, const QString &sql, Use use)
-    : m_cache(c.statements()), m_sql(sql), m_keep(use == Cached)
+    : m_cache(&c.statements()), m_sql(sql), m_keep(use == Cached)
 {
-    m_stmt = m_cache.take(c.handle(), sql, m_keep, &m_epoch);
-    m_cache.enlist(this);
+    m_stmt = m_cache->take(c.handle(), sql, m_keep, &m_epoch);
+    m_cache->enlist(this);
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql)
+    : m_cache(nullptr), m_sql(sql), m_stmt(prepare(db, sql, 0)), m_keep(false)
+{
 }
 
 Statement::~Statement()
 {
-    m_cache.delist(this);
+    if (!m_cache) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    m_cache->delist(this);
     if (!m_stmt)
         return;
-    if (m_keep) {
-        m_cache.giveBack(m_sql, m_stmt, m_epoch);
-    } else {
+    if (m_keep)
+        m_cache->giveBack(m_sql, m_stmt, m_epoch);
+    else
         sqlite3_finalize(m_stmt);
-    }
 }
 
 sqlite3_stmt *Statement::live() const

@@ -100,6 +100,9 @@ class Statement {
 public:
     enum Use { Cached, Once };
     Statement(Connection &c, const QString &sql, Use use = Cached);
+    // A statement of its own on a handle that is no connection of the
+    // program (a new file being made), finalized at the end.
+    Statement(sqlite3 *db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -135,7 +138,7 @@ private:
     sqlite3_stmt *rewound() const;
     void fail() const;
 
-    StatementCache &m_cache;
+    StatementCache *m_cache; // null: on a handle of its own
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     quint64 m_epoch = 0;
