@@ -253,6 +253,35 @@ void BM_SortThenScroll(benchmark::State &state)
 }
 BENCHMARK(BM_SortThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- a find over every row of the points journal ----
+// The grid's find of a name that no row carries, so it goes through every
+// row, in the statement's order and after a title-click sort, against the
+// plain read of that column over every row.
+
+void BM_FindInJournal(benchmark::State &state)
+{
+    Txiangxijilu *w = searchAll(journalWindow());
+    platform::DBGridEh *g = w->DBGridEh1;
+    auto *q = dynamic_cast<data::SharedQuery *>(g->source());
+    check(q != nullptr, QStringLiteral("the points journal's query"));
+    if (state.range(0) != 0)
+        g->sortByTitle(3, Qt::AscendingOrder); // 会员姓名
+    const int column = q->fieldIndex(QStringLiteral("会员姓名"));
+    const QString wanted = QStringLiteral("没有这个人");
+    Pair pair;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const int row = q->findRow(0, {column}, [&](const QVariantList &v) { return v[0].toString() == wanted; });
+        pair.module.push_back(secondsSince(t0));
+        check(row == -1, QStringLiteral("no row matches"));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT 会员姓名 FROM 流水记录"));
+        pair.plain.push_back(secondsSince(t0));
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_FindInJournal)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- the member export, against sqlite3 -csv of the same columns ----
 
 // The peak resident set since the last reset, in MB (VmHWM; writing 5 to

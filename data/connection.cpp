@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/schema.h"
+#include "data/statements.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
 #include <QThread>
 #include <QUrl>
 
@@ -78,7 +78,10 @@ bool changesSchema(const QString &sql)
 
 } // namespace
 
-Connection::Connection(QString name) : m_name(std::move(name)) {}
+Connection::Connection(QString name)
+    : m_name(std::move(name)), m_statements(std::make_unique<StatementCache>(kCachedStatements))
+{
+}
 
 Connection::~Connection()
 {
@@ -165,7 +168,9 @@ bool Connection::open(const QString &path, const QString &password, QString *why
 
 void Connection::close()
 {
-    clearStatements();
+    // Every statement goes with the handle, leased ones too: Qt's driver
+    // cannot close a handle that still has one.
+    m_statements->clear(true);
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -194,126 +199,38 @@ int Connection::run(const QString &sql, const QVariantList &values, bool checked
         throw DbError(QStringLiteral("数据库没有连接"));
     if (changesSchema(sql)) {
         clearStatements();
-        QSqlQuery q(database());
-        if (!q.prepare(sql))
-            throw DbError(errorText(q.lastError()));
+        Statement st(*this, sql, Statement::Once);
+        st.bind(values);
         if (checked)
-            checkBeforeWriting(q);
-        if (!q.exec())
-            throw DbError(errorText(q.lastError()));
-        const int n = q.numRowsAffected();
-        q.finish();
-        return n;
+            checkBeforeWriting(st);
+        return st.run();
     }
-    Statement st(*this, sql, QString::number(values.size()), checked);
-    QSqlQuery &q = st.query();
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw DbError(errorText(q.lastError()));
-    const int n = q.numRowsAffected();
-    st.done();
-    return n;
+    Statement st(*this, sql);
+    st.bind(values);
+    if (checked)
+        checkBeforeWriting(st);
+    return st.run();
+}
+
+int Connection::exec(Statement &st)
+{
+    checkBeforeWriting(st);
+    return st.run();
 }
 
 // A save made outside a transaction (a settings window's UPDATE) must not go
 // into a file that is no longer the database, just as a transaction's would not.
-void Connection::checkBeforeWriting(const QSqlQuery &q)
+void Connection::checkBeforeWriting(const Statement &st)
 {
-    const QVariant v = q.result() ? q.result()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
-        return;
-    sqlite3_stmt *s = *static_cast<sqlite3_stmt *const *>(v.data());
-    if (!s || sqlite3_stmt_readonly(s) || !sqlite3_get_autocommit(sqlite3_db_handle(s)))
+    sqlite3 *h = handle();
+    if (!st.writes() || !h || !sqlite3_get_autocommit(h))
         return;
     checkFile();
 }
 
-sqlite3_stmt *Connection::rawStatement(const QString &sql)
-{
-    if (sqlite3_stmt *st = m_raw.value(sql))
-        return st;
-    sqlite3 *h = handle();
-    if (!h)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    if (m_raw.size() >= kCachedStatements)
-        clearStatements();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare16_v3(h, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(h)));
-        sqlite3_finalize(st);
-        throw DbError(why);
-    }
-    m_raw.insert(sql, st);
-    ++m_prepared;
-    return st;
-}
-
-void Connection::clearStatements()
-{
-    for (sqlite3_stmt *st : std::as_const(m_raw))
-        sqlite3_finalize(st);
-    m_raw.clear();
-    m_statementIndex.clear();
-    m_statements.clear();
-    ++m_epoch;
-}
-
-std::unique_ptr<QSqlQuery> Connection::takeStatement(const QString &sql, const QString &binding)
-{
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"));
-    // Taken out while in use: a nested run of the same text prepares its own.
-    const auto found = m_statementIndex.constFind(sql);
-    if (found != m_statementIndex.cend()) {
-        const auto it = found.value();
-        m_statementIndex.erase(found);
-        std::unique_ptr<QSqlQuery> q = std::move(it->query);
-        const bool fits = it->binding == binding;
-        m_statements.erase(it);
-        if (fits)
-            return q;
-    }
-    auto q = std::make_unique<QSqlQuery>(database());
-    q->setForwardOnly(true);
-    if (!q->prepare(sql))
-        throw DbError(errorText(q->lastError()));
-    ++m_prepared;
-    return q;
-}
-
-void Connection::giveBack(const QString &sql, const QString &binding, std::unique_ptr<QSqlQuery> q, quint64 epoch)
-{
-    // A statement left mid-result would hold a read open on the file.
-    q->finish();
-    if (epoch != m_epoch || !isOpen() || m_statementIndex.contains(sql))
-        return;
-    m_statements.push_front({sql, binding, std::move(q)});
-    m_statementIndex.insert(sql, m_statements.begin());
-    while (int(m_statements.size()) > kCachedStatements) {
-        m_statementIndex.remove(m_statements.back().sql);
-        m_statements.pop_back();
-    }
-}
-
-Connection::Statement::Statement(Connection &c, const QString &sql, const QString &binding, bool checked)
-    : m_conn(c), m_sql(sql), m_binding(binding), m_query(c.takeStatement(sql, binding)), m_epoch(c.m_epoch)
-{
-    if (checked)
-        c.checkBeforeWriting(*m_query);
-}
-
-Connection::Statement::~Statement()
-{
-    if (m_query)
-        m_query->finish();
-}
-
-void Connection::Statement::done()
-{
-    if (m_query)
-        m_conn.giveBack(m_sql, m_binding, std::move(m_query), m_epoch);
-}
+void Connection::clearStatements() { m_statements->clear(); }
+int Connection::cachedStatements() const { return m_statements->kept(); }
+quint64 Connection::statementsPrepared() const { return m_statements->prepared(); }
 
 void Connection::refuseFile(const QString &why)
 {

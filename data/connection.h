@@ -1,16 +1,15 @@
 #pragma once
-#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-#include <list>
 #include <memory>
 
-class QSqlQuery;
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace data {
+
+class Statement;
+class StatementCache;
 
 // The program's one connection to the database file (ADOConnection1).
 class Connection {
@@ -55,54 +54,23 @@ public:
     // as beginTransaction does.
     int exec(const QString &sql, const QVariantList &values = {});
 
-    // A read that runs on every card lookup, prepared once on SQLite's own
-    // handle: Qt SQL describes every column again on each run, which costs a
-    // lookup more than the read. The caller binds, steps and resets it. Kept
-    // until the statement cache below is emptied.
-    sqlite3_stmt *rawStatement(const QString &sql);
+    // Runs a leased statement, its values bound, to its end; returns the rows
+    // changed. One that writes outside a transaction first checks the file.
+    int exec(Statement &st);
 
-    // Prepared statements are kept for reuse, keyed by their text, the most
-    // recently used ones up to this many. Closing, reopening and a change of
-    // the schema empty the cache.
+    // Prepared statements, leased by their text (data/statements.h): the most
+    // recently used ones up to this many are kept. Closing, reopening and a
+    // change of the schema empty the cache.
     static constexpr int kCachedStatements = 64;
+    StatementCache &statements() { return *m_statements; }
     void clearStatements();
-    int cachedStatements() const { return int(m_statements.size()); }
+    int cachedStatements() const;
     // Statements prepared since the connection object was made (tests, benchmarks).
-    quint64 statementsPrepared() const { return m_prepared; }
-
-    // A prepared statement borrowed from the cache (or prepared now). `binding`
-    // names the way values are bound to it: a statement is reused only with the
-    // same one, so every value of a run is bound again. done() resets it and
-    // gives it back; one never given back (a failed run) is dropped. One that
-    // writes, taken outside a transaction, checks the file first (checkFile).
-    class Statement {
-    public:
-        Statement(Connection &c, const QString &sql, const QString &binding, bool checked = true);
-        ~Statement();
-        Statement(const Statement &) = delete;
-        Statement &operator=(const Statement &) = delete;
-        QSqlQuery &query() { return *m_query; }
-        void done();
-
-    private:
-        Connection &m_conn;
-        QString m_sql;
-        QString m_binding;
-        std::unique_ptr<QSqlQuery> m_query;
-        quint64 m_epoch;
-    };
+    quint64 statementsPrepared() const;
 
 private:
-    struct CachedStatement {
-        QString sql;
-        QString binding;
-        std::unique_ptr<QSqlQuery> query;
-    };
-    std::unique_ptr<QSqlQuery> takeStatement(const QString &sql, const QString &binding);
-    void giveBack(const QString &sql, const QString &binding, std::unique_ptr<QSqlQuery> q, quint64 epoch);
-
     int run(const QString &sql, const QVariantList &values, bool checked);
-    void checkBeforeWriting(const QSqlQuery &q);
+    void checkBeforeWriting(const Statement &st);
     void refuseFile(const QString &why);
     bool reopen() noexcept;
 
@@ -112,11 +80,7 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
 
-    std::list<CachedStatement> m_statements; // most recently used first
-    QHash<QString, sqlite3_stmt *> m_raw;
-    QHash<QString, std::list<CachedStatement>::iterator> m_statementIndex;
-    quint64 m_epoch = 0; // advanced whenever the cache is emptied
-    quint64 m_prepared = 0;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // RAII transaction: rolls back unless commit() was called.

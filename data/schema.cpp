@@ -2,9 +2,11 @@
 
 #include "data/dberror.h"
 #include "data/dbpassword.h"
+#include "data/statements.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -154,26 +156,26 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS 挽留短信发送_日期 ON 挽留短信发送 (日期)",
 };
 
+// SQLite's own handle under the file's Qt connection.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!db.isOpen() || !v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
 void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    Statement st(handleOf(db), sql);
+    st.bind(values);
+    st.run();
 }
 
 QVariant value(QSqlDatabase &db, const QString &sql)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-    QVariant v = q.next() ? q.value(0) : QVariant();
-    q.finish();
-    return v;
+    Statement st(handleOf(db), sql);
+    return st.next() ? st.value(0) : QVariant();
 }
 
 // An index statement that leaves an existing index alone, so that running the

@@ -1,11 +1,9 @@
 #include "ledger/cards.h"
 
 #include "data/connection.h"
+#include "data/select.h"
 #include "data/values.h"
-#include "ledger/lookup.h"
 #include "ledger/rows.h"
-
-#include <QSqlQuery>
 
 namespace ledger {
 
@@ -22,6 +20,16 @@ void closeOpenReports(data::Connection &c, const QString &card, const QString &d
 }
 } // namespace
 
+bool cardHeld(data::Connection &c, const QString &card)
+{
+    return !card.isEmpty() && data::anyRow(c, QStringLiteral("SELECT 1 FROM 会员卡信息 WHERE 卡号 = ? LIMIT 1"), {card});
+}
+
+bool cardRetired(data::Connection &c, const QString &card)
+{
+    return !card.isEmpty() && data::anyRow(c, QStringLiteral("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1"), {card});
+}
+
 CardLossOutcome reportLoss(data::Connection &c, const CardLoss &loss)
 {
     data::Transaction tx(c);
@@ -29,7 +37,7 @@ CardLossOutcome reportLoss(data::Connection &c, const CardLoss &loss)
     // changed it since the lookup, and flag and open report go together.
     if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ? AND COALESCE(挂失标志, 0) = 0"),
                {loss.card}) != 1)
-        return lookup::memberHolds(c, loss.card) ? CardLossOutcome::AlreadyLost : CardLossOutcome::NoSuchCard;
+        return cardHeld(c, loss.card) ? CardLossOutcome::AlreadyLost : CardLossOutcome::NoSuchCard;
     c.exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人) "
                           "SELECT 卡号, 会员姓名, ?, ?, ? FROM 会员卡信息 WHERE 卡号 = ?"),
            {data::dateText(loss.at.date()), data::timeText(loss.at.time()), loss.operatorName, loss.card});
@@ -41,7 +49,7 @@ CardLossOutcome cancelLoss(data::Connection &c, const CardLoss &loss)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ? AND 挂失标志 <> 0"), {loss.card}) != 1)
-        return lookup::memberHolds(c, loss.card) ? CardLossOutcome::NotLost : CardLossOutcome::NoSuchCard;
+        return cardHeld(c, loss.card) ? CardLossOutcome::NotLost : CardLossOutcome::NoSuchCard;
     closeOpenReports(c, loss.card, data::dateText(loss.at.date()), data::timeText(loss.at.time()), loss.operatorName);
     tx.commit();
     return CardLossOutcome::Done;
@@ -54,23 +62,18 @@ ReplacementRefusal replaceCard(data::Connection &c, const CardReplacement &r)
     data::Transaction tx(c);
     // Checked under the write lock: another window may have taken the new
     // number or renumbered the old card since the lookup.
-    if (lookup::isRetired(c, r.newCard))
+    if (cardRetired(c, r.newCard))
         return ReplacementRefusal::NewNumberRetired;
-    if (lookup::memberHolds(c, r.newCard))
+    if (cardHeld(c, r.newCard))
         return ReplacementRefusal::NewNumberHeld;
     // The replacement row records the card as it stands now.
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q.addBindValue(r.oldCard);
-    if (!q.exec())
-        throw data::DbError(q.lastError().text());
-    if (!q.next())
+    const auto card =
+        data::firstRow(c, QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"), {r.oldCard});
+    if (!card)
         return ReplacementRefusal::OldCardGone;
-    const QString name = data::variantText(q.value(0));
-    const double points = data::variantNumber(q.value(1));
-    const double balance = data::variantNumber(q.value(2));
-    q.finish();
+    const QString name = data::variantText((*card)[0]);
+    const double points = data::variantNumber((*card)[1]);
+    const double balance = data::variantNumber((*card)[2]);
     if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0, 卡号 = ? WHERE 卡号 = ?"), {r.newCard, r.oldCard}) != 1)
         return ReplacementRefusal::OldCardGone;
     c.exec(QStringLiteral("UPDATE 流水记录 SET 卡号 = ? WHERE 卡号 = ?"), {r.newCard, r.oldCard});

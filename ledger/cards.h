@@ -9,6 +9,13 @@ class Connection;
 // The card's own events: a loss report, its cancellation, a replacement.
 namespace ledger {
 
+// Whether a member card holds this number (exact comparison). An empty
+// number names no card.
+bool cardHeld(data::Connection &c, const QString &card);
+// Whether this number is retired: the old number of a replacement
+// (换卡记录.旧卡号). The card lookups refuse it. An empty number names no card.
+bool cardRetired(data::Connection &c, const QString &card);
+
 // A loss report or its cancellation, for the card that was looked up.
 struct CardLoss {
     QString card;

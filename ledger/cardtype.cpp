@@ -1,15 +1,15 @@
 #include "ledger/cardtype.h"
 
 #include "data/connection.h"
+#include "data/select.h"
 #include "data/values.h"
-#include "ledger/select.h"
 
 namespace ledger {
 
 CardType readCardType(data::Connection &c, const QString &name)
 {
     CardType t;
-    const auto row = firstRow(c,
+    const auto row = data::firstRow(c,
                               QStringLiteral("SELECT 积分, 打折, 储值, 需要密码, 允许兑换礼品, 允许返现金, 积分比例, 折扣率 "
                                              "FROM 卡类别 WHERE 卡类别 = ?"),
                               {name}, 8);
@@ -31,8 +31,8 @@ CardType readCardType(data::Connection &c, const QString &name)
 std::vector<TypeBound> readTypeBounds(data::Connection &c)
 {
     std::vector<TypeBound> bounds;
-    for (const QSqlRecord &r : selectRows(c, QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别")))
-        bounds.push_back({textOf(r, QStringLiteral("卡类别")), numberOf(r, QStringLiteral("积分区间下"))});
+    for (const data::Row &r : data::selectRows(c, QStringLiteral("SELECT 卡类别, 积分区间下 FROM 卡类别")))
+        bounds.push_back({r.text(QStringLiteral("卡类别")), r.number(QStringLiteral("积分区间下"))});
     return bounds;
 }
 
@@ -60,10 +60,10 @@ QString typeForPoints(data::Connection &c, double points) { return typeForPoints
 
 void followPoints(data::Connection &c, const QString &card)
 {
-    const auto rows = selectRows(c, QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
-    if (rows.empty() || !yesNoOf(rows.front(), QStringLiteral("变卡")))
+    const auto rows = data::selectRows(c, QStringLiteral("SELECT 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"), {card});
+    if (rows.empty() || !rows.front().yesNo(QStringLiteral("变卡")))
         return;
-    const QString type = typeForPoints(c, numberOf(rows.front(), QStringLiteral("积分")));
+    const QString type = typeForPoints(c, rows.front().number(QStringLiteral("积分")));
     if (!type.isEmpty())
         c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
 }

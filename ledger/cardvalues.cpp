@@ -1,8 +1,8 @@
 #include "ledger/cardvalues.h"
 
 #include "data/connection.h"
+#include "data/select.h"
 #include "data/values.h"
-#include "ledger/select.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -49,7 +49,7 @@ bool addToCard(data::Connection &c, CardValue value, const QString &card, double
 {
     const QString column = value == CardValue::Points ? QStringLiteral("积分") : QStringLiteral("卡内金额");
     // Read and written under the transaction's write lock: nothing changes between.
-    const auto row = firstRow(c, QStringLiteral("SELECT %1 FROM 会员卡信息 WHERE 卡号 = ?").arg(column), {card}, 1);
+    const auto row = data::firstRow(c, QStringLiteral("SELECT %1 FROM 会员卡信息 WHERE 卡号 = ?").arg(column), {card}, 1);
     if (!row)
         return false;
     const QVariant held = row->front();

@@ -2,9 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "data/select.h"
 
 namespace ledger {
 
@@ -18,13 +16,7 @@ QString documentText(qint64 n)
 
 qint64 lastNumber(data::Connection &c)
 {
-    data::Connection::Statement st(c, QStringLiteral("SELECT last FROM docnumber WHERE id = 1"), QStringLiteral("0"));
-    QSqlQuery &q = st.query();
-    if (!q.exec())
-        throw data::DbError(q.lastError().databaseText());
-    const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
-    st.done();
-    return last;
+    return data::firstValue(c, QStringLiteral("SELECT last FROM docnumber WHERE id = 1")).value_or(0).toLongLong();
 }
 
 } // namespace
@@ -45,16 +37,11 @@ QString takeDocumentNumber(data::Connection &c)
     // gives its number back, a committed one keeps it for ever.
     if (!c.inTransaction())
         throw data::DbError(QStringLiteral("单据号只能在保存的事务中取得"));
-    data::Connection::Statement st(c, QStringLiteral("UPDATE docnumber SET last = last + 1 WHERE id = 1 RETURNING last"),
-                                   QStringLiteral("0"));
-    QSqlQuery &q = st.query();
-    if (!q.exec())
-        throw data::DbError(q.lastError().databaseText());
-    if (!q.next())
+    const auto last =
+        data::firstValue(c, QStringLiteral("UPDATE docnumber SET last = last + 1 WHERE id = 1 RETURNING last"));
+    if (!last)
         throw data::DbError(QStringLiteral("单据号计数器丢失"));
-    const qint64 last = q.value(0).toLongLong();
-    st.done();
-    return documentText(last);
+    return documentText(last->toLongLong());
 }
 
 } // namespace ledger

@@ -3,11 +3,11 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/values.h"
+#include "data/select.h"
+#include "ledger/cards.h"
 #include "ledger/cardvalues.h"
-#include "ledger/lookup.h"
 #include "ledger/refusal.h"
 #include "ledger/rows.h"
-#include "ledger/select.h"
 
 namespace ledger {
 
@@ -18,19 +18,19 @@ QString monthDay(const QDate &birthday) { return birthday.toString(QStringLitera
 // Whether a card type has this name; its 储值 flag into `storedValue`.
 bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nullptr)
 {
-    const QVariant v = lookup::firstValue(c, QStringLiteral("SELECT 储值 FROM 卡类别 WHERE 卡类别 = ?"), {type});
+    const auto v = data::firstValue(c, QStringLiteral("SELECT 储值 FROM 卡类别 WHERE 卡类别 = ?"), {type});
     if (storedValue)
-        *storedValue = data::variantYesNo(v);
-    return v.isValid();
+        *storedValue = v && data::variantYesNo(*v);
+    return v.has_value();
 }
 } // namespace
 
 void checkNumberUnused(data::Connection &c, const QString &card)
 {
-    if (lookup::isRetired(c, card))
+    if (cardRetired(c, card))
         throw Refusal(QStringLiteral("此卡号已经被更换，不能使用！"));
     // One indexed probe per table; 换卡记录.旧卡号 is the retired case above.
-    if (firstRow(c,
+    if (data::anyRow(c,
                  QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM 流水记录 WHERE 卡号 = ?1) "
                                 "OR EXISTS (SELECT 1 FROM 消费记录 WHERE 卡号 = ?1) "
                                 "OR EXISTS (SELECT 1 FROM 储值卡刷卡记录 WHERE 卡号 = ?1) "
@@ -38,7 +38,7 @@ void checkNumberUnused(data::Connection &c, const QString &card)
                                 "OR EXISTS (SELECT 1 FROM 礼品使用记录 WHERE 卡号 = ?1) "
                                 "OR EXISTS (SELECT 1 FROM 挂失记录 WHERE 卡号 = ?1) "
                                 "OR EXISTS (SELECT 1 FROM 换卡记录 WHERE 新卡号 = ?1)"),
-                 {card}, 1))
+                 {card}))
         throw Refusal(QStringLiteral("此卡号下还有历史记录，不能使用！"));
 }
 
@@ -76,7 +76,7 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
 
     data::Transaction tx(c);
     // The key refuses a number already held; say so plainly.
-    if (lookup::memberHolds(c, m.card))
+    if (cardHeld(c, m.card))
         throw data::DbError(QStringLiteral("该卡号已经存在！"));
     checkNumberUnused(c, m.card);
     if (topUp) {
@@ -115,7 +115,8 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                {QStringLiteral("生日"), monthDay(m.birthday)}});
     if (!introducer.isEmpty()) {
         QString introducerName = data::variantText(
-            lookup::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer}));
+            data::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer})
+                .value_or(QVariant()));
         // No member holds the number: the empty name, not NULL.
         if (introducerName.isNull())
             introducerName = QStringLiteral("");
@@ -125,7 +126,8 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                    {QStringLiteral("团队成员卡号"), m.card},
                    {QStringLiteral("团队成员姓名"), m.name}});
         const double reward =
-            data::toNumber(data::variantText(lookup::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))));
+            data::toNumber(data::variantText(data::firstValue(c, QStringLiteral("SELECT 奖励 FROM 系统设置"))
+                                                 .value_or(QVariant())));
         // An introducer number that no member holds changes no points.
         addToCard(c, CardValue::Points, introducer, reward);
         insertRow(c, QStringLiteral("流水记录"),
@@ -153,7 +155,7 @@ MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m)
     data::Transaction tx(c);
     // Another member's number would be refused by the key; say so plainly.
     if (card != m.oldCard) {
-        if (lookup::memberHolds(c, card))
+        if (cardHeld(c, card))
             throw data::DbError(QStringLiteral("该卡号已经存在！"));
         checkNumberUnused(c, card);
     }

@@ -2,13 +2,13 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
 #include "ledger/refusal.h"
 #include "ledger/rows.h"
-#include "ledger/select.h"
 #include "ledger/smstext.h"
 #include "platform/clock.h"
 
@@ -74,18 +74,18 @@ QString recordRedemption(data::Connection &c, const Redemption &r)
 
     bool sendSms = false;
     QString smsHead;
-    const auto settings = selectRows(c, QStringLiteral("SELECT 发送兑换短信, 兑换短信 FROM 系统设置"));
+    const auto settings = data::selectRows(c, QStringLiteral("SELECT 发送兑换短信, 兑换短信 FROM 系统设置"));
     if (!settings.empty()) {
-        sendSms = yesNoOf(settings.front(), QStringLiteral("发送兑换短信"));
-        smsHead = textOf(settings.front(), QStringLiteral("兑换短信"));
+        sendSms = settings.front().yesNo(QStringLiteral("发送兑换短信"));
+        smsHead = settings.front().text(QStringLiteral("兑换短信"));
     }
 
     data::Transaction t(c);
     // The points may have been spent in another window since the lookup.
-    const auto card = selectRows(c, QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"), {r.card});
+    const auto card = data::selectRows(c, QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"), {r.card});
     if (card.empty())
         throw data::DbError(QStringLiteral("此卡号不存在！"));
-    const double held = numberOf(card.front(), QStringLiteral("积分"));
+    const double held = card.front().number(QStringLiteral("积分"));
     if (pointsAbove(points, held))
         throw morePointsThanHeld();
     const QString document = takeDocumentNumber(c);

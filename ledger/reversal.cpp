@@ -2,11 +2,10 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/cardvalues.h"
-#include "ledger/lookup.h"
 #include "ledger/refusal.h"
-#include "ledger/select.h"
 
 #include <algorithm>
 
@@ -29,11 +28,11 @@ void reverseBill(data::Connection &c, const QString &document)
     // The bill as it stands now, not as a grid showed it: a bill reversed
     // meanwhile (in another window) is not reversed twice.
     const auto journal =
-        selectRows(c, QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"), {document});
+        data::selectRows(c, QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"), {document});
     if (journal.empty())
         throw data::DbError(QStringLiteral("该单据号的记录已不存在！"));
-    const bool bill = std::any_of(journal.begin(), journal.end(), [](const QSqlRecord &r) {
-        const QString reason = textOf(r, QStringLiteral("增减原因"));
+    const bool bill = std::any_of(journal.begin(), journal.end(), [](const data::Row &r) {
+        const QString reason = r.text(QStringLiteral("增减原因"));
         return reason == kSale || reason == kRedemption;
     });
     if (!bill)
@@ -43,25 +42,25 @@ void reverseBill(data::Connection &c, const QString &document)
     // taken them, the sales rows cannot tell it (an amount due typed over the
     // lines' total), so the bill stays as it is rather than give back a guess.
     const auto swipes =
-        selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
+        data::selectRows(c, QStringLiteral("SELECT 卡号, 总金额 FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
     if (swipes.empty()
-        && lookup::anyRow(c, QStringLiteral("SELECT 1 FROM 消费记录 WHERE 编号 = ? AND 付款方式 = '储值卡' LIMIT 1"),
-                          {document}))
+        && data::anyRow(c, QStringLiteral("SELECT 1 FROM 消费记录 WHERE 编号 = ? AND 付款方式 = '储值卡' LIMIT 1"),
+                        {document}))
         throw Refusal(QStringLiteral("该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"));
 
-    for (const QSqlRecord &r : journal) {
-        if (textOf(r, QStringLiteral("增减积分")).isEmpty())
+    for (const data::Row &r : journal) {
+        if (r.text(QStringLiteral("增减积分")).isEmpty())
             continue;
-        const bool changed = addToCard(c, CardValue::Points, textOf(r, QStringLiteral("卡号")),
-                                       -numberOf(r, QStringLiteral("增减积分")));
+        const bool changed = addToCard(c, CardValue::Points, r.text(QStringLiteral("卡号")),
+                                       -r.number(QStringLiteral("增减积分")));
         // An introducer number that no member holds gained nothing at the sale.
-        if (!changed && textOf(r, QStringLiteral("增减原因")) != kTeamShare)
+        if (!changed && r.text(QStringLiteral("增减原因")) != kTeamShare)
             throw data::DbError(QStringLiteral("此卡号不存在！"));
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
-    for (const QSqlRecord &r : swipes)
-        if (!addToCard(c, CardValue::Balance, textOf(r, QStringLiteral("卡号")), numberOf(r, QStringLiteral("总金额"))))
+    for (const data::Row &r : swipes)
+        if (!addToCard(c, CardValue::Balance, r.text(QStringLiteral("卡号")), r.number(QStringLiteral("总金额"))))
             throw data::DbError(QStringLiteral("此卡号不存在！"));
 
     c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});

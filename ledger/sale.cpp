@@ -2,13 +2,13 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
 #include "ledger/refusal.h"
 #include "ledger/rows.h"
-#include "ledger/select.h"
 #include "ledger/smstext.h"
 #include "platform/clock.h"
 
@@ -44,7 +44,7 @@ struct HeldCard {
 HeldCard readCard(data::Connection &c, const QString &card)
 {
     HeldCard h;
-    const auto row = firstRow(
+    const auto row = data::firstRow(
         c, QStringLiteral("SELECT 会员卡类别, 会员姓名, 储值卡密码, 卡内金额, 积分, 变卡 FROM 会员卡信息 WHERE 卡号 = ?"),
         {card}, 6);
     if (!row)
@@ -76,21 +76,21 @@ void followPoints(data::Connection &c, const QString &card, const HeldCard &held
 
 } // namespace
 
-SaleSettings saleSettingsOf(const QSqlRecord &row)
+SaleSettings saleSettingsOf(const data::Row &row)
 {
     SaleSettings s;
     if (row.isEmpty())
         return s;
-    s.sendSms = yesNoOf(row, QStringLiteral("发送消费短信"));
-    s.smsHead = textOf(row, QStringLiteral("消费短信"));
-    const QString contribution = textOf(row, QStringLiteral("贡献"));
+    s.sendSms = row.yesNo(QStringLiteral("发送消费短信"));
+    s.smsHead = row.text(QStringLiteral("消费短信"));
+    const QString contribution = row.text(QStringLiteral("贡献"));
     s.contribution = contribution.isEmpty() ? 0 : data::toNumber(contribution);
     return s;
 }
 
 SaleSettings readSaleSettings(data::Connection &c)
 {
-    const auto rows = selectRows(c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置"));
+    const auto rows = data::selectRows(c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献 FROM 系统设置"));
     return rows.empty() ? SaleSettings{} : saleSettingsOf(rows.front());
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 #include "ledger/cardtype.h"
 
-#include <QSqlRecord>
 #include <QString>
 #include <optional>
 #include <vector>
 
 namespace data {
 class Connection;
+class Row;
 }
 
 namespace ledger {
@@ -46,7 +46,7 @@ struct SaleSettings {
 };
 // From a row of 系统设置 holding those three columns (a 贡献 that is not a
 // number raises data::DbError); an empty record gives the defaults.
-SaleSettings saleSettingsOf(const QSqlRecord &settingsRow);
+SaleSettings saleSettingsOf(const data::Row &settingsRow);
 SaleSettings readSaleSettings(data::Connection &c);
 
 // What the checks found: the sale's card type, its settings and numbers.

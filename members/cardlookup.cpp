@@ -1,36 +1,18 @@
 #include "members/cardlookup.h"
 
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
-#include "ledger/select.h"
+#include "ledger/cards.h"
+
+bool IsCardReplaced(const QString &cardNo) { return ledger::cardRetired(*DM1->ADOConnection1, cardNo); }
 
 namespace {
 // Straight from the connection's statement cache: the sale's lookup runs
 // these on every card read.
-bool anyRow(const QString &sql, const QString &value)
-{
-    return ledger::firstRow(*DM1->ADOConnection1, sql, {value}, 1).has_value();
-}
-} // namespace
-
-bool IsCardReplaced(const QString &cardNo)
-{
-    // An empty box is no card: a replacement row with an empty 旧卡号 retires nothing.
-    if (cardNo.isEmpty())
-        return false;
-    return anyRow(QStringLiteral("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1"), cardNo);
-}
-
-bool memberExists(const QString &cardNo)
-{
-    return anyRow(QStringLiteral("SELECT 1 FROM 会员卡信息 WHERE 卡号 = ? LIMIT 1"), cardNo);
-}
-
-namespace {
 QString firstValue(const QString &sql, const QString &value)
 {
-    const auto row = ledger::firstRow(*DM1->ADOConnection1, sql, {value}, 1);
-    return row ? data::variantText(row->front()) : QString();
+    return data::variantText(data::firstValue(*DM1->ADOConnection1, sql, {value}).value_or(QVariant()));
 }
 } // namespace
 

@@ -1,10 +1,9 @@
 #pragma once
 #include <QString>
 
-// A number found in 换卡记录.旧卡号 is retired: the card lookups refuse it.
+// A number found in 换卡记录.旧卡号 is retired: the card lookups refuse it
+// (ledger::cardRetired on the program's connection).
 bool IsCardReplaced(const QString &cardNo);
-// Whether a member holds this card number (exact comparison).
-bool memberExists(const QString &cardNo);
 
 // The card's number of purchases (journal rows "购物消费") and its total spent
 // (sum of 消费记录.消费金额, "0" when it never bought anything), as shown.

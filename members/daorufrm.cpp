@@ -3,9 +3,9 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "ledger/cards.h"
 #include "ledger/members.h"
 #include "ledger/refusal.h"
-#include "members/cardlookup.h"
 #include "members/memberfields.h"
 #include "platform/environment.h"
 #include "platform/filedialog.h"
@@ -208,7 +208,7 @@ void Tdaoru::BitBtn1Click()
             const QString joinText = trimmed(cell(JoinDate));
             const QDate joined =
                 joinText.isEmpty() ? today : readDate(joinText, QString::fromUtf16(kHeaders[JoinDate]));
-            if (memberExists(cardNo))
+            if (ledger::cardHeld(*DM1->ADOConnection1, cardNo))
                 throw data::DbError(QStringLiteral("卡号“%1”已经有会员使用，不能重复导入！").arg(cardNo));
             try {
                 ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);

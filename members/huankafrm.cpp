@@ -184,7 +184,7 @@ void Thuanka::BitBtn1Click()
         platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！"));
         return;
     }
-    if (memberExists(newCard)) {
+    if (ledger::cardHeld(*DM1->ADOConnection1, newCard)) {
         platform::showError(QStringLiteral("选定的新卡号已经存在！"));
         Edit12->clear();
         Edit12->setFocus();

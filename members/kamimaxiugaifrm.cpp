@@ -1,6 +1,7 @@
 #include "members/kamimaxiugaifrm.h"
 
 #include "data/dm1frm.h"
+#include "ledger/cards.h"
 #include "members/cardlookup.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -90,7 +91,7 @@ void Tkamimaxiugai::Edit1KeyPress()
         BitBtn1->setEnabled(false);
         return;
     }
-    if (!memberExists(card)) {
+    if (!ledger::cardHeld(*DM1->ADOConnection1, card)) {
         platform::showError(QStringLiteral("此卡号不存在!"));
         BitBtn1->setEnabled(false);
         Edit1->clear();
@@ -110,7 +111,7 @@ void Tkamimaxiugai::BitBtn1Click()
     }
     // The change acts on the card that was checked, checked once more now.
     const QString card = m_checkedCard;
-    if (card.isEmpty() || IsCardReplaced(card) || !memberExists(card)) {
+    if (card.isEmpty() || IsCardReplaced(card) || !ledger::cardHeld(*DM1->ADOConnection1, card)) {
         platform::showError(QStringLiteral("此卡号不存在!"));
         BitBtn1->setEnabled(false);
         return;

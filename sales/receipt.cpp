@@ -1,6 +1,7 @@
 #include "sales/receipt.h"
 
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "platform/drawer.h"
 #include "platform/environment.h"
@@ -34,14 +35,14 @@ ReceiptSettings ReceiptSettings::fromRow(const data::SharedQuery &row)
     return s;
 }
 
-ReceiptSettings ReceiptSettings::fromRecord(const QSqlRecord &row)
+ReceiptSettings ReceiptSettings::fromRecord(const data::Row &row)
 {
     ReceiptSettings s;
-    s.printReceipt = data::variantYesNo(row.value(QStringLiteral("打印小票")));
-    s.width = data::variantText(row.value(QStringLiteral("打印机")));
-    s.copies = data::variantText(row.value(QStringLiteral("份数")));
-    s.preview = data::variantText(row.value(QStringLiteral("票尾1")));
-    s.port = data::variantText(row.value(QStringLiteral("端口")));
+    s.printReceipt = row.yesNo(QStringLiteral("打印小票"));
+    s.width = row.text(QStringLiteral("打印机"));
+    s.copies = row.text(QStringLiteral("份数"));
+    s.preview = row.text(QStringLiteral("票尾1"));
+    s.port = row.text(QStringLiteral("端口"));
     return s;
 }
 

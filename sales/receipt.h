@@ -1,10 +1,10 @@
 #pragma once
 #include "reports/receiptdata.h"
 
-#include <QSqlRecord>
 #include <QString>
 
 namespace data {
+class Row;
 class SharedQuery;
 }
 
@@ -25,7 +25,7 @@ struct ReceiptSettings {
     static ReceiptSettings fromRow(const data::SharedQuery &settingsRow);
     // From a row of 系统设置 read with the other settings of a save (an empty
     // record when the table has no row).
-    static ReceiptSettings fromRecord(const QSqlRecord &settingsRow);
+    static ReceiptSettings fromRecord(const data::Row &settingsRow);
     // Reads the row afresh.
     static ReceiptSettings read();
 };

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
@@ -22,7 +23,6 @@
 #include "sales/receipt.h"
 #include "ledger/refusal.h"
 #include "ledger/sale.h"
-#include "ledger/select.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "frame/session.h"
@@ -33,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -371,7 +370,7 @@ bool Txiaofeijifen::FormKeyDown(QKeyEvent *e)
 Txiaofeijifen::MemberRow Txiaofeijifen::readMember(const QString &card)
 {
     MemberRow m;
-    const auto row = ledger::firstRow(
+    const auto row = data::firstRow(
         *DM1->ADOConnection1,
         QStringLiteral("SELECT 挂失标志, 会员姓名, 地址, 固定电话, 移动电话, 会员卡类别, 性别, 积分, 会员生日, 卡内金额, "
                        "加入日期, 介绍人卡号, 介绍人姓名, 照片 FROM 会员卡信息 WHERE 卡号 = ?"),
@@ -734,9 +733,9 @@ void Txiaofeijifen::BitBtn1Click()
     data::Connection &c = *DM1->ADOConnection1;
     // The settings row is read once, at the start of the save: the receipt's
     // and the sale's own.
-    const auto settingsRows = ledger::selectRows(
+    const auto settingsRows = data::selectRows(
         c, QStringLiteral("SELECT 发送消费短信, 消费短信, 贡献, 打印小票, 打印机, 份数, 票尾1, 端口 FROM 系统设置"));
-    const QSqlRecord settingsRow = settingsRows.empty() ? QSqlRecord() : settingsRows.front();
+    const data::Row settingsRow = settingsRows.empty() ? data::Row() : settingsRows.front();
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::fromRecord(settingsRow);
 
     ledger::Sale sale;

@@ -384,14 +384,16 @@ TEST_F(ConnectionTest, StatementsAreReusedWithEveryValueBoundAgain)
     EXPECT_THROW(exec(insert, {7}), data::DbError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 收款记录 WHERE 金额 = 7")).toInt(), 0);
 
-    // A failed run drops its statement: the next run prepares it afresh.
+    // A failed run gives its statement back reset: the next run of the text
+    // reuses it, and nothing of the failed run stays open.
     const QString counter = QStringLiteral("INSERT INTO docnumber (id, last) VALUES (?, ?)");
     EXPECT_THROW(exec(counter, {2, 1}), data::DbError);
-    const int cached = c.cachedStatements();
     const quint64 prepared = c.statementsPrepared();
     EXPECT_THROW(exec(counter, {2, 1}), data::DbError);
-    EXPECT_EQ(c.statementsPrepared(), prepared + 1);
-    EXPECT_EQ(c.cachedStatements(), cached);
+    EXPECT_FALSE(c.inTransaction());
+    exec(QStringLiteral("DELETE FROM docnumber WHERE id = 1"));
+    EXPECT_EQ(exec(counter, {1, 5}), 1);
+    EXPECT_EQ(c.statementsPrepared(), prepared + 1) << "only the DELETE is new";
 
     for (int i = 0; i < data::Connection::kCachedStatements + 10; ++i)
         exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 金额 + %1 WHERE 0").arg(i));

@@ -525,3 +525,25 @@ TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)
     }
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
 }
+
+// The one test of a held or a retired number, for the books and the card
+// lookups alike. An empty number names no card, even where a row holds an
+// empty 卡号 or 旧卡号 (written by hand or by an old import).
+TEST_F(LedgerCardsTest, AnEmptyNumberIsNeitherHeldNorRetired)
+{
+    build::Replacement(QStringLiteral("0999"), QStringLiteral("1001")).add();
+    build::Replacement(QStringLiteral(""), QStringLiteral("1002")).add();
+    build::Member(QStringLiteral("")).name(QStringLiteral("无卡号")).add();
+    struct Case {
+        QString card;
+        bool held, retired;
+    };
+    const QList<Case> cases = {
+        {u"1001"_s, true, false}, {u"0999"_s, false, true}, {u"9999"_s, false, false},
+        {u""_s, false, false},    {u"1001 "_s, false, false},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(ledger::cardHeld(c(), k.card), k.held) << '"' << k.card.toStdString() << '"';
+        EXPECT_EQ(ledger::cardRetired(c(), k.card), k.retired) << '"' << k.card.toStdString() << '"';
+    }
+}
