@@ -161,7 +161,7 @@ void Tdaoru::BitBtn1Click()
     const QString sheetName = Edit1->text();
 
     // The sheet is looked up among the workbook's own sheets by name.
-    std::optional<platform::Progress> progress(std::in_place, QStringLiteral("正在导入会员档案…"));
+    std::optional<platform::Progress> progress(std::in_place, QStringLiteral("导入会员档案"), QStringLiteral("正在导入会员档案……"));
     const platform::XlsWorkbook book(path, [&progress] { progress->setValue(0); });
     const int sheet = book.findSheet(sheetName);
     if (sheet < 0)
