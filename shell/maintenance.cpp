@@ -59,6 +59,8 @@ TMaintenance::TMaintenance(TMAIN *main) : QObject(main), m_main(main)
     OpenDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Open, this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFilter(kBakFilter);
+    // Where the exit backup and the manual backup's dialog put the copies.
+    OpenDialog1->setInitialDir(platform::programDir() + QStringLiteral("backup"));
 }
 
 void TMaintenance::FormClose()
