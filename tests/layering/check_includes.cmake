@@ -14,8 +14,9 @@ set(allowed_members "${windows_may}")
 set(allowed_sales "${windows_may}")
 set(allowed_messaging "${windows_may}")
 set(allowed_shell "${windows_may}")
-# makeshop writes the benchmark shop with the benchmarks' own generator.
-set(allowed_tools "data;platform/error.h;platform/gridsource.h;bench/shopdata.h")
+# makeshop writes the benchmark shop with the benchmarks' own generator;
+# maketemplate the sample workbook with the grid export's XLS writer.
+set(allowed_tools "data;platform/error.h;platform/gridsource.h;platform/gridexport.h;bench/shopdata.h")
 
 set(failures "")
 foreach(folder platform data ledger reports frame members sales messaging shell tools)
