@@ -41,22 +41,35 @@ QString exportFileName(const QString &chosen, const QString &extension)
 }
 
 namespace {
+// The operator pressed "取消": the file is not written.
+struct ExportCanceled {};
+
 // One forward pass over the rows, each written as it is read; the progress
-// dialog shows when the pass takes more than a second.
-void exportWithProgress(platform::DBGridEh *grid, platform::ExportFormat format, const QString &name)
+// dialog shows when the pass takes more than a second. The rows go to a
+// temporary file that replaces the chosen one only at the end, so the export
+// can stop at any row: false when the operator stopped it.
+bool exportWithProgress(platform::DBGridEh *grid, platform::ExportFormat format, const QString &name)
 {
     platform::ExportTable table = grid->exportTable();
     const qint64 total = grid->source() ? grid->source()->gridTotalRows() : 0;
-    platform::Progress progress(QStringLiteral("正在导出数据，请稍候……"), total);
+    platform::Progress progress(QStringLiteral("导出数据"), QStringLiteral("正在导出数据，请稍候……"), total,
+                                platform::Progress::Cancel::Yes);
     const auto rows = table.forEachRow;
     qint64 done = 0;
     table.forEachRow = [&](const platform::ExportTable::RowFn &fn) {
         rows([&](const QVariantList &row) {
             fn(row);
             progress.setValue(++done);
+            if (progress.wasCanceled())
+                throw ExportCanceled{};
         });
     };
-    platform::exportToFile(format, table, name);
+    try {
+        platform::exportToFile(format, table, name);
+    } catch (const ExportCanceled &) {
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -80,7 +93,8 @@ void ExportGrid(platform::DBGridEh *grid, platform::FileDialog *dialog, data::Sh
             && !platform::askYesNo(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(name)),
                                    QStringLiteral("确认另存为")))
             return;
-        exportWithProgress(grid, choice->format, name);
+        if (!exportWithProgress(grid, choice->format, name))
+            return;
     }
     platform::messageBox(message, caption, platform::Icon::Information);
 }

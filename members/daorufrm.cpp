@@ -2,6 +2,7 @@
 
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/memberbook.h"
 #include "data/values.h"
 #include "ledger/cards.h"
 #include "ledger/members.h"
@@ -21,21 +22,13 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <iterator>
+#include <limits>
 #include <optional>
 
 Tdaoru *daoru = nullptr;
 
 namespace {
-
-// The sheet headers, in the order their values are bound below.
-const char16_t *const kHeaders[] = {
-    u"卡号", u"会员卡类别", u"会员姓名", u"积分", u"卡内金额", u"性别", u"证件类型", u"证件号码", u"会员生日",
-    u"单位职业", u"地址", u"固定电话", u"移动电话", u"电子邮件", u"介绍人卡号", u"介绍人姓名", u"加入日期",
-    u"储值卡密码", u"照片路径", u"备注"};
-enum Column {
-    CardNo, CardType, Name, Points, Balance, Sex, IdType, IdNo, Birthday, Occupation, Address, Phone, Mobile,
-    Email, IntroducerNo, IntroducerName, JoinDate, Password, Photo, Note, ColumnCount
-};
 
 // Blanks and control characters off both ends, as the card number is stored.
 QString trimmed(const QString &s)
@@ -46,6 +39,33 @@ QString trimmed(const QString &s)
     while (e > b && s[e - 1].unicode() <= 32)
         --e;
     return s.mid(b, e - b);
+}
+
+// The sheet headers, in the order their values are bound below.
+const auto &kHeaders = data::kMemberBookHeaders;
+enum Column {
+    CardNo, CardType, Name, Points, Balance, Sex, IdType, IdNo, Birthday, Occupation, Address, Phone, Mobile,
+    Email, IntroducerNo, IntroducerName, JoinDate, Password, Photo, Note, ColumnCount
+};
+static_assert(std::size(data::kMemberBookHeaders) == ColumnCount);
+
+// A column the sheet lacks lies past the end of every row: its cells read empty.
+constexpr int kAbsent = std::numeric_limits<int>::max();
+
+// Where the sheet has the column: its header, or the title the member hub's
+// export gives it; a column the hub never exports may be missing (a shop
+// exports, edits and imports). -1 when a column that must be there is not.
+int headerColumn(const QStringList &titles, Column c)
+{
+    const QString header = QString::fromUtf16(kHeaders[c]);
+    for (int i = 0; i < titles.size(); ++i)
+        if (trimmed(titles[i]) == header)
+            return i;
+    if (c == CardType)
+        for (int i = 0; i < titles.size(); ++i)
+            if (trimmed(titles[i]) == data::hubCardTypeTitle())
+                return i;
+    return c == Password || c == Photo || c == Note ? kAbsent : -1;
 }
 
 // A date as a sheet holds it: the short form "2024-3-5" or "2024/3/5",
@@ -162,27 +182,40 @@ void Tdaoru::BitBtn1Click()
         Edit1->setText(QStringLiteral("sheet1"));
     const QString sheetName = Edit1->text();
 
-    // The sheet is looked up among the workbook's own sheets by name.
-    std::optional<platform::Progress> progress(std::in_place, QStringLiteral("正在导入会员档案…"));
-    const platform::XlsWorkbook book(path, [&progress] { progress->setValue(0); });
-    const int sheet = book.findSheet(sheetName);
-    if (sheet < 0)
-        throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
-    const std::vector<QStringList> &rows = book.rows(sheet);
+    // Only the sheet asked for comes back from the reader, within its limits.
+    // Until it is read nothing is imported, so the operator may stop it.
+    std::optional<platform::Progress> progress(std::in_place, QStringLiteral("导入会员档案"),
+                                               QStringLiteral("正在读取EXCEL文件……"), 0,
+                                               platform::Progress::Cancel::Yes);
+    std::vector<QStringList> rows;
+    try {
+        platform::XlsSheet sheet(path, sheetName, [&progress] {
+            progress->setValue(0);
+            return !progress->wasCanceled();
+        });
+        if (!sheet.found())
+            throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
+        rows = sheet.takeRows();
+    } catch (const platform::XlsError &e) {
+        if (e.failure == platform::XlsFailure::Canceled)
+            return;
+        throw;
+    }
+    progress.emplace(QStringLiteral("导入会员档案"), QStringLiteral("正在导入会员档案……"));
 
     // Every header must be there before the first row goes in.
     int at[ColumnCount];
     const QStringList titles = rows.empty() ? QStringList() : rows.front();
     for (int c = 0; c < ColumnCount; ++c) {
-        const QString header = QString::fromUtf16(kHeaders[c]);
-        at[c] = -1;
-        for (int i = 0; i < titles.size() && at[c] < 0; ++i)
-            if (trimmed(titles[i]) == header)
-                at[c] = i;
+        at[c] = headerColumn(titles, Column(c));
         if (at[c] < 0)
-            throw platform::Error(
-                QStringLiteral("工作表“%1”中没有“%2”列，格式不正确，无法导入！").arg(sheetName, header));
+            throw platform::Error(QStringLiteral("工作表“%1”中没有“%2”列，格式不正确，无法导入！")
+                                      .arg(sheetName, QString::fromUtf16(kHeaders[c])));
     }
+    // The hub's export ends with its footer row: counts and sums, no member.
+    if (rows.size() > 1 && at[CardNo] < rows.back().size()
+        && trimmed(rows.back()[at[CardNo]]) == data::hubFooterLabel())
+        rows.pop_back();
 
     const QDate today = platform::today();
     data::SharedQuery *q = DM1->ADOall;

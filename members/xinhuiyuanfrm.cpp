@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/memberbook.h"
 #include "data/values.h"
 #include "ledger/members.h"
 #include "members/guashifrm.h"
@@ -101,8 +102,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
         return GridColumn(QString::fromUtf16(field)).sized(width).centred();
     };
     DBGridEh1->setColumns({
-        col(u"卡号", 130).footerLabel(QStringLiteral("合计数量/积分/金额")),
-        GridColumn(QStringLiteral("会员卡类别"), QStringLiteral("会员卡类型")).sized(70).centred().footerCount(),
+        col(u"卡号", 130).footerLabel(data::hubFooterLabel()),
+        GridColumn(QStringLiteral("会员卡类别"), data::hubCardTypeTitle()).sized(70).centred().footerCount(),
         col(u"会员姓名", 65),
         col(u"积分", 60).footerSum(),
         col(u"卡内金额", 65).footerSum(),

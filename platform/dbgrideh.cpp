@@ -7,9 +7,15 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <optional>
 
 namespace platform {
+
+namespace {
+constexpr int kMeasuredRows = 40;
+}
 
 // ---------------------------------------------------------------- GridColumn
 
@@ -375,19 +381,66 @@ void DBGridEh::setFitColumns(bool on)
     applyWidths();
 }
 
+void DBGridEh::measureColumns()
+{
+    // What the operator sees first: the title, the footer and the rows of the
+    // first screen (a 768-pixel screen shows fewer than kMeasuredRows). Only
+    // those rows: measuring every row walks the whole result.
+    m_needed.clear();
+    const QFontMetrics cellFont = fontMetrics();
+    const QFontMetrics titleFont = horizontalHeader()->fontMetrics();
+    const int cellPadding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int titlePadding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+    const int rows = std::min(m_model->rowCount(), kMeasuredRows);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        int need = titleFont.horizontalAdvance(m_columns[i].shownTitle()) + titlePadding;
+        need = std::max(need, cellFont.horizontalAdvance(footerText(i)) + 8);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, cellFont.horizontalAdvance(m_model->index(r, i).data().toString()) + cellPadding);
+        m_needed.append(need);
+    }
+}
+
 void DBGridEh::applyWidths()
 {
+    // The declared widths (shared out over the grid's width when the columns
+    // fit it), but never narrower than the column's whole value.
     QHeaderView *h = horizontalHeader();
-    int declared = 0;
-    for (const GridColumn &c : m_columns)
-        declared += std::max(1, c.width);
-    const int available = viewport()->width();
-    for (int i = 0; i < m_columns.size() && i < h->count(); ++i) {
-        int w = std::max(1, m_columns[i].width);
-        if (m_fit && declared > 0 && available > 0)
-            w = std::max(20, w * available / declared);
-        h->resizeSection(i, w);
+    const int n = std::min(int(m_columns.size()), h->count());
+    QList<int> widths(n), needed(n);
+    for (int i = 0; i < n; ++i) {
+        widths[i] = std::max(1, m_columns[i].width);
+        needed[i] = std::max(m_needed.value(i), h->minimumSectionSize());
     }
+    const int available = viewport()->width();
+    if (m_fit && available > 0) {
+        // Columns too narrow for their values take what they need; the rest
+        // share what is left in proportion to their declared widths.
+        QList<bool> atNeed(n, false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            int left = available, declared = 0;
+            for (int i = 0; i < n; ++i) {
+                if (atNeed[i])
+                    left -= needed[i];
+                else
+                    declared += std::max(1, m_columns[i].width);
+            }
+            for (int i = 0; i < n; ++i) {
+                if (atNeed[i]) {
+                    widths[i] = needed[i];
+                    continue;
+                }
+                widths[i] = declared > 0 ? std::max(0, left) * std::max(1, m_columns[i].width) / declared : 0;
+                if (widths[i] < needed[i]) {
+                    atNeed[i] = true;
+                    changed = true;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        h->resizeSection(i, std::max(widths[i], needed[i]));
 }
 
 void DBGridEh::resizeEvent(QResizeEvent *event)
@@ -488,6 +541,7 @@ void DBGridEh::onSourceReset()
     if (m_sorting)
         return;
     refreshFooter();
+    measureColumns();
     applyWidths();
     showSortIndicator();
     setCurrentRow(m_model->rowCount() > 0 ? 0 : -1);

@@ -93,6 +93,8 @@ public:
     void setSortable(bool on) { m_sortable = on; }
     bool isSortable() const { return m_sortable; }
     // Columns share the grid's width in proportion to their declared widths.
+    // Either way a column is never narrower than its title, its footer and
+    // its values on the first screen of rows need.
     void setFitColumns(bool on);
 
     // The selected row (-1 when the grid is empty) and its fields by name.
@@ -129,6 +131,7 @@ private:
     void onSourceReset();
     void wantSums();
     void titleClicked(int column);
+    void measureColumns();
     void applyWidths();
     void showSortIndicator();
     QVariantList footerCells() const;
@@ -139,6 +142,7 @@ private:
     GridSource *m_source = nullptr;
     QPointer<QAbstractItemModel> m_sourceModel;
     QStringList m_footerTexts;
+    QList<int> m_needed; // per column: the width its title, footer and first rows need
     bool m_sortable = true;
     bool m_fit = false;
     bool m_sorting = false;

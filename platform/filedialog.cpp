@@ -1,6 +1,9 @@
 #include "platform/filedialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace platform {
 
@@ -10,6 +13,26 @@ FileDialogHook &hook()
     static FileDialogHook h;
     return h;
 }
+
+// The file list's type and date columns as the program's locale (Chinese)
+// writes them: Qt takes the dates from the system's locale (C under many
+// services) and its translation has no word for a folder.
+class ChineseColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole && (index.column() == 2 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            if (files->isDir(source))
+                return QStringLiteral("文件夹");
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 } // namespace
 
 void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
@@ -46,6 +69,8 @@ bool FileDialog::execute(QWidget *parent)
     }
 
     QFileDialog dialog(parent, m_title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseColumns(&dialog));
     dialog.setAcceptMode(m_kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(m_kind == Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !m_overwritePrompt);

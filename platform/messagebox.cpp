@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 
 namespace platform {
 
@@ -34,6 +35,10 @@ Answer messageBox(const QString &text, const QString &caption, Icon icon, Button
         return hook()(Message{text, caption, icon, buttons});
 
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    // A box over a window that stays above the others (the lock screen) must
+    // stay above it too, or it opens underneath, blocking what it covers.
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     auto add = [&box](const QString &label, QMessageBox::ButtonRole role) {
         return box.addButton(label, role);
     };

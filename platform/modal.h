@@ -2,6 +2,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace platform {
 
@@ -12,5 +13,11 @@ int runModal(QDialog *dialog);
 // presses its buttons and returns the result.
 using ModalHook = std::function<int(QDialog *)>;
 void setModalHook(ModalHook hook);
+
+// For dialogs that ask the window manager for no minimise box (a close box
+// only, or none): some managers keep one on every dialog (openbox does), and
+// a modal dialog minimised without a taskbar to bring it back leaves the
+// program blocked behind nothing. Such a dialog comes straight back.
+void keepFromMinimising(QWidget *dialog);
 
 } // namespace platform

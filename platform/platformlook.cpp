@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -56,6 +57,9 @@ QIcon programIcon()
 
 QTranslator *loadPlatformTranslation(QApplication &app)
 {
+    // Month and day names of the calendars, the file dialogs' type and date
+    // columns: Chinese whatever the system's locale (C under many services).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto *translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

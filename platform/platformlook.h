@@ -8,9 +8,10 @@ class QTranslator;
 // How the platform's own parts look to a Chinese-speaking shop.
 namespace platform {
 
-// Loads Qt's Chinese translation, so the file, print and preview dialogs, the
-// context menus and the calendar speak Chinese. Returns the translator that
-// was installed, or null when the translation is not installed.
+// Makes Chinese (China) the program's locale and loads Qt's Chinese
+// translation, so the file, print and preview dialogs, the context menus and
+// the calendar speak Chinese under any system locale. Returns the translator
+// that was installed, or null when the translation is not installed.
 QTranslator *loadPlatformTranslation(QApplication &app);
 
 // The program's own icon, for the main window, the child windows and the

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProcess>
 #include <sys/resource.h>
 
@@ -15,9 +16,8 @@ QString &readerPath()
     return path;
 }
 int g_timeLimitMs = 10000;
+XlsLimits g_limits;
 
-// A member list of 65536 rows fits many times over.
-constexpr qint64 kMaxOutput = 256 * 1024 * 1024;
 constexpr rlim_t kMaxMemory = rlim_t(1) << 30;
 
 QString unescaped(QByteArrayView text)
@@ -41,24 +41,33 @@ QString unescaped(QByteArrayView text)
     return QString::fromUtf8(out);
 }
 
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (1 << 20) ? QStringLiteral("%1MB").arg(bytes >> 20) : QStringLiteral("%1KB").arg(bytes >> 10);
+}
+
 } // namespace
 
-void XlsWorkbook::setReaderProgram(const QString &path) { readerPath() = path; }
+void XlsSheet::setReaderProgram(const QString &path) { readerPath() = path; }
 
-QString XlsWorkbook::readerProgram()
+QString XlsSheet::readerProgram()
 {
     return readerPath().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/xlsdump")
                                   : readerPath();
 }
 
-void XlsWorkbook::setTimeLimit(int ms) { g_timeLimitMs = ms; }
+void XlsSheet::setTimeLimit(int ms) { g_timeLimitMs = ms; }
+void XlsSheet::setLimits(const XlsLimits &limits) { g_limits = limits; }
+XlsLimits XlsSheet::limits() { return g_limits; }
 
-XlsWorkbook::XlsWorkbook(const QString &path, const std::function<void()> &waiting)
+XlsSheet::XlsSheet(const QString &path, const QString &sheetName, const Waiting &waiting)
 {
     const QString cannotOpen = QStringLiteral("无法打开EXCEL文件“%1”！\n").arg(path);
+    const XlsError crashed(XlsFailure::Crashed, cannotOpen + QStringLiteral("读取文件时出错，文件可能已损坏。"));
+    const XlsLimits limits = g_limits;
     QProcess reader;
     reader.setProgram(readerProgram());
-    reader.setArguments({path});
+    reader.setArguments({path, sheetName});
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setChildProcessModifier([] {
         // Only async-signal-safe calls here: this runs between fork and exec.
@@ -76,26 +85,67 @@ XlsWorkbook::XlsWorkbook(const QString &path, const std::function<void()> &waiti
     if (!reader.waitForStarted())
         throw XlsError(XlsFailure::NoReader,
                        cannotOpen + QStringLiteral("找不到读取程序“%1”。").arg(reader.program()));
+    auto stop = [&reader](const XlsError &e) {
+        reader.kill();
+        reader.waitForFinished();
+        throw e;
+    };
 
-    QByteArray out;
-    QElapsedTimer clock;
+    // The output is taken line by line as it comes, and counted before a
+    // line is split into cells: a sheet past the limits is never held.
+    QByteArray pending;
+    qint64 bytes = 0, cells = 0;
+    auto take = [&](const QByteArray &chunk) {
+        bytes += chunk.size();
+        if (bytes > limits.bytes)
+            stop(XlsError(XlsFailure::TooLarge,
+                          cannotOpen + QStringLiteral("工作表“%1”的内容超过%2，太大，无法导入。请只保留会员档案的各列和各行后再导入。")
+                                           .arg(sheetName, sizeText(limits.bytes))));
+        pending += chunk;
+        qsizetype at = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', at)) >= 0; at = end + 1) {
+            const QByteArrayView line(pending.constData() + at, end - at);
+            if (line.startsWith("#sheet\t")) {
+                if (m_found)
+                    stop(crashed); // one sheet was asked for
+                m_found = true;
+                m_name = unescaped(line.sliced(7));
+                continue;
+            }
+            if (!m_found)
+                stop(crashed);
+            cells += std::max<qsizetype>(1, line.count('\t') + 1);
+            if (cells > limits.cells)
+                stop(XlsError(XlsFailure::TooLarge,
+                              cannotOpen + QStringLiteral("工作表“%1”超过%2个单元格，太大，无法导入。请只保留会员档案的各列和各行后再导入。")
+                                               .arg(sheetName, QLocale().toString(limits.cells))));
+            QStringList row;
+            if (!line.isEmpty()) {
+                qsizetype from = 0;
+                for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
+                    row << unescaped(line.sliced(from, tab - from));
+                row << unescaped(line.sliced(from));
+            }
+            m_rows.push_back(std::move(row));
+        }
+        pending.remove(0, at);
+    };
+
+    QElapsedTimer clock, sinceWaiting;
     clock.start();
-    while (reader.state() != QProcess::NotRunning && !reader.waitForFinished(100)) {
-        out += reader.readAllStandardOutput();
-        if (out.size() > kMaxOutput) {
-            reader.kill();
-            reader.waitForFinished();
-            throw XlsError(XlsFailure::TooLarge, cannotOpen + QStringLiteral("文件太大。"));
+    sinceWaiting.start();
+    while (reader.state() != QProcess::NotRunning) {
+        reader.waitForReadyRead(100);
+        take(reader.readAllStandardOutput());
+        if (clock.elapsed() > g_timeLimitMs)
+            stop(XlsError(XlsFailure::TimedOut, cannotOpen + QStringLiteral("读取文件超时，文件可能已损坏。")));
+        if (waiting && sinceWaiting.elapsed() >= 100) {
+            sinceWaiting.restart();
+            if (!waiting())
+                stop(XlsError(XlsFailure::Canceled, cannotOpen + QStringLiteral("读取已取消。")));
         }
-        if (clock.elapsed() > g_timeLimitMs) {
-            reader.kill();
-            reader.waitForFinished();
-            throw XlsError(XlsFailure::TimedOut, cannotOpen + QStringLiteral("读取文件超时，文件可能已损坏。"));
-        }
-        if (waiting)
-            waiting();
     }
-    out += reader.readAllStandardOutput();
+    take(reader.readAllStandardOutput());
 
     if (reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 2) {
         // The reader's own one-line reason.
@@ -103,44 +153,9 @@ XlsWorkbook::XlsWorkbook(const QString &path, const std::function<void()> &waiti
         why.remove(QStringLiteral("xlsdump: "));
         throw XlsError(XlsFailure::Refused, cannotOpen + why.left(200));
     }
-    const XlsError crashed(XlsFailure::Crashed, cannotOpen + QStringLiteral("读取文件时出错，文件可能已损坏。"));
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0 || out.size() > kMaxOutput)
+    // Every line ends with a line feed.
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0 || !pending.isEmpty())
         throw crashed;
-
-    qsizetype at = 0;
-    while (at < out.size()) {
-        qsizetype end = out.indexOf('\n', at);
-        if (end < 0)
-            throw crashed; // every line ends with a line feed
-        const QByteArrayView line(out.constData() + at, end - at);
-        at = end + 1;
-        if (line.startsWith("#sheet\t")) {
-            m_sheets << unescaped(line.sliced(7));
-            m_rows.emplace_back();
-            continue;
-        }
-        if (m_rows.empty())
-            throw crashed;
-        QStringList row;
-        if (!line.isEmpty()) {
-            qsizetype from = 0;
-            for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
-                row << unescaped(line.sliced(from, tab - from));
-            row << unescaped(line.sliced(from));
-        }
-        m_rows.back().push_back(std::move(row));
-    }
-}
-
-int XlsWorkbook::findSheet(const QString &name) const
-{
-    const int exact = int(m_sheets.indexOf(name));
-    if (exact >= 0)
-        return exact;
-    for (int i = 0; i < m_sheets.size(); ++i)
-        if (m_sheets[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 } // namespace platform

@@ -112,8 +112,8 @@ Report RMReport3(const ReceiptData &d)
 {
     Report r;
     r.title = QStringLiteral("积分兑换");
-    r.page = ReportPage::rollPaper(58, QMarginsF(0, 5, 5.5, 15));
-    const double w = r.page.contentWidth(); // 52.5
+    r.page = ReportPage::rollPaper(58, kRoll58Margins);
+    const double w = r.page.contentWidth(); // 50.5
     const ReportFont body = font(9);
     const double row = 5.5;
     const ReceiptRow j = d.firstJournal();
@@ -131,7 +131,7 @@ Report RMReport3(const ReceiptData &d)
     for (const auto &[label, value] : head)
         r.addBand(BandKind::Header, row).pair(0, 0, w, row, label, value, body);
 
-    giftLines(r, d, w, {{0, 6, kCentre}, {6, 34.5, kLeft}, {40.5, 12, kRight}}, QStringLiteral("序"), row, body);
+    giftLines(r, d, w, {{0, 6, kCentre}, {6, 32.5, kLeft}, {38.5, 12, kRight}}, QStringLiteral("序"), row, body);
 
     const std::pair<QString, QString> rest[] = {
         {QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分"))},

@@ -4,6 +4,11 @@
 // Small layout helpers shared by the roll receipts.
 namespace reports {
 
+// The margins of the 58 mm roll: 2 mm on the left, where a thermal head loses
+// what lies nearer the paper's edge; top, right and bottom as the 58 mm
+// templates always had them. The wider rolls keep 5 mm and more.
+inline const QMarginsF kRoll58Margins(2, 5, 5.5, 15);
+
 // The receipts' font (the program's 宋体) at a point size.
 platform::ReportFont font(double pointSize, bool bold = false);
 

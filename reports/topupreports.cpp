@@ -76,7 +76,7 @@ Report RMReport3(const ReceiptData &d, const TopUpLabels &labels)
 {
     Report r;
     r.title = QStringLiteral("充值凭证");
-    r.page = ReportPage::rollPaper(58, QMarginsF(0, 5, 5.5, 15));
+    r.page = ReportPage::rollPaper(58, kRoll58Margins);
     const double w = r.page.contentWidth();
     const ReportFont body = font(9);
     const double row = 5.5;

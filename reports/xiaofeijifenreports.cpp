@@ -116,8 +116,8 @@ Report RMReport3(const ReceiptData &d)
 {
     Report r;
     r.title = QStringLiteral("增加积分");
-    r.page = ReportPage::rollPaper(58, QMarginsF(0, 5, 5.5, 15));
-    const double w = r.page.contentWidth(); // 52.5
+    r.page = ReportPage::rollPaper(58, kRoll58Margins);
+    const double w = r.page.contentWidth(); // 50.5
     const ReportFont body = font(9);
     const double row = 5.5;
     const ReceiptRow j = d.firstJournal();
@@ -130,7 +130,7 @@ Report RMReport3(const ReceiptData &d)
         .pair(0, 0, w, row, QStringLiteral("会员姓名"), j.text(QStringLiteral("会员姓名")), body);
     r.addBand(BandKind::Header, row)
         .pair(0, 0, w, row, QStringLiteral("会员类型"), d.card.text(QStringLiteral("会员卡类别")), body);
-    const QList<Column> columns = {{0, 6, kCentre}, {6, 23.5, kLeft}, {29.5, 10, kRight}, {39.5, 13, kRight}};
+    const QList<Column> columns = {{0, 6, kCentre}, {6, 21.5, kLeft}, {27.5, 10, kRight}, {37.5, 13, kRight}};
     auto &heads = r.addBand(BandKind::Header, row);
     ruleAbove(heads, w);
     cells(heads, columns, {QStringLiteral("序"), QStringLiteral("商品名"), QStringLiteral("数量"), QStringLiteral("金额")}, row,

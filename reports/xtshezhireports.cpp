@@ -27,7 +27,7 @@ Report testPage(const QString &title, double paperWidth, const QMarginsF &margin
 
 Report RMReport1(const QString &shopName)
 {
-    return testPage(QStringLiteral("58毫米打印纸测试"), 58, QMarginsF(0, 5, 5.5, 15), 9, shopName,
+    return testPage(QStringLiteral("58毫米打印纸测试"), 58, kRoll58Margins, 9, shopName,
                     QStringLiteral("恭喜你，如果你能打印这段文字，说明58毫米宽的打印是正常的！"));
 }
 

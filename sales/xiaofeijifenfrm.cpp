@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -173,9 +174,15 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     // Values of a fixed size, each painting its own background: a lookup
     // changes their texts without a new layout of the panel, and repaints
     // only the boxes that changed, not the frames behind them.
+    // Wide enough for the longest value: a number of 15 significant digits
+    // with its sign and point (a total spent reads "9625.09999999999"), or
+    // a name of eight characters.
+    const QFontMetrics fm = Label50->fontMetrics();
+    const int valueWidth = std::max({130, fm.horizontalAdvance(QStringLiteral("-00000000.0000000")) + 8,
+                                     fm.horizontalAdvance(QStringLiteral("会员会员会员会员")) + 8});
     for (QLabel *v : values) {
         v->setText(QStringLiteral("0"));
-        v->setFixedSize(130, v->sizeHint().height());
+        v->setFixedSize(valueWidth, v->sizeHint().height());
         v->clear();
         v->setAutoFillBackground(true);
     }

@@ -146,14 +146,18 @@ void Tguaqi::BitBtn3Click()
     const QString stored = loginform ? loginform->OperatorPasswordHash : QString();
     if (loginform && data::OperatorPasswordMatches(stored, Edit1->text())) {
         Edit1->clear();
-        platform::showInfo(QStringLiteral("系统已被成功唤醒！"));
+        // The lock screen stays above every window: its messages go above it.
+        platform::messageBox(QStringLiteral("系统已被成功唤醒！"), QStringLiteral("提示"), platform::Icon::Information,
+                             platform::Buttons::Ok, this);
         m_unlocking = true;
         m_locked = false;
         showWindowsBehind();
         accept();
         return;
     }
-    platform::showError(QStringLiteral("对不起，密码错误！"));
+    platform::messageBox(QStringLiteral("对不起，密码错误！"), QStringLiteral("提示"), platform::Icon::Error,
+                         platform::Buttons::Ok, this);
+    Edit1->setFocus();
 }
 
 void Tguaqi::reject()

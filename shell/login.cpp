@@ -6,6 +6,7 @@
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
+#include "platform/modal.h"
 #include "shell/mainfrm.h"
 #include "shell/rights.h"
 
@@ -32,6 +33,7 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("进入系统"));
     // Only the close box: no minimise or maximise under a window manager.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::keepFromMinimising(this);
     WrongPasswordCount = 0;
 
     auto *grid = new QGridLayout(this);

@@ -59,12 +59,14 @@ TMaintenance::TMaintenance(TMAIN *main) : QObject(main), m_main(main)
     OpenDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Open, this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFilter(kBakFilter);
+    // Where the exit backup and the manual backup's dialog put the copies.
+    OpenDialog1->setInitialDir(platform::programDir() + QStringLiteral("backup"));
 }
 
 void TMaintenance::FormClose()
 {
     try {
-        platform::Progress progress(QStringLiteral("正在备份数据……"));
+        platform::Progress progress(QStringLiteral("数据备份"), QStringLiteral("正在备份数据……"));
         data::backupDatabase(*DM1->ADOConnection1, ExitBackupPath(), showing(progress));
     } catch (const platform::Error &) {
         platform::messageBox(QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), platform::Icon::Error);
@@ -91,7 +93,7 @@ void TMaintenance::N3Click()
                                QStringLiteral("确认另存为"), m_main))
         return;
     try {
-        platform::Progress progress(QStringLiteral("正在备份数据……"));
+        platform::Progress progress(QStringLiteral("数据备份"), QStringLiteral("正在备份数据……"));
         data::backupDatabase(*DM1->ADOConnection1, target, showing(progress));
     } catch (const platform::Error &) {
         platform::messageBox(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), platform::Icon::Error);
@@ -110,7 +112,7 @@ void TMaintenance::N12Click()
     const QString dir = platform::programDir();
     data::Connection &c = *DM1->ADOConnection1;
     try {
-        platform::Progress progress(QStringLiteral("正在恢复数据……"));
+        platform::Progress progress(QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据……"));
         data::restoreDatabase(c, OpenDialog1->fileName(), data::readDatabasePassword(dir), showing(progress));
     } catch (const data::BackupRefused &) {
         platform::messageBox(
@@ -141,7 +143,7 @@ void TMaintenance::N4Click()
         return;
     {
         // All or nothing: an error is shown by the guard and changes nothing.
-        platform::Progress progress(QStringLiteral("正在进行数据初始化……"));
+        platform::Progress progress(QStringLiteral("数据初始化"), QStringLiteral("正在进行数据初始化……"));
         ledger::initialiseData(*DM1->ADOConnection1, [&progress](int done, int total) {
             progress.setTotal(total);
             progress.setValue(done);
@@ -165,7 +167,7 @@ void TMaintenance::N5Click()
             QStringLiteral("清零提示"), m_main))
         return;
     {
-        platform::Progress progress(QStringLiteral("正在清零积分……"));
+        platform::Progress progress(QStringLiteral("积分手动清零"), QStringLiteral("正在清零积分……"));
         ledger::clearPoints(*DM1->ADOConnection1);
     }
     platform::showInfo(QStringLiteral("积分手动清零成功！"));

@@ -102,7 +102,7 @@ void Tzhengli::BitBtn1Click()
         return;
     {
         // All or nothing: an error is shown by the guard and deletes nothing.
-        platform::Progress progress(QStringLiteral("正在删除历史记录……"));
+        platform::Progress progress(QStringLiteral("数据整理"), QStringLiteral("正在删除历史记录……"));
         ledger::clearHistory(*DM1->ADOConnection1, choice, DateTimePicker1->date(), [&progress](int done, int total) {
             progress.setTotal(total);
             progress.setValue(done);

@@ -20,8 +20,9 @@ set(allowed_messaging "${windows_may}")
 set(allowed_shell "${windows_may}")
 set(allowed_app "shell;${windows_may}")
 set(allowed_bench "shell;${windows_may}")
-# makeshop writes the benchmark shop with the benchmarks' own generator.
-set(allowed_tools "data;${core};bench/shopdata.h")
+# makeshop writes the benchmark shop with the benchmarks' own generator;
+# maketemplate the sample workbook with the grid export's XLS writer.
+set(allowed_tools "data;${core};platform/gridexport.h;bench/shopdata.h")
 # The workbook reader runs as a process of its own: it uses nothing of the program.
 set(allowed_tools/xlsdump "")
 # The tests of the books and the data module run on the data fixture, which

@@ -9,8 +9,12 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +35,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        platform::XlsWorkbook::setReaderProgram(QString::fromUtf8(XLSDUMP));
-        platform::XlsWorkbook::setTimeLimit(10000);
+        platform::XlsSheet::setReaderProgram(QString::fromUtf8(XLSDUMP));
+        platform::XlsSheet::setTimeLimit(10000);
         build::Member(u"1001"_s).type(u"储值卡"_s).name(u"张三"_s).points(10).balance(100).joined(u"2020-01-02"_s).add();
         createMain();
         QApplication::setActiveWindow(MAIN);
@@ -173,8 +177,8 @@ TEST_F(ImportTest, ErrorsStopAtTheirRowAndKeepTheRowsBefore)
         QString expected; // in the message
         QStringList imported;
     };
-    QStringList noNote = kAllHeaders;
-    noNote.removeAll(QStringLiteral("备注"));
+    QStringList noType = kAllHeaders;
+    noType.removeAll(QStringLiteral("会员卡类别"));
     const Case cases[] = {
         {"bad points", {row(QStringLiteral("4001")), row(QStringLiteral("4002")),
                         row(QStringLiteral("4003"), QStringLiteral("积分"), QStringLiteral("12a")),
@@ -188,8 +192,8 @@ TEST_F(ImportTest, ErrorsStopAtTheirRowAndKeepTheRowsBefore)
          kAllHeaders, QStringLiteral("sheet1"), QStringLiteral("卡号“1001”已经有会员使用"), {QStringLiteral("4001")}},
         {"card twice in the sheet", {row(QStringLiteral("4001")), row(QStringLiteral("4001 "))},
          kAllHeaders, QStringLiteral("sheet1"), QStringLiteral("第3行"), {QStringLiteral("4001")}},
-        {"missing header", {row(QStringLiteral("4001"))}, noNote, QStringLiteral("sheet1"),
-         QStringLiteral("没有“备注”列"), {}},
+        {"missing header", {row(QStringLiteral("4001"))}, noType, QStringLiteral("sheet1"),
+         QStringLiteral("没有“会员卡类别”列"), {}},
         {"no such sheet", {row(QStringLiteral("4001"))}, kAllHeaders, QStringLiteral("会员'];--"),
          QStringLiteral("没有名为“会员'];--”的工作表"), {}},
     };
@@ -329,7 +333,7 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        platform::XlsWorkbook::setTimeLimit(c.limitMs);
+        platform::XlsSheet::setTimeLimit(c.limitMs);
         const QString reader = folder() + QStringLiteral("reader.sh");
         QFile script(reader);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -338,7 +342,7 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
         script.write("\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::XlsWorkbook::setReaderProgram(reader);
+        platform::XlsSheet::setReaderProgram(reader);
         clearMessages();
         EXPECT_NE(runImport(kFixture, QStringLiteral("会员")), QDialog::Accepted);
         EXPECT_TRUE(stayedOpen);
@@ -347,13 +351,13 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
         EXPECT_EQ(messages().front().icon, platform::Icon::Error);
         EXPECT_EQ(members(), 1);
     }
-    platform::XlsWorkbook::setReaderProgram(folder() + QStringLiteral("无此程序"));
+    platform::XlsSheet::setReaderProgram(folder() + QStringLiteral("无此程序"));
     clearMessages();
     runImport(kFixture, QStringLiteral("会员"));
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法打开EXCEL文件"))) << lastMessage().toStdString();
     EXPECT_EQ(members(), 1);
 
-    platform::XlsWorkbook::setReaderProgram(QString::fromUtf8(XLSDUMP));
+    platform::XlsSheet::setReaderProgram(QString::fromUtf8(XLSDUMP));
     clearMessages();
     EXPECT_EQ(runImport(kFixture, QStringLiteral("Sheet1")), QDialog::Accepted);
     EXPECT_EQ(members(), 2);
@@ -403,4 +407,125 @@ TEST_F(ImportTest, EmptyCellsAreTheEmptyText)
         for (const QString &column : texts)
             EXPECT_EQ(member(card, QStringLiteral("typeof(%1)").arg(column)).toString(), QStringLiteral("text"))
                 << card.toStdString() << " " << column.toStdString();
+}
+
+// A shop exports its members from the hub, edits the file and imports it:
+// the hub titles 会员卡类别 "会员卡类型", has no 储值卡密码, 照片路径 or 备注
+// column (a card password never leaves the program) and ends with its
+// footer row of counts and sums, which is no member.
+TEST_F(ImportTest, TheHubsOwnExportImportsBack)
+{
+    build::Member(u"1002"_s).type(u"金卡"_s).name(u"李四"_s).points(20.5).balance(0).sex(u"女"_s)
+        .birthday(u"1990-12-31"_s).birthdayMonthDay(u"12-31"_s).joined(u"2021-06-30"_s).mobile(u"13800138000"_s).password(u"123"_s)
+        .col(u"地址"_s, u"某市某路1号"_s).col(u"备注"_s, u"老客户"_s).add();
+    hub->Edit1->setText(QStringLiteral("100")); // the export writes what the grid shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->FilterTimer->isActive(); }));
+    const QString exported = folder() + QStringLiteral("members.xls");
+    chooseFile(exported, 5);
+    hub->SpeedButton7->click();
+    ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("导出数据成功！")});
+    const QStringList columns = {u"会员卡类别"_s, u"会员姓名"_s, u"积分"_s, u"卡内金额"_s, u"性别"_s, u"会员生日"_s,
+                                 u"生日"_s, u"加入日期"_s, u"移动电话"_s, u"地址"_s};
+    auto values = [&](const QString &card) {
+        QStringList v;
+        for (const QString &c : columns)
+            v << member(card, c).toString();
+        return v;
+    };
+    const QStringList before = values(u"1002"_s);
+
+    exec(QStringLiteral("DELETE FROM 会员卡信息"));
+    clearMessages();
+    EXPECT_EQ(runImport(exported), QDialog::Accepted);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(members(), 2); // no member from the footer row
+    EXPECT_EQ(values(u"1002"_s), before);
+    EXPECT_EQ(values(u"1001"_s).mid(0, 4),
+              (QStringList{u"储值卡"_s, u"张三"_s, u"10"_s, u"100"_s}));
+    for (const QString &c : {u"储值卡密码"_s, u"照片"_s, u"备注"_s})
+        EXPECT_TRUE(member(u"1002"_s, c).toString().isEmpty()) << c.toStdString();
+}
+
+// The sample workbook of the program folder, made by maketemplate with the
+// program's own XLS writer, has every title the import reads: importing it
+// as shipped succeeds and adds nobody. A copy the shop filled in is kept.
+TEST_F(ImportTest, TheProgramFoldersTemplateHasTheColumnsTheImportReads)
+{
+    QProcess tool;
+    tool.start(QString::fromUtf8(MAKETEMPLATE), {folder()});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString sample = folder() + QStringLiteral("会员档案.xls");
+    ASSERT_TRUE(QFile::exists(sample));
+    EXPECT_EQ(runImport(sample), QDialog::Accepted);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(members(), 1);
+
+    QFile::remove(sample);
+    QFile::copy(workbook(kAllHeaders, {{{u"卡号"_s, u"5001"_s}}}), sample);
+    const QByteArray filled = [&] {
+        QFile f(sample);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    tool.start(QString::fromUtf8(MAKETEMPLATE), {folder()});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QFile f(sample);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), filled);
+}
+
+// A crafted workbook (a wide sparse sheet listed four times) is refused with
+// a clear message before the program holds it, and nothing is imported; the
+// member sheet of the same file imports, the wide ones never read.
+TEST_F(ImportTest, ACraftedWorkbookIsRefusedWithAClearMessage)
+{
+    const QString crafted = build::wideSparseWorkbook(4).write(folder() + QStringLiteral("crafted.xls"));
+    EXPECT_NE(runImport(crafted, QStringLiteral("宽表")), QDialog::Accepted);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("工作表“宽表”超过"))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("太大，无法导入"))) << lastMessage().toStdString();
+    EXPECT_EQ(members(), 1);
+
+    clearMessages();
+    EXPECT_EQ(runImport(crafted), QDialog::Accepted);
+    EXPECT_EQ(member(u"9000001"_s, u"会员姓名"_s).toString(), QStringLiteral("钱一"));
+}
+
+// A reader that takes long shows the progress dialog, titled as the import,
+// and its "取消" stops the reading: nothing imported, no message, the dialog
+// stays open for another file.
+TEST_F(ImportTest, TheReadingShowsProgressAndCanBeStopped)
+{
+    const QString reader = folder() + QStringLiteral("slow.sh");
+    QFile script(reader);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::XlsSheet::setReaderProgram(reader);
+
+    QString caption;
+    bool hadCancel = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible()) {
+                caption = p->windowTitle();
+                hadCancel = p->findChild<QPushButton *>() != nullptr;
+                p->cancel();
+            }
+    });
+    poll.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(runImport(kFixture, QStringLiteral("会员")), QDialog::Accepted);
+    EXPECT_LT(clock.elapsed(), 9000); // stopped, not timed out
+    EXPECT_EQ(caption, QStringLiteral("导入会员档案"));
+    EXPECT_TRUE(hadCancel);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(messages().empty()) << lastMessage().toStdString();
+    EXPECT_EQ(members(), 1);
 }

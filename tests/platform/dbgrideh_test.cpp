@@ -362,3 +362,42 @@ TEST_F(GridTest, FitColumnsShareTheWidthInProportion)
     EXPECT_NEAR(double(b) / a, 3.0, 0.1);
     EXPECT_NEAR(a + b, grid->viewport()->width(), 4);
 }
+
+// A column narrower than its value is widened to show it whole: the footer's
+// sum over a big shop, an 18-digit id, a date, a long title; in fitting grids
+// too, where the other columns give up the room. Narrow values keep the
+// declared width.
+TEST_F(GridTest, EveryColumnShowsItsWholeValue)
+{
+    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 积分, 证件号码, 加入日期) "
+                        "VALUES ('1', 227404899.76, '330110000000000000', '2021-01-07')"));
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fitting" : "declared widths");
+        grid->setColumns({
+            GridColumn(QStringLiteral("卡号")).sized(60),
+            GridColumn(QStringLiteral("积分")).sized(40).footerSum(),
+            GridColumn(QStringLiteral("证件号码")).sized(40),
+            GridColumn(QStringLiteral("加入日期"), QStringLiteral("会员的加入日期")).sized(40),
+            GridColumn(QStringLiteral("会员姓名")).sized(400),
+        });
+        grid->setFitColumns(fit);
+        grid->setSource(openMembers());
+        grid->show();
+        QCoreApplication::processEvents();
+        const QFontMetrics fm = grid->fontMetrics();
+        const QFontMetrics titles = grid->horizontalHeader()->fontMetrics();
+        EXPECT_EQ(grid->footerText(1), QStringLiteral("227404899.76"));
+        EXPECT_GT(grid->columnWidth(1), fm.horizontalAdvance(QStringLiteral("227404899.76")));
+        EXPECT_GT(grid->columnWidth(2), fm.horizontalAdvance(QStringLiteral("330110000000000000")));
+        EXPECT_GT(grid->columnWidth(3), titles.horizontalAdvance(QStringLiteral("会员的加入日期")));
+        if (!fit) {
+            EXPECT_EQ(grid->columnWidth(0), 60);
+            EXPECT_EQ(grid->columnWidth(4), 400);
+        } else {
+            int total = 0;
+            for (int i = 0; i < 5; ++i)
+                total += grid->columnWidth(i);
+            EXPECT_NEAR(total, grid->viewport()->width(), 5);
+        }
+    }
+}

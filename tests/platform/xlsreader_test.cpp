@@ -1,6 +1,10 @@
+#include "platform/gridexport.h"
 #include "platform/xlsreader.h"
+#include "tests/support/builders.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -34,8 +38,9 @@ protected:
     {
         // XLSDUMP_PROGRAM runs the fuzzing below against another build of the reader.
         const QString other = qEnvironmentVariable("XLSDUMP_PROGRAM");
-        platform::XlsWorkbook::setReaderProgram(other.isEmpty() ? QString::fromUtf8(XLSDUMP) : other);
+        platform::XlsSheet::setReaderProgram(other.isEmpty() ? QString::fromUtf8(XLSDUMP) : other);
     }
+    void TearDown() override { platform::XlsSheet::setLimits({}); }
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("book.xls"))
     {
@@ -52,7 +57,8 @@ protected:
 
 TEST_F(XlsReaderTest, DumpsEverySheetAsTabSeparatedTextByHand)
 {
-    const Dump d = xlsdump({QString::fromUtf8(MEMBER_FIXTURES "/members.xls")});
+    const QString fixturePath = QString::fromUtf8(MEMBER_FIXTURES "/members.xls");
+    const Dump d = xlsdump({fixturePath});
     ASSERT_EQ(d.exitCode, 0) << d.err.toStdString();
     const QStringList lines = d.out.split(u'\n');
     QStringList sheets;
@@ -70,6 +76,16 @@ TEST_F(XlsReaderTest, DumpsEverySheetAsTabSeparatedTextByHand)
     EXPECT_EQ(lines[5], QString());
     EXPECT_TRUE(lines[6].endsWith(QStringLiteral("\t第一行\\n第二行"))) << lines[6].toStdString();
 
+    // With a sheet name, only that sheet (the name ignoring case as Excel
+    // does); nothing for a name the workbook lacks.
+    const Dump one = xlsdump({fixturePath, QStringLiteral("sheet1")});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.out.startsWith(QStringLiteral("#sheet\tSheet1\n")));
+    EXPECT_EQ(one.out.count(QStringLiteral("#sheet\t")), 1);
+    const Dump none = xlsdump({fixturePath, QStringLiteral("sheet9")});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(none.out.isEmpty());
+
     QFile csv(m_dir.filePath(QStringLiteral("会员.xls")));
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
     csv.write("卡号,会员姓名\n");
@@ -85,11 +101,10 @@ TEST_F(XlsReaderTest, DumpsEverySheetAsTabSeparatedTextByHand)
 
 TEST_F(XlsReaderTest, ReadsCellsAsTheSheetShowsThem)
 {
-    const platform::XlsWorkbook book(QString::fromUtf8(MEMBER_FIXTURES "/members.xls"));
-    ASSERT_EQ(book.findSheet(QStringLiteral("sheet1")), 1);
-    EXPECT_EQ(book.findSheet(QStringLiteral("第五行出错")), 2);
-    EXPECT_EQ(book.findSheet(QStringLiteral("sheet2")), -1);
-    const std::vector<QStringList> &rows = book.rows(0);
+    const QString path = QString::fromUtf8(MEMBER_FIXTURES "/members.xls");
+    const platform::XlsSheet sheet(path, QStringLiteral("会员"));
+    ASSERT_TRUE(sheet.found());
+    const std::vector<QStringList> &rows = sheet.rows();
     ASSERT_EQ(rows.size(), 6u);
     // Text, a number as text, a number cell, an 18-digit id as text, a date,
     // an 11-digit number, a formula's text and number, a date-time.
@@ -110,11 +125,128 @@ TEST_F(XlsReaderTest, ReadsCellsAsTheSheetShowsThem)
         note += QStringLiteral("会员备注第%1段：澄枫会员管理系统导入测试。").arg(i);
     EXPECT_EQ(rows[2][19], note);
 
+    // A sheet by its name ignoring case; a name the workbook lacks.
+    const platform::XlsSheet other(path, QStringLiteral("sheet1"));
+    EXPECT_TRUE(other.found());
+    EXPECT_EQ(other.name(), QStringLiteral("Sheet1"));
+    const platform::XlsSheet missing(path, QStringLiteral("sheet2"));
+    EXPECT_FALSE(missing.found());
+    EXPECT_TRUE(missing.rows().empty());
+
     // A workbook small enough to live in the compound file's mini stream.
-    const platform::XlsWorkbook small(QString::fromUtf8(MEMBER_FIXTURES "/small.xls"));
-    EXPECT_EQ(small.sheetNames(), QStringList{QStringLiteral("small")});
-    EXPECT_EQ(small.rows(0), (std::vector<QStringList>{{QStringLiteral("卡号"), QStringLiteral("会员姓名")},
-                                                        {QStringLiteral("5001"), QStringLiteral("钱")}}));
+    const platform::XlsSheet small(QString::fromUtf8(MEMBER_FIXTURES "/small.xls"), QStringLiteral("small"));
+    EXPECT_EQ(small.rows(), (std::vector<QStringList>{{QStringLiteral("卡号"), QStringLiteral("会员姓名")},
+                                                       {QStringLiteral("5001"), QStringLiteral("钱")}}));
+}
+
+// Card and id numbers typed as numbers: whole numbers come out in full, never
+// as "1e+15"; other numbers in at most 15 significant digits.
+TEST_F(XlsReaderTest, WholeNumbersComeOutInFull)
+{
+    const struct {
+        double value;
+        const char *shown;
+    } cases[] = {
+        {1e15, "1000000000000000"},
+        {1234567890123456.0, "1234567890123456"},
+        {-1234567890123456.0, "-1234567890123456"},
+        {9007199254740992.0, "9007199254740990"}, // past 2^53: the 15 digits a sheet shows, then zeros
+        {1234567890123456789.0, "1234567890123460000"},
+        {123456789012345.0, "123456789012345"},
+        {1000000000000000.25, "1000000000000000"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.3"},
+        {1e21, "1e+21"},
+        {-7.25, "-7.25"},
+    };
+    std::vector<build::Workbook::Cell> cells;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        cells.push_back({i, 0, cases[i].value});
+    const QString path = build::Workbook().sheet(QStringLiteral("sheet1"), cells).write(m_dir.filePath(QStringLiteral("numbers.xls")));
+    const platform::XlsSheet sheet(path, QStringLiteral("sheet1"));
+    ASSERT_EQ(sheet.rows().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(sheet.rows()[i].value(0), QString::fromLatin1(cases[i].shown)) << i;
+}
+
+// A file that is no .xls at all says what it is, where its first bytes tell.
+TEST_F(XlsReaderTest, AFileThatIsNoWorkbookSaysWhatItIs)
+{
+    QByteArray zip("PK\x03\x04\x14\x00\x00\x00", 8);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *said;
+    } cases[] = {
+        {"xlsx", zip + "[Content_Types].xml" + zip + "xl/workbook.xml", "Excel 2007及以后的工作簿（.xlsx）"},
+        {"ods", zip + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet", "OpenDocument表格（.ods）"},
+        {"zip", zip + "photo.jpg", "ZIP压缩文件"},
+        {"html", "\xEF\xBB\xBF\r\n<html><body><table><tr><td>卡号</td></tr></table></body></html>", "网页（HTML）"},
+        {"html table", "<table border=1><tr><td>1001</td></tr></table>", "网页（HTML）"},
+        {"xml spreadsheet",
+         "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">",
+         "XML表格"},
+        {"csv", "卡号,会员姓名\r\n5001,钱\r\n", "文本（CSV）"},
+        {"tab separated", "卡号\t会员姓名\n", "文本（CSV）"},
+        {"gbk csv", QByteArray("\xbf\xa8\xba\xc5,\xd0\xd5\xc3\xfb\r\n"), "文本（CSV）"},
+        {"unicode text", QByteArray("\xFF\xFE\x61\x53\xF7\x53\x09\x00", 8), "Unicode文本"},
+        {"excel 4", QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0'), "Excel 5.0以前"},
+        {"empty", QByteArray(), "空的"},
+        {"text", "会员名单\n", "文本文件"},
+        {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00", 8) + QByteArray(600, '\x01'),
+         "不是Excel 97-2003工作簿（.xls）"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            platform::XlsSheet(write(c.bytes), QStringLiteral("sheet1"));
+            ADD_FAILURE() << "read";
+        } catch (const platform::XlsError &e) {
+            EXPECT_EQ(e.failure, platform::XlsFailure::Refused);
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.said))) << e.text().toStdString();
+        }
+    }
+}
+
+// A crafted workbook of 1.2 MB: a wide sparse sheet listed four times. The
+// reader sends only the sheet asked for, and the program refuses it past its
+// cell limit before holding it; the small sheet of the same file reads.
+// Either limit refuses, whichever comes first.
+TEST_F(XlsReaderTest, ASheetPastTheLimitsIsRefusedBeforeItIsHeld)
+{
+    const QString crafted = build::wideSparseWorkbook(4).write(m_dir.filePath(QStringLiteral("crafted.xls")));
+    ASSERT_LT(QFileInfo(crafted).size(), 1300 * 1024);
+
+    const platform::XlsSheet members(crafted, QStringLiteral("sheet1"));
+    ASSERT_EQ(members.rows().size(), 2u);
+    EXPECT_EQ(members.rows()[1].value(2), QStringLiteral("钱一"));
+
+    const QString fixture = QString::fromUtf8(MEMBER_FIXTURES "/members.xls");
+    const struct {
+        const char *what;
+        QString path, sheet;
+        platform::XlsLimits limits;
+        QString said;
+    } cases[] = {
+        {"the wide sheet, as the program reads it", crafted, QStringLiteral("宽表"), {},
+         QStringLiteral("工作表“宽表”超过%1个单元格").arg(QLocale().toString(qint64(2'000'000)))},
+        {"a cell limit", fixture, QStringLiteral("会员"), {30, qint64(64) << 20}, QStringLiteral("超过30个单元格")},
+        {"a byte limit", fixture, QStringLiteral("会员"), {2'000'000, 8 << 10}, QStringLiteral("的内容超过8KB")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::XlsSheet::setLimits(c.limits);
+        try {
+            platform::XlsSheet(c.path, c.sheet);
+            ADD_FAILURE() << "read";
+        } catch (const platform::XlsError &e) {
+            EXPECT_EQ(e.failure, platform::XlsFailure::TooLarge);
+            EXPECT_TRUE(e.text().contains(c.said)) << e.text().toStdString();
+        }
+    }
+    // The same sheet within the limits reads.
+    platform::XlsSheet::setLimits({});
+    EXPECT_EQ(platform::XlsSheet(fixture, QStringLiteral("会员")).rows().size(), 6u);
 }
 
 // Damaged and crafted workbooks: every one is read or refused by the reader
@@ -156,6 +288,8 @@ TEST_F(XlsReaderTest, DamagedWorkbooksAreReadOrRefusedNeverCrashTheReader)
         originals.push_back(std::move(o));
     }
 
+    const QString kSheets[] = {QStringLiteral("会员"), QStringLiteral("Sheet1"), QStringLiteral("第五行出错"),
+                               QStringLiteral("无标题"), QStringLiteral("small")};
     int read = 0, refused = 0;
     for (int i = 0; i < count; ++i) {
         const Original &original = originals[size_t(i) % originals.size()];
@@ -196,7 +330,8 @@ TEST_F(XlsReaderTest, DamagedWorkbooksAreReadOrRefusedNeverCrashTheReader)
         }
         const QString path = write(b);
         try {
-            const platform::XlsWorkbook book(path);
+            // Each of the workbook's sheets in turn, so damage anywhere is read.
+            const platform::XlsSheet sheet(path, kSheets[size_t(i / 2) % std::size(kSheets)]);
             ++read;
         } catch (const platform::XlsError &e) {
             EXPECT_EQ(e.failure, platform::XlsFailure::Refused)

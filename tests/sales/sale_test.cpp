@@ -634,3 +634,23 @@ TEST_F(SaleTest, CopiesThatAreNotANumberRefuseTheSaleBeforeWriting)
     EXPECT_TRUE(printedReports().empty());
     EXPECT_TRUE(w->BitBtn1->isEnabled()) << "the sale stays on screen";
 }
+
+// The member's values show whole: a total spent whose sum reads in fifteen
+// digits ("9625.09999999999" on the benchmark shop), a long card type and
+// introducer name.
+TEST_F(SaleTest, TheMembersValuesShowWhole)
+{
+    build::CardType(QStringLiteral("至尊钻石会员卡")).points(true).stored(true).ratio(1).factor(1).range(60000).add();
+    build::Member(QStringLiteral("8009")).name(QStringLiteral("李四")).type(QStringLiteral("至尊钻石会员卡"))
+        .points(-12345678.9012345).balance(99999999.99).introducer(QStringLiteral("8001"))
+        .col(QStringLiteral("介绍人姓名"), QStringLiteral("欧阳长孙无忌")).add();
+    build::Sale().doc(QStringLiteral("0000000001")).card(QStringLiteral("8009")).goods(QStringLiteral("无商品"))
+        .amount(-12345678.9012345).add();
+    swipe(QStringLiteral("8009"));
+    EXPECT_EQ(w->Label57->text(), QStringLiteral("-12345678.9012345"));
+    for (QLabel *value : {w->Label50, w->Label52, w->Label54, w->Label57, w->Label11}) {
+        ASSERT_FALSE(value->text().isEmpty()) << value->objectName().toStdString();
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->contentsRect().width())
+            << value->objectName().toStdString() << " " << value->text().toStdString();
+    }
+}

@@ -4,9 +4,12 @@
 #include "shell/mainfrm.h"
 #include "tests/support/testapp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
 
 using LockScreenTest = AppTest;
 
@@ -123,4 +126,41 @@ TEST_F(LockScreenTest, ToolbarButtonShowsTheLockScreen)
     });
     MAIN->RzToolButton5->click();
     EXPECT_TRUE(shown);
+}
+
+// The lock stays above every window, so its messages open above it, as
+// children of it that stay on top too; underneath they would block the
+// password box unseen and the till would look frozen.
+TEST_F(LockScreenTest, ItsMessagesOpenAboveIt)
+{
+    createMain();
+    loginform->OperatorPasswordHash = data::HashOperatorPassword(QStringLiteral("Pw"));
+    Tguaqi lock;
+    lock.show();
+    lock.BitBtn1->click();
+    platform::setMessageHook({}); // the real boxes
+    struct Seen {
+        QString text;
+        QWidget *parent;
+        bool onTop;
+    };
+    std::vector<Seen> seen;
+    for (const QString &typed : {QStringLiteral("Px"), QStringLiteral("Pw")}) {
+        lock.Edit1->setText(typed);
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.push_back({box->text(), box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+            box->accept();
+        });
+        lock.BitBtn3->click();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("对不起，密码错误！"));
+    EXPECT_EQ(seen[1].text, QStringLiteral("系统已被成功唤醒！"));
+    for (const Seen &s : seen) {
+        EXPECT_EQ(s.parent, &lock);
+        EXPECT_TRUE(s.onTop);
+    }
+    EXPECT_FALSE(lock.isVisible());
 }

@@ -129,3 +129,20 @@ TEST_F(LoginTest, ExitGivesUp)
     EXPECT_EQ(login->result(), QDialog::Rejected);
     EXPECT_TRUE(login->OperatorNo.isEmpty());
 }
+
+// Only a close box: the dialog asks for no other, and where a window manager
+// draws a minimise box anyway (openbox does for every dialog) the login comes
+// straight back: minimised with no taskbar, the program would sit unseen.
+TEST_F(LoginTest, OnlyACloseBoxAndNeverMinimised)
+{
+    Tloginform *login = showLogin();
+    const Qt::WindowFlags f = login->windowFlags();
+    EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(login->minimumSize(), login->maximumSize()) << "a fixed size: no maximise";
+    login->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(login->isMinimized());
+    EXPECT_TRUE(login->isVisible());
+}

@@ -210,9 +210,16 @@ TEST_F(MaintenanceTest, RestoreWritesTheBackupIntoTheDatabaseAndEndsTheProgram)
     MAIN->N12->trigger();
     EXPECT_EQ(messages().back().caption, QStringLiteral("数据恢复"));
 
+    // The open dialog starts where the backups are.
     answer(platform::Answer::Ok);
-    chooseFile(folder() + QStringLiteral("good.bak"), 1);
+    QString startsIn;
+    onFileDialog([&](platform::FileDialogRequest &r) {
+        startsIn = r.initialDir;
+        r.fileName = folder() + QStringLiteral("good.bak");
+        return true;
+    });
     MAIN->N12->trigger();
+    EXPECT_EQ(QDir(startsIn), QDir(folder() + QStringLiteral("backup")));
     EXPECT_EQ(lastMessage(), QStringLiteral("恢复数据成功！请重新启动软件！")) << lastMessage().toStdString();
     EXPECT_EQ(terminations(), 1);
     EXPECT_FALSE(DM1->ADOConnection1->isOpen());

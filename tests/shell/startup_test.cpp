@@ -156,3 +156,28 @@ TEST(MarqueeStatus, AHugeCaptionIsCutToASaneLength)
     pane.setCaption(QStringLiteral("本店今日八折"));
     EXPECT_EQ(pane.caption(), QStringLiteral("本店今日八折"));
 }
+
+// The marquee moves 50 pixels a second in steps of 40 ms, and only while the
+// pane can be seen: nothing runs for a hidden or minimised main window, and
+// it moves again when the window comes back.
+TEST(MarqueeStatus, ScrollsOnlyWhileItCanBeSeen)
+{
+    EXPECT_EQ(TMarqueeStatus::kStepPixels * 1000 / TMarqueeStatus::kStepMs, 50);
+    QWidget window;
+    auto *pane = new TMarqueeStatus(&window);
+    pane->setCaption(QStringLiteral("欢迎使用澄枫会员管理系统！"));
+    EXPECT_FALSE(pane->isScrolling()) << "not shown yet";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isScrolling(); }));
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->isScrolling(); }));
+    window.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->isScrolling(); }));
+    window.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->isScrolling(); }));
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->isScrolling(); }));
+    pane->setCaption(QString());
+    EXPECT_FALSE(pane->isScrolling());
+}

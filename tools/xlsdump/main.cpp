@@ -1,12 +1,14 @@
-// xlsdump FILE: prints the worksheets of an Excel 97-2003 workbook as UTF-8
-// text. Each sheet starts with a line "#sheet<TAB>name", followed by one line
-// per row from the first, cells separated by tabs. In names and cells a
-// backslash, tab, line feed and carriage return read \\ \t \n \r, and a
-// leading # reads \#. Exit 0 with the sheets on standard output; exit 2 with
-// the reason on standard error when the file is no readable workbook.
+// xlsdump FILE [SHEET]: prints the worksheets of an Excel 97-2003 workbook
+// as UTF-8 text, or only the sheet named SHEET (exactly, else ignoring case;
+// nothing when there is none). Each sheet starts with a line
+// "#sheet<TAB>name", followed by one line per row from the first, cells
+// separated by tabs. In names and cells a backslash, tab, line feed and
+// carriage return read \\ \t \n \r, and a leading # reads \#. Exit 0 with
+// the sheets on standard output; exit 2 with the reason on standard error
+// when the file is no readable workbook.
 //
-// The program runs this in a process of its own for every import, so that a
-// damaged file can only end this process.
+// The program runs this in a process of its own for every import, asking for
+// the one sheet it imports, so that a damaged file can only end this process.
 #include "tools/xlsdump/workbook.h"
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -47,10 +50,13 @@ int refuse(const QString &why)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xlsdump FILE.xls\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: xlsdump FILE.xls [SHEET]\n");
         return 64;
     }
+    std::optional<QString> only;
+    if (argc == 3)
+        only = QString::fromLocal8Bit(argv[2]);
     QFile file(QFile::decodeName(argv[1]));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
@@ -83,7 +89,7 @@ int main(int argc, char **argv)
             }
             if (!sheet.cells.empty())
                 write(line + '\n');
-        });
+        }, only);
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const xlsdump::Refused &e) {
         return refuse(e.text);

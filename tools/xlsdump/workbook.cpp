@@ -43,6 +43,53 @@ double f64(const QByteArray &b, qint64 at)
 // ------------------------------------------------------------ compound file
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+
+constexpr char kSaveAsXls[] = "，请在Excel中另存为Excel 97-2003工作簿（.xls）后再导入";
+
+// What a file that is no compound file is, where its first bytes tell: the
+// formats a sheet of members is most often saved in by mistake.
+QString whatFileIs(const QByteArray &file)
+{
+    const QString saveAs = QString::fromUtf8(kSaveAsXls);
+    if (file.isEmpty())
+        return QStringLiteral("文件是空的，不是Excel工作簿");
+    const QByteArray head = file.left(64 * 1024);
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
+        // A zip: its entries' names stand in the local headers.
+        if (head.contains("xl/"))
+            return QStringLiteral("文件是Excel 2007及以后的工作簿（.xlsx）") + saveAs;
+        if (head.contains("application/vnd.oasis.opendocument.spreadsheet"))
+            return QStringLiteral("文件是OpenDocument表格（.ods）") + saveAs;
+        return QStringLiteral("文件是ZIP压缩文件，不是Excel工作簿");
+    }
+    // Excel 2.1 to 4.0 wrote their BIFF records straight into the file.
+    const quint16 first = quint16(quint8(head[0]) | (head.size() > 1 ? quint8(head[1]) : 0) << 8);
+    if ((first == 0x0009 || first == 0x0209 || first == 0x0409) && head.size() >= 8)
+        return QStringLiteral("文件是Excel 5.0以前的格式") + saveAs;
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return QStringLiteral("文件是Unicode文本格式") + saveAs;
+
+    QByteArray text = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
+    bool binary = false;
+    for (const char c : text)
+        if ((quint8(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) || c == 0x7F) {
+            binary = true;
+            break;
+        }
+    if (binary)
+        return QStringLiteral("文件不是Excel 97-2003工作簿（.xls）");
+    const QByteArray start = text.trimmed().left(4096).toLower();
+    if (start.startsWith("<")) {
+        if (start.contains("urn:schemas-microsoft-com:office:spreadsheet"))
+            return QStringLiteral("文件是XML表格（Excel 2003 XML）") + saveAs;
+        if (start.contains("<html") || start.contains("<table") || start.contains("<!doctype html"))
+            return QStringLiteral("文件是网页（HTML）格式") + saveAs;
+    }
+    const QByteArray firstLine = text.left(text.indexOf('\n'));
+    if (firstLine.contains(',') || firstLine.contains('\t') || firstLine.contains(';'))
+        return QStringLiteral("文件是文本（CSV）格式") + saveAs;
+    return QStringLiteral("文件是文本文件，不是Excel工作簿");
+}
 constexpr quint32 kLastRegular = 0xFFFFFFF9;
 
 class CompoundFile {
@@ -50,8 +97,10 @@ public:
     explicit CompoundFile(const QByteArray &file) : m_file(file)
     {
         static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        if (file.size() < 512 || std::memcmp(file.constData(), kSignature, 8) != 0)
-            throw Refused(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）"));
+        if (file.size() < 8 || std::memcmp(file.constData(), kSignature, 8) != 0)
+            throw Refused(whatFileIs(file));
+        if (file.size() < 512)
+            damaged();
         m_shift = u16(file, 0x1E);
         if (m_shift != 9 && m_shift != 12)
             damaged();
@@ -377,7 +426,24 @@ QString numberText(double v)
         return QStringLiteral("#NUM!");
     if (v == 0)
         return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    const double size = std::fabs(v);
+    if (size < 1e15 || size >= 1e21)
+        return QString::number(v, 'g', 15);
+    // Whole numbers are written in full, never as "1e+15": card and id
+    // numbers typed as numbers. Below 2^53 every whole number is exact.
+    if (size < 9007199254740992.0)
+        return QString::number(v, 'f', 0);
+    // Above it, the 15 digits the sheet shows, then zeros.
+    const QString e = QString::number(v, 'e', 14); // "-1.23456789012346e+18"
+    const qsizetype at = e.indexOf(u'e');
+    QString digits = e.left(at);
+    digits.remove(u'.');
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    const int exponent = e.mid(at + 1).toInt();
+    digits = digits.leftJustified(exponent + 1, u'0');
+    return negative ? u'-' + digits : digits;
 }
 
 // A serial day number as the sheet shows it: yyyy-MM-dd, hh:mm:ss or both.
@@ -463,11 +529,8 @@ struct Globals {
 
 void checkBof(const Record &r, quint16 kind)
 {
-    if (r.type != kBof) {
-        if (r.type == 0x0409 || r.type == 0x0209 || r.type == 0x0009)
-            throw Refused(QStringLiteral("文件是Excel 5.0以前的格式，请在Excel中另存为Excel 97-2003工作簿"));
+    if (r.type != kBof)
         damaged();
-    }
     const quint16 version = u16(r.body(), 0);
     if (version != 0x0600)
         throw Refused(QStringLiteral("文件是Excel 95或更早的格式，请在Excel中另存为Excel 97-2003工作簿"));
@@ -529,7 +592,9 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
     Records records(stream, bound.at);
     checkBof(records.next(), 0x0010);
     int depth = 1;
-    qint64 pendingString = -1; // row << 16 | column of a formula whose text comes next; -1: none
+    // A formula whose text comes next, in the STRING record after it.
+    bool stringPending = false;
+    quint16 pendingRow = 0, pendingColumn = 0;
     auto put = [&sheet](quint16 row, qint64 column, QString text) {
         if (column >= 0 && column <= 255)
             sheet.cells[quint32(row) << 8 | column] = std::move(text);
@@ -582,14 +647,16 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
         }
         case kFormula: {
             const quint16 row = u16(b, 0), column = u16(b, 2);
-            pendingString = -1;
+            stringPending = false;
             if (u16(b, 12) != 0xFFFF) {
                 put(row, column, g.number(u16(b, 4), f64(b, 6)));
                 break;
             }
             switch (u8(b, 6)) {
             case 0:
-                pendingString = qint64(row) << 16 | column;
+                stringPending = true;
+                pendingRow = row;
+                pendingColumn = column;
                 break;
             case 1:
                 put(row, column, u8(b, 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -604,10 +671,10 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
             break;
         }
         case kString:
-            if (pendingString >= 0) {
+            if (stringPending) {
                 PartReader p(r, 0);
-                put(quint16(pendingString >> 16), quint16(pendingString & 0xFFFF), p.string(true));
-                pendingString = -1;
+                put(pendingRow, pendingColumn, p.string(true));
+                stringPending = false;
             }
             break;
         default:
@@ -619,18 +686,31 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
 
 } // namespace
 
-void readWorkbook(const QByteArray &file, const std::function<void(const Sheet &)> &sheetRead)
+void readWorkbook(const QByteArray &file, const std::function<void(const Sheet &)> &sheetRead,
+                  const std::optional<QString> &only)
 {
     CompoundFile cf(file);
     const std::optional<QByteArray> stream = cf.stream({QStringLiteral("Workbook")});
     if (!stream) {
         if (cf.stream({QStringLiteral("Book")}))
             throw Refused(QStringLiteral("文件是Excel 95或更早的格式，请在Excel中另存为Excel 97-2003工作簿"));
+        // Excel keeps a workbook with an open password in a compound file too.
+        if (cf.stream({QStringLiteral("EncryptedPackage")}))
+            throw Refused(QStringLiteral("工作簿设有打开密码，请在Excel中取消密码后再导入"));
         throw Refused(QStringLiteral("文件不是Excel工作簿"));
     }
     const Globals g = readGlobals(*stream);
-    for (const Globals::Bound &bound : g.sheets)
-        sheetRead(readSheet(*stream, g, bound));
+    if (!only) {
+        for (const Globals::Bound &bound : g.sheets)
+            sheetRead(readSheet(*stream, g, bound));
+        return;
+    }
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const Globals::Bound &bound : g.sheets)
+            if (bound.name.compare(*only, cs) == 0) {
+                sheetRead(readSheet(*stream, g, bound));
+                return;
+            }
 }
 
 } // namespace xlsdump
