@@ -217,8 +217,9 @@ TEST_F(MaintenanceTest, RestoreWritesTheBackupIntoTheDatabaseAndEndsTheProgram)
     EXPECT_EQ(terminations(), 1);
     EXPECT_FALSE(DM1->ADOConnection1->isOpen());
     EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    // Beside the file only the record of which file its log is written for.
     EXPECT_EQ(QDir(folder() + QStringLiteral("database")).entryList({QStringLiteral("database.mdb*")}, QDir::Files),
-              QStringList{QStringLiteral("database.mdb")});
+              (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.log-owner")}));
     EXPECT_FALSE(QFile::permissions(databasePath()) & (QFile::ReadGroup | QFile::ReadOther));
     reconnect();
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
