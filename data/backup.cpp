@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include "data/connection.h"
+#include "data/copytarget.h"
 #include "data/dbpassword.h"
 #include "data/schema.h"
 
@@ -47,11 +48,11 @@ void run(sqlite3 *db, const char *sql)
         throw DbError(sqliteError(db));
 }
 
-// Every connection the program opens syncs fully at its commits; a copy's own
+// Every connection the program opens syncs fully at its commits: a copy's own
 // file gets its one sync at the end of the copy.
-int openHandle(Handle &h, const QByteArray &name, int flags)
+int openHandle(Handle &h, const QByteArray &name, int flags, const char *vfs = nullptr)
 {
-    const int rc = sqlite3_open_v2(name.constData(), &h.db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &h.db, flags, vfs);
     if (rc == SQLITE_OK)
         sqlite3_exec(h.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     return rc;
@@ -316,10 +317,12 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
     Unfinished tmp(c.path(), target);
     {
         Handle copy;
-        if (openHandle(copy, QFile::encodeName(tmp.path()), SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        if (openHandle(copy, QFile::encodeName(tmp.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
+            != SQLITE_OK)
             throw DbError(sqliteError(copy.db));
         // A throw-away file until it is whole: no journal; the commit at the
-        // end of the copy syncs it.
+        // end of the copy writes out and syncs every page, and fails the copy
+        // when any of them could not be written.
         run(copy.db, "PRAGMA journal_mode=OFF");
         run(copy.db, "PRAGMA locking_mode=EXCLUSIVE");
         // One read transaction over the whole copy: the copy is one moment
@@ -367,7 +370,8 @@ void copyInPageSize(const QString &source, const QString &target, const QString 
     {
         Handle from, to;
         openSource(from, source);
-        if (openHandle(to, QFile::encodeName(pages.path()), SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        if (openHandle(to, QFile::encodeName(pages.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
+            != SQLITE_OK)
             throw DbError(sqliteError(to.db));
         run(to.db, "PRAGMA journal_mode=OFF");
         sqlite3_backup *b = sqlite3_backup_init(to.db, "main", from.db, "main");
@@ -465,6 +469,7 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     // One page first to learn the count; the last page waits (a file of
     // ours has at least two: the schema and the password's verifier).
     int rc = sqlite3_backup_step(b, 1);
+    int pages = 0;
     for (;;) {
         if (rc != SQLITE_OK) {
             sqlite3_backup_finish(b);
@@ -479,6 +484,7 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
         }
         const int total = sqlite3_backup_pagecount(b);
         const int remaining = sqlite3_backup_remaining(b);
+        pages = total;
         if (progress)
             progress(total - remaining, total);
         if (remaining <= 1)
@@ -494,6 +500,9 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     const int finished = sqlite3_backup_finish(b);
     if (last != SQLITE_DONE || finished != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errstr(last != SQLITE_DONE ? last : finished)));
+    // Every page is in: the checkpoint follows.
+    if (progress)
+        progress(pages, pages);
     // Fold the restored pages into the file now; when another program holds
     // a read open the log keeps them, committed, until a later checkpoint.
     sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
