@@ -473,3 +473,28 @@ TEST_F(DataSafetyTest, ABackupThatCannotBeWrittenWholeFailsAndKeepsTheEarlierOne
         EXPECT_TRUE(left.filter(QStringLiteral(".unfinished")).isEmpty()) << left.join(u' ').toStdString();
     }
 }
+
+// The gateway has the file open while the program starts: its log is live,
+// for this very file, and is left to SQLite; the gateway loses nothing.
+TEST_F(DataSafetyTest, TheLogOfARunningGatewayIsLeftWhereItIsAtStart)
+{
+    DM1->ADOConnection1->close();
+    QProcess gateway;
+    gateway.start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QStringLiteral("2")});
+    ASSERT_TRUE(waitForLine(gateway, "ready", 30000)) << gateway.readAllStandardError().toStdString();
+    QThread::msleep(200);
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(setAside().isEmpty());
+    EXPECT_NO_THROW(save(1));
+    gateway.terminate();
+    ASSERT_TRUE(gateway.waitForFinished(10000));
+    QByteArray result;
+    ASSERT_TRUE(waitForLine(gateway, "committed", 1000, &result));
+    long committed = -1, failed = -1;
+    std::sscanf(result.constData(), "committed %ld failed %ld", &committed, &failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT count(*) FROM sms_send) + (SELECT count(*) FROM sms_accept)"))
+                  .toLongLong(),
+              committed);
+}
