@@ -314,6 +314,10 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
         throw DbError(QStringLiteral("数据库没有连接"));
     if (c.inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
+    // A copy of a file refused as cut or rewritten would replace a good
+    // backup of the same name (the exit backup's) with a damaged one.
+    if (!c.refusal().isEmpty())
+        throw FileRefused(c.refusal());
     Unfinished tmp(c.path(), target);
     {
         Handle copy;
@@ -434,6 +438,12 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     if (candidate.pageSize != livePageSize.toInt()) {
         if (progress)
             progress(0, 0);
+        // The chosen file itself is checked first, as for any restore (the
+        // copy rebuilds its indexes).
+        if (!databasePasswordMatches(candidate.verifier, password))
+            throw BackupRefused(kWrongPassword);
+        if (!passesQuickCheck(chosen, nullptr))
+            throw BackupRefused(kDamaged);
         sqlite3_close_v2(h.db);
         h.db = nullptr;
         // Owner-only and empty: VACUUM INTO writes into an empty file.

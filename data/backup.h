@@ -32,7 +32,8 @@ public:
 // Writes one consistent copy of the live database to `target`: into an
 // owner-only temporary file beside it, synced, then renamed over `target`.
 // Rows other programs commit meanwhile go on into the database, not into the
-// copy. Throws DbError on failure; `target` is then as it was.
+// copy. Throws DbError on failure (FileRefused while the connection refuses
+// its file); `target` is then as it was.
 void backupDatabase(Connection &c, const QString &target, const CopyProgress &progress = {});
 
 // Checks a file chosen for a restore without writing to it: it must open

@@ -441,6 +441,9 @@ TEST_F(DataSafetyTest, ABackupCopiedOverTheRunningProgramsFileStopsItsSaves)
         }
     }
     EXPECT_THROW(exec(QStringLiteral("UPDATE 系统设置 SET 店铺 = 'x'")), data::FileRefused);
+    // Nor does a copy of it replace a good backup.
+    EXPECT_THROW(data::backupDatabase(*DM1->ADOConnection1, backup), data::FileRefused);
+    EXPECT_EQ(membersOf(backup), QStringLiteral("C000001..C000003 3"));
     DM1->ADOConnection1->close();
 
     ASSERT_TRUE(startProgram());
