@@ -285,6 +285,8 @@ QString setAsideStrangerLog(const QString &databasePath, const QDateTime &now)
     // Nothing that SQLite would replay.
     if (!log.committed)
         return {};
+    // A file too short for a header is no log's (SQLite would delete the log
+    // of an empty file): the log is kept aside.
     QByteArray header(kFileHeader, '\0');
     if (db.size() < kFileHeader || !db.read(header.data(), kFileHeader, 0))
         header.clear();
