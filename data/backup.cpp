@@ -1,8 +1,9 @@
 #include "data/backup.h"
 
-#include "data/bulkio.h"
 #include "data/connection.h"
+#include "data/copytarget.h"
 #include "data/dbpassword.h"
+#include "data/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,16 @@ void run(sqlite3 *db, const char *sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(sqliteError(db));
+}
+
+// Every connection the program opens syncs fully at its commits: a copy's own
+// file gets its one sync at the end of the copy.
+int openHandle(Handle &h, const QByteArray &name, int flags, const char *vfs = nullptr)
+{
+    const int rc = sqlite3_open_v2(name.constData(), &h.db, flags, vfs);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(h.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 // Names of the temporary files a backup may have left, listed beside the database.
@@ -197,14 +208,16 @@ void copyPages(sqlite3_backup *b, sqlite3 *errorsOf, const CopyProgress &progres
         throw DbError(sqliteError(errorsOf));
 }
 
+QByteArray uriOf(const QString &path, const char *parameters)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + parameters;
+}
+
 // The chosen file opened read-only, never written (immutable: no lock, no
 // log files made beside it).
 void openSource(Handle &h, const QString &source)
 {
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toEncoded()
-                           + "?mode=ro&immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, bulkio::vfsName())
-        != SQLITE_OK)
+    if (openHandle(h, uriOf(source, "?mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) != SQLITE_OK)
         throw BackupRefused(sqliteError(h.db));
 }
 
@@ -218,18 +231,33 @@ bool single(sqlite3 *db, const char *sql, QString *out)
     return ok;
 }
 
-// A database of this program: gives the verifier of its database password.
-QString openCandidate(Handle &h, const QString &source)
+struct Candidate {
+    QString verifier; // of its database password
+    int pageSize = 0;
+};
+
+// A database of this program, of a schema this program knows.
+Candidate openCandidate(Handle &h, const QString &source)
 {
     if (!QFileInfo(source).isFile())
         throw DbError(QStringLiteral("文件不存在：%1").arg(source));
     openSource(h, source);
     if (!single(h.db, "SELECT count(*) FROM sqlite_master", nullptr))
         throw BackupRefused(QStringLiteral("不是数据库文件"));
-    QString stored;
-    if (!single(h.db, "SELECT value FROM dbinfo WHERE key = 'password'", &stored))
+    Candidate chosen;
+    if (!single(h.db, "SELECT value FROM dbinfo WHERE key = 'password'", &chosen.verifier))
         throw BackupRefused(QStringLiteral("不是本系统的数据库"));
-    return stored;
+    QString version, pageSize;
+    if (!single(h.db, "PRAGMA user_version", &version) || !single(h.db, "PRAGMA page_size", &pageSize))
+        throw BackupRefused(sqliteError(h.db));
+    if (version.toInt() > schemaVersion())
+        throw BackupTooNew(
+            QStringLiteral("所选备份是新版本的软件做的（数据库版本 %1，本软件只认识到版本 %2），本软件不能用它恢复！"
+                           "请使用新版本的软件。")
+                .arg(version)
+                .arg(schemaVersion()));
+    chosen.pageSize = pageSize.toInt();
+    return chosen;
 }
 
 const QString kWrongPassword = QStringLiteral("数据库密码不正确");
@@ -286,25 +314,27 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
         throw DbError(QStringLiteral("数据库没有连接"));
     if (c.inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
+    // A copy of a file refused as cut or rewritten would replace a good
+    // backup of the same name (the exit backup's) with a damaged one.
+    if (!c.refusal().isEmpty())
+        throw FileRefused(c.refusal());
     Unfinished tmp(c.path(), target);
     {
         Handle copy;
-        if (sqlite3_open_v2(QFile::encodeName(tmp.path()).constData(), &copy.db, SQLITE_OPEN_READWRITE,
-                            bulkio::vfsName())
+        if (openHandle(copy, QFile::encodeName(tmp.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
             != SQLITE_OK)
             throw DbError(sqliteError(copy.db));
-        // A throw-away file until it is whole: no journal, one sync at the end.
+        // A throw-away file until it is whole: no journal; the commit at the
+        // end of the copy writes out and syncs every page, and fails the copy
+        // when any of them could not be written.
         run(copy.db, "PRAGMA journal_mode=OFF");
-        run(copy.db, "PRAGMA synchronous=OFF");
         run(copy.db, "PRAGMA locking_mode=EXCLUSIVE");
         // One read transaction over the whole copy: the copy is one moment
         // of the database, and the gateway's commits meanwhile do not make
         // the backup start over.
         run(live, "BEGIN");
-        bulkio::Scope copyBulk(copy.db);
         try {
             run(live, "SELECT count(*) FROM sqlite_master");
-            bulkio::Scope liveBulk(live);
             sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", live, "main");
             if (!b)
                 throw DbError(sqliteError(copy.db));
@@ -314,8 +344,6 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
             throw;
         }
         sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
-        if (const int rc = copyBulk.end(); rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
         if (sqlite3_close(copy.db) != SQLITE_OK)
             throw DbError(sqliteError(copy.db));
         copy.db = nullptr;
@@ -329,13 +357,56 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
 void checkBackupFile(const QString &source, const QString &password)
 {
     Handle h;
-    if (!databasePasswordMatches(openCandidate(h, source), password))
+    if (!databasePasswordMatches(openCandidate(h, source).verifier, password))
         throw BackupRefused(kWrongPassword);
     if (!passesQuickCheck(source, nullptr))
         throw BackupRefused(kDamaged);
 }
 
-void restoreDatabase(Connection &c, const QString &source, const QString &password, const CopyProgress &progress)
+namespace {
+
+// The chosen file, copied through SQLite into pages of `pageSize`: its pages
+// first as they are (a file of the program's own, in rollback-journal mode),
+// then rebuilt by VACUUM INTO, which writes the page size asked for.
+void copyInPageSize(const QString &source, const QString &target, const QString &databasePath, int pageSize)
+{
+    Unfinished pages(databasePath, databasePath);
+    {
+        Handle from, to;
+        openSource(from, source);
+        if (openHandle(to, QFile::encodeName(pages.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
+            != SQLITE_OK)
+            throw DbError(sqliteError(to.db));
+        run(to.db, "PRAGMA journal_mode=OFF");
+        sqlite3_backup *b = sqlite3_backup_init(to.db, "main", from.db, "main");
+        if (!b)
+            throw DbError(sqliteError(to.db));
+        try {
+            copyPages(b, to.db, {});
+        } catch (const DbError &) {
+            throw BackupRefused(kDamaged);
+        }
+    }
+    markRollbackJournal(pages.path());
+    Handle h;
+    if (openHandle(h, uriOf(pages.path(), "?mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) != SQLITE_OK)
+        throw DbError(sqliteError(h.db));
+    run(h.db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize).toLatin1().constData());
+    sqlite3_stmt *vacuum = nullptr;
+    if (sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &vacuum, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(h.db));
+    const QByteArray name = QFile::encodeName(target);
+    sqlite3_bind_text(vacuum, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    // A page it cannot read is a damaged file.
+    if (rc != SQLITE_DONE)
+        throw BackupRefused(kDamaged);
+}
+
+} // namespace
+
+void restoreDatabase(Connection &c, const QString &chosen, const QString &password, const CopyProgress &progress)
 {
     sqlite3 *live = c.handle();
     if (!live)
@@ -343,7 +414,7 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
     if (c.inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
     // The live database itself holds what it holds already.
-    if (sameFile(source, c.path()))
+    if (sameFile(chosen, c.path()))
         return;
     // The restored file brings its own schema: no statement prepared
     // against the old one is kept, whatever the outcome.
@@ -353,9 +424,35 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
         ~Forget() { c.clearStatements(); }
     } forget{c};
     Handle h;
-    const QString stored = openCandidate(h, source);
+    const Candidate candidate = openCandidate(h, chosen);
     // Nothing goes into a file that is no longer the database.
     c.checkFile();
+    QString livePageSize;
+    if (!single(live, "PRAGMA page_size", &livePageSize))
+        throw DbError(sqliteError(live));
+    // SQLite copies pages as they are into a database in WAL mode, whose page
+    // size cannot change while another program shares it: a backup of another
+    // page size is restored from a copy in the database's own.
+    QString source = chosen;
+    std::optional<Unfinished> converted;
+    if (candidate.pageSize != livePageSize.toInt()) {
+        if (progress)
+            progress(0, 0);
+        // The chosen file itself is checked first, as for any restore (the
+        // copy rebuilds its indexes).
+        if (!databasePasswordMatches(candidate.verifier, password))
+            throw BackupRefused(kWrongPassword);
+        if (!passesQuickCheck(chosen, nullptr))
+            throw BackupRefused(kDamaged);
+        sqlite3_close_v2(h.db);
+        h.db = nullptr;
+        // Owner-only and empty: VACUUM INTO writes into an empty file.
+        converted.emplace(c.path(), c.path());
+        copyInPageSize(chosen, converted->path(), c.path(), livePageSize.toInt());
+        source = converted->path();
+        openSource(h, source);
+    }
+    const QString stored = candidate.verifier;
     // The password's verifier (a deliberately slow hash) and the check of
     // every page run beside the copy; the copy's last step, which commits
     // it, waits for both verdicts. A refusal known earlier ends the copy.
@@ -379,12 +476,10 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
     sqlite3_backup *b = sqlite3_backup_init(live, "main", h.db, "main");
     if (!b)
         throw DbError(sqliteError(live));
-    // Read ahead, written in large pieces, until the checkpoint is done.
-    bulkio::Scope sourceBulk(h.db);
-    bulkio::Scope bulk(live);
     // One page first to learn the count; the last page waits (a file of
     // ours has at least two: the schema and the password's verifier).
     int rc = sqlite3_backup_step(b, 1);
+    int pages = 0;
     for (;;) {
         if (rc != SQLITE_OK) {
             sqlite3_backup_finish(b);
@@ -399,6 +494,7 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
         }
         const int total = sqlite3_backup_pagecount(b);
         const int remaining = sqlite3_backup_remaining(b);
+        pages = total;
         if (progress)
             progress(total - remaining, total);
         if (remaining <= 1)
@@ -414,6 +510,9 @@ void restoreDatabase(Connection &c, const QString &source, const QString &passwo
     const int finished = sqlite3_backup_finish(b);
     if (last != SQLITE_DONE || finished != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errstr(last != SQLITE_DONE ? last : finished)));
+    // Every page is in: the checkpoint follows.
+    if (progress)
+        progress(pages, pages);
     // Fold the restored pages into the file now; when another program holds
     // a read open the log keeps them, committed, until a later checkpoint.
     sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);

@@ -22,10 +22,18 @@ public:
     using DbError::DbError;
 };
 
+// A backup made by a newer version of the program (a newer schema): its text
+// says so.
+class BackupTooNew : public BackupRefused {
+public:
+    using BackupRefused::BackupRefused;
+};
+
 // Writes one consistent copy of the live database to `target`: into an
 // owner-only temporary file beside it, synced, then renamed over `target`.
 // Rows other programs commit meanwhile go on into the database, not into the
-// copy. Throws DbError on failure; `target` is then as it was.
+// copy. Throws DbError on failure (FileRefused while the connection refuses
+// its file); `target` is then as it was.
 void backupDatabase(Connection &c, const QString &target, const CopyProgress &progress = {});
 
 // Checks a file chosen for a restore without writing to it: it must open
@@ -34,8 +42,11 @@ void checkBackupFile(const QString &source, const QString &password);
 
 // Checks `source`, then writes it into the live database in one transaction
 // of `c`. A second program connected to the database sees the restored data
-// and keeps writing into it. Throws BackupRefused for a file that is not
-// ours and DbError for other failures; the database is then as it was.
+// and keeps writing into it. A backup of another page size is first copied
+// into the database's own (a database in WAL mode keeps its page size). Throws
+// BackupRefused for a file that is not ours (BackupTooNew for a newer
+// program's), FileRefused when the database file itself is refused, and
+// DbError for other failures; the database is then as it was.
 void restoreDatabase(Connection &c, const QString &source, const QString &password,
                      const CopyProgress &progress = {});
 

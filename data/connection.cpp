@@ -1,6 +1,5 @@
 #include "data/connection.h"
 
-#include "data/bulkio.h"
 #include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/schema.h"
@@ -14,16 +13,33 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace data {
 
 namespace {
+
+const QString kMoved = QStringLiteral("数据库文件已被移走或替换，不能保存！请退出软件，检查数据库文件后重新启动。");
+const QString kDamaged = QStringLiteral("数据库文件已被截断或损坏，不能保存！请退出软件，检查数据库文件后重新启动。");
+const QString kRewritten = QStringLiteral(
+    "数据库文件在软件运行时被改写了（例如被复制了一份备份文件），不能保存！请退出软件，检查数据库文件后重新启动。"
+    "用备份恢复数据请使用“数据恢复”。");
+const QString kDamagedAtStart =
+    QStringLiteral("数据库文件已被截断或损坏，软件不能使用它！请检查数据库文件，或换上一份完好的备份。");
+
+QString tooNew(int version)
+{
+    return QStringLiteral("数据库文件是新版本的软件建立的（数据库版本 %1，本软件只认识到版本 %2），本软件不能使用它！"
+                          "请使用新版本的软件。")
+        .arg(version)
+        .arg(schemaVersion());
+}
+
+constexpr int kFileHeader = 100;
 
 QString errorText(const QSqlError &e)
 {
@@ -40,32 +56,67 @@ void allowCheckpointOnClose(sqlite3 *h, bool allow)
         sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, allow ? 0 : 1, nullptr);
 }
 
-quint32 be32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+quint32 be32(const QByteArray &b, int at) { return qFromBigEndian<quint32>(b.constData() + at); }
 
-enum class FileState { Whole, Short, Unreadable };
-
-// The file on disk against its own header: a database file holds at least
-// the pages its header counts (the header is rewritten when a checkpoint
-// grows the file, so a short file is one that was cut).
-FileState fileState(const QByteArray &path)
+// `n` bytes at `offset` of a file SQLite has open, read through SQLite's own
+// file object: a descriptor of our own would, on closing, drop every lock
+// SQLite holds on the file. Empty when the file is shorter.
+QByteArray readThroughSqlite(sqlite3 *h, int op, int n, qint64 offset)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileState::Unreadable;
-    unsigned char h[100];
-    struct stat st {};
-    const bool read = ::pread(fd, h, sizeof h, 0) == ssize_t(sizeof h) && ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!read || std::memcmp(h, "SQLite format 3", 16) != 0)
-        return FileState::Short;
-    quint64 pageSize = quint64(h[16]) << 8 | h[17];
-    if (pageSize == 1)
-        pageSize = 65536;
-    const quint32 pages = be32(h + 28);
-    // The page count is valid only when written with the change counter.
-    if (pages > 0 && be32(h + 24) == be32(h + 92) && quint64(st.st_size) < pages * pageSize)
-        return FileState::Short;
-    return FileState::Whole;
+    sqlite3_file *f = nullptr;
+    if (sqlite3_file_control(h, "main", op, &f) != SQLITE_OK || !f || !f->pMethods)
+        return {};
+    QByteArray out(n, '\0');
+    sqlite3_mutex_enter(sqlite3_db_mutex(h));
+    const bool read = f->pMethods->xRead(f, out.data(), n, offset) == SQLITE_OK;
+    sqlite3_mutex_leave(sqlite3_db_mutex(h));
+    return read ? out : QByteArray();
+}
+
+qint64 fileSize(sqlite3 *h)
+{
+    sqlite3_file *f = nullptr;
+    sqlite3_int64 size = -1;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return -1;
+    sqlite3_mutex_enter(sqlite3_db_mutex(h));
+    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+        size = -1;
+    sqlite3_mutex_leave(sqlite3_db_mutex(h));
+    return size;
+}
+
+bool isDatabaseHeader(const QByteArray &h)
+{
+    return h.size() == kFileHeader && h.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+}
+
+int pageSizeOf(const QByteArray &h)
+{
+    const int size = int(quint8(h[16])) << 8 | quint8(h[17]);
+    return size == 1 ? 65536 : size;
+}
+
+// The file holds at least the pages its header counts. The count is valid only
+// when written with the change counter; a checkpoint rewrites it as it grows
+// the file, so outside a checkpoint a shorter file is a cut one.
+bool holdsItsPages(const QByteArray &header, qint64 size)
+{
+    if (!isDatabaseHeader(header))
+        return false;
+    const quint64 pages = be32(header, 28);
+    return pages == 0 || be32(header, 24) != be32(header, 92) || pages * quint64(pageSizeOf(header)) <= quint64(size);
+}
+
+bool passesQuickCheck(sqlite3 *h)
+{
+    sqlite3_stmt *s = nullptr;
+    bool ok = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &s, nullptr) == SQLITE_OK
+              && sqlite3_step(s) == SQLITE_ROW
+              && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+    ok = ok && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return ok;
 }
 
 // Statements that change the schema: the cached ones may no longer fit it.
@@ -101,11 +152,26 @@ sqlite3 *Connection::handle() const
 
 bool Connection::open(const QString &path, const QString &password, QString *why)
 {
-    auto fail = [&](const QString &reason) {
+    // A new start: the file is judged afresh.
+    m_refusal.clear();
+    return openFile(path, password, why);
+}
+
+bool Connection::openFile(const QString &path, const QString &password, QString *why)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A log that was there belongs to another program (or to this one's last
+    // run) and holds its commits: it stays as it is.
+    const bool logWasThere = QFileInfo::exists(absolute + QStringLiteral("-wal"));
+    auto fail = [&](const QString &reason, bool fileRefused = false) {
         if (why)
             *why = reason;
-        // Nothing of a refused file's log goes into it on closing.
-        allowCheckpointOnClose(handle(), false);
+        if (fileRefused)
+            m_refusal = reason;
+        // Nothing of another program's log goes into a refused file on
+        // closing. A log this connection made holds nothing: SQLite removes
+        // it, with its index, when no other program has the file open.
+        allowCheckpointOnClose(handle(), !logWasThere);
         close();
         return false;
     };
@@ -116,9 +182,8 @@ bool Connection::open(const QString &path, const QString &password, QString *why
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // mode=rw: SQLite must not create a file that vanished after the check.
-    // The VFS lets a backup or restore copy in large reads and writes.
-    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw&vfs=") + QString::fromLatin1(bulkio::vfsName()));
+    // SQLite's own VFS as it is: nothing between the file and SQLite.
+    db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return fail(errorText(db.lastError()));
@@ -137,6 +202,14 @@ bool Connection::open(const QString &path, const QString &password, QString *why
         verifier.finish();
         if (!databasePasswordMatches(stored, password))
             return fail(QStringLiteral("数据库密码不正确"));
+        // A newer program's file may hold what this one would break.
+        QSqlQuery version(db);
+        if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+            return fail(errorText(version.lastError()));
+        const int fileVersion = version.value(0).toInt();
+        version.finish();
+        if (fileVersion > schemaVersion())
+            return fail(tooNew(fileVersion), true);
         QSqlQuery pragma(db);
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL",
                               "PRAGMA foreign_keys=OFF"}) {
@@ -144,14 +217,29 @@ bool Connection::open(const QString &path, const QString &password, QString *why
                 return fail(errorText(pragma.lastError()));
             pragma.finish();
         }
+        if (!pragma.exec(QStringLiteral("PRAGMA page_size")) || !pragma.next())
+            return fail(errorText(pragma.lastError()));
+        m_pageSize = pragma.value(0).toInt();
     }
-    m_path = QFileInfo(path).absoluteFilePath();
+    m_path = absolute;
     m_password = password;
+    // The file SQLite opened is the one the path names now.
+    int moved = 0;
     struct stat st {};
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+    sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved || ::stat(QFile::encodeName(m_path).constData(), &st) != 0)
         return fail(QStringLiteral("数据库文件不存在"));
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    m_changeCounter = 0;
+    m_checkpointWanted = false;
+    m_logOwner = {};
+    if (const QString refused = judgeFile(); !refused.isEmpty())
+        return fail(refused == kDamaged ? kDamagedAtStart : refused, true);
+    // The checkpoint that a killed program left unfinished.
+    if (m_checkpointWanted)
+        sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    m_checkpointWanted = false;
     try {
         if (schemaNeedsUpgrade(db)) {
             Transaction t(*this);
@@ -163,6 +251,7 @@ bool Connection::open(const QString &path, const QString &password, QString *why
         return fail(e.text());
     }
     allowCheckpointOnClose(handle(), true);
+    afterCommit();
     return true;
 }
 
@@ -232,10 +321,59 @@ void Connection::clearStatements() { m_statements->clear(); }
 int Connection::cachedStatements() const { return m_statements->kept(); }
 quint64 Connection::statementsPrepared() const { return m_statements->prepared(); }
 
-void Connection::refuseFile(const QString &why)
+// The file as SQLite's own file object sees it; the refusal's text, or empty.
+QString Connection::judgeFile()
 {
+    sqlite3 *h = handle();
+    int moved = 0;
+    struct stat st {};
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved || ::stat(QFile::encodeName(m_path).constData(), &st) != 0 || quint64(st.st_dev) != m_device
+        || quint64(st.st_ino) != m_inode)
+        return kMoved;
+    // Rewritten in place (a backup copied over the running program's file):
+    // the header no longer fits the file SQLite has open. In WAL mode SQLite
+    // changes the header only by a checkpoint, which keeps the page size and
+    // the log's mark and never lowers the change counter.
+    auto rewritten = [&](const QByteArray &header) {
+        return isDatabaseHeader(header)
+               && (pageSizeOf(header) != m_pageSize || header[18] != 2 || header[19] != 2
+                   || be32(header, 24) < m_changeCounter);
+    };
+    QByteArray header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
+    if (rewritten(header))
+        return kRewritten;
+    // Another program's checkpoint may be growing the file just now: a short
+    // file is only believed when it stays short.
+    for (int i = 0; i < 10 && !holdsItsPages(header, fileSize(h)); ++i) {
+        QThread::msleep(20);
+        header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
+        if (rewritten(header))
+            return kRewritten;
+    }
+    if (!holdsItsPages(header, fileSize(h))) {
+        // A checkpoint killed midway leaves the file shorter than its header
+        // says while the log still holds the pages: SQLite reads them from
+        // the log, and finishing the checkpoint mends the file.
+        if (!passesQuickCheck(h))
+            return kDamaged;
+        m_checkpointWanted = true;
+    }
+    if (isDatabaseHeader(header))
+        m_changeCounter = std::max(m_changeCounter, be32(header, 24));
+    return {};
+}
+
+void Connection::refuseFile(const QString &why, bool sealed)
+{
+    m_refusal = why;
+    // Nothing more goes into a damaged or rewritten file, not even at closing.
+    // A moved or replaced one is still SQLite's own file: its log may go into
+    // it when the program ends.
+    if (sealed)
+        allowCheckpointOnClose(handle(), false);
     rollback();
-    throw DbError(why);
+    throw FileRefused(why);
 }
 
 void Connection::checkFile()
@@ -243,33 +381,35 @@ void Connection::checkFile()
     sqlite3 *h = handle();
     if (!h)
         throw DbError(QStringLiteral("数据库没有连接"));
-    int moved = 0;
-    sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-    struct stat st {};
-    const QByteArray path = QFile::encodeName(m_path);
-    if (moved || ::stat(path.constData(), &st) != 0 || quint64(st.st_dev) != m_device
-        || quint64(st.st_ino) != m_inode)
-        refuseFile(QStringLiteral("数据库文件已被移走或替换，不能保存！请退出软件，检查数据库文件后重新启动。"));
-    // Another program's checkpoint may be growing the file just now: a short
-    // file is only believed when it stays short.
-    FileState state = fileState(path);
-    for (int i = 0; i < 10 && state != FileState::Whole; ++i) {
-        QThread::msleep(20);
-        state = fileState(path);
-    }
-    if (state != FileState::Whole) {
-        // Nothing more goes into a damaged file, not even at closing.
-        allowCheckpointOnClose(h, false);
-        refuseFile(QStringLiteral("数据库文件已被截断或损坏，不能保存！请退出软件，检查数据库文件后重新启动。"));
-    }
+    if (!m_refusal.isEmpty())
+        refuseFile(m_refusal, m_refusal != kMoved);
+    if (const QString refused = judgeFile(); !refused.isEmpty())
+        refuseFile(refused, refused != kMoved);
+}
+
+// SQLite itself found the file damaged (a statement that begins or ends a
+// transaction reads its first page): no later save goes into it.
+void Connection::refuseIfDamaged()
+{
+    sqlite3 *h = handle();
+    const int code = h ? sqlite3_errcode(h) & 0xff : SQLITE_OK;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        refuseFile(kDamaged, true);
 }
 
 void Connection::beginTransaction()
 {
     if (inTransaction())
         throw DbError(QStringLiteral("已有一个事务在进行中"));
+    if (!m_refusal.isEmpty())
+        checkFile();
+    try {
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, false);
+    } catch (const DbError &) {
+        refuseIfDamaged();
+        throw;
+    }
     // The file is checked once, inside the transaction.
-    run(QStringLiteral("BEGIN IMMEDIATE"), {}, false);
     checkFile();
 }
 
@@ -277,7 +417,36 @@ void Connection::commit()
 {
     if (!inTransaction())
         throw DbError(QStringLiteral("没有进行中的事务"));
-    exec(QStringLiteral("COMMIT"));
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        refuseIfDamaged();
+        throw;
+    }
+    afterCommit();
+}
+
+// After a commit: an unfinished checkpoint is finished, and the record of the
+// file the log is written for follows a log started over or a header changed.
+void Connection::afterCommit()
+{
+    sqlite3 *h = handle();
+    if (!h)
+        return;
+    if (m_checkpointWanted)
+        sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    m_checkpointWanted = false;
+    LogOwner owner;
+    owner.device = m_device;
+    owner.inode = m_inode;
+    const QByteArray log = readThroughSqlite(h, SQLITE_FCNTL_JOURNAL_POINTER, 32, 0);
+    if (log.size() == 32) {
+        owner.salt1 = be32(log, 16);
+        owner.salt2 = be32(log, 20);
+    }
+    owner.header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
+    if (owner != m_logOwner && writeLogOwner(m_path, owner))
+        m_logOwner = owner;
 }
 
 bool Connection::reopen() noexcept
@@ -286,7 +455,8 @@ bool Connection::reopen() noexcept
     const QString password = m_password;
     try {
         close();
-        return open(path, password);
+        // A refusal outlives the reopening.
+        return openFile(path, password, nullptr);
     } catch (...) {
         return false;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/logowner.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -22,8 +24,9 @@ public:
     // Opens an existing database file of this program, checking the database
     // password against the verifier kept in the file, and brings a file of an
     // older schema up to date. False on any failure (missing file, not a
-    // database, not ours, wrong password); `why` says which. A file refused
-    // here is never written to.
+    // database, not ours, wrong password, a newer schema, a damaged file);
+    // `why` says which. A file refused here is never written to, and keeps
+    // beside it only the log files it had before.
     bool open(const QString &path, const QString &password, QString *why = nullptr);
     void close();
     bool isOpen() const;
@@ -45,9 +48,16 @@ public:
     // one left open by a failed rollback) is seen as it is.
     bool inTransaction() const;
 
-    // Throws DbError when the database file is no longer the one opened: moved,
-    // replaced or cut short under the running program.
+    // Throws FileRefused when the database file is no longer the one opened
+    // (moved or replaced), was rewritten under the running program, or is cut
+    // short or damaged. The file is judged as SQLite sees it: a header that
+    // counts more pages than the file holds is damage only when SQLite cannot
+    // read every page (quick_check), since an unfinished checkpoint leaves
+    // just that while the log still holds the pages. A refusal stays until
+    // the program starts again (an open() of its own).
     void checkFile();
+    // Why the file was refused, in the operator's words; empty while it is not.
+    const QString &refusal() const { return m_refusal; }
 
     // Runs one statement with positional values; returns the rows changed.
     // A statement that writes outside a transaction first checks the file,
@@ -71,14 +81,27 @@ public:
 private:
     int run(const QString &sql, const QVariantList &values, bool checked);
     void checkBeforeWriting(const Statement &st);
-    void refuseFile(const QString &why);
+    bool openFile(const QString &path, const QString &password, QString *why);
+    QString judgeFile();
+    [[noreturn]] void refuseFile(const QString &why, bool sealed);
+    void refuseIfDamaged();
+    void afterCommit();
     bool reopen() noexcept;
 
     QString m_name;
     QString m_path;
     QString m_password;
+    // The file SQLite has open, as the path named it at opening.
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    int m_pageSize = 0;
+    // The highest change counter seen in the file's header: it only rises.
+    quint32 m_changeCounter = 0;
+    QString m_refusal;
+    // The file was short of its header's pages while the log held them (an
+    // unfinished checkpoint): the next commit finishes the checkpoint.
+    bool m_checkpointWanted = false;
+    LogOwner m_logOwner;
 
     std::unique_ptr<StatementCache> m_statements;
 };

@@ -330,6 +330,7 @@ void createDatabaseFile(const QString &path, const QString &password)
             if (!db.open())
                 throw DbError(db.lastError().text());
             run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            run(db, QStringLiteral("PRAGMA synchronous=FULL"));
             run(db, QStringLiteral("BEGIN"));
             createSchema(db);
             run(db, QStringLiteral("INSERT INTO dbinfo (key, value) VALUES ('password', ?)"),

@@ -5,7 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
       libsodium-dev libfreexl-dev
       libgtest-dev googletest libbenchmark-dev libsqlite3-dev
-      fonts-noto-cjk qt6-translations-l10n)
+      fonts-noto-cjk qt6-translations-l10n
+      sqlite3)  # the plain SQLite client that tests run beside the program
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

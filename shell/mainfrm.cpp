@@ -1,7 +1,9 @@
 #include "shell/mainfrm.h"
 
+#include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "data/logowner.h"
 #include "members/leibiefrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
@@ -359,9 +361,21 @@ bool TMAIN::FormCreate()
 
     const QString dbPath = dir + QStringLiteral("database/database.mdb");
     DM1->ADOConnection1->close();
-    if (!DM1->ADOConnection1->open(dbPath, data::readDatabasePassword(dir))) {
-        platform::messageBox(QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),
-                             platform::Icon::Error);
+    // A log left beside the file by a program that had another file open
+    // there is never replayed into this one.
+    QString refused;
+    try {
+        if (const QString aside = data::setAsideStrangerLog(dbPath, platform::now()); !aside.isEmpty())
+            platform::messageBox(aside, QStringLiteral("提示"), platform::Icon::Warning);
+    } catch (const data::DbError &e) {
+        refused = e.text();
+    }
+    if (!refused.isEmpty() || !DM1->ADOConnection1->open(dbPath, data::readDatabasePassword(dir))) {
+        // A file the program refuses for good says why: a retry cannot help.
+        if (refused.isEmpty())
+            refused = DM1->ADOConnection1->refusal();
+        platform::messageBox(refused.isEmpty() ? QStringLiteral("无法连接到指定的数据库！请重试！") : refused,
+                             QStringLiteral("错误"), platform::Icon::Error);
         platform::terminateProgram();
         return false;
     }

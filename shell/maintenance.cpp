@@ -114,6 +114,13 @@ void TMaintenance::N12Click()
     try {
         platform::Progress progress(QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据……"));
         data::restoreDatabase(c, OpenDialog1->fileName(), data::readDatabasePassword(dir), showing(progress));
+    } catch (const data::BackupTooNew &e) {
+        // No retry and no other password can help: the text says why.
+        platform::messageBox(e.text(), QStringLiteral("错误"), platform::Icon::Error);
+        return;
+    } catch (const data::FileRefused &e) {
+        platform::messageBox(e.text(), QStringLiteral("错误"), platform::Icon::Error);
+        return;
     } catch (const data::BackupRefused &) {
         platform::messageBox(
             QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！"),

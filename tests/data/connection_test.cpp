@@ -10,10 +10,14 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -51,9 +55,77 @@ void denyRollback(data::Connection &c)
         nullptr);
 }
 
+// Every connection opened in this process, as it closes: its file and its
+// synchronous level (SQLite keeps them until the very end).
+struct ClosedConnection {
+    std::string file;
+    int synchronous;
+};
+std::mutex g_closedMutex;
+std::vector<ClosedConnection> g_closed;
+
+int noteClose(unsigned type, void *, void *p, void *)
+{
+    if (type != SQLITE_TRACE_CLOSE)
+        return 0;
+    auto *db = static_cast<sqlite3 *>(p);
+    int level = -1;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        level = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    const char *file = sqlite3_db_filename(db, "main");
+    std::lock_guard lock(g_closedMutex);
+    g_closed.push_back({file ? file : "", level});
+    return 0;
+}
+
+int watchConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, noteClose, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 using ConnectionTest = DataTest;
+
+// A sale the customer paid for survives a power cut: every connection the
+// program opens (the database's, after a failed rollback too, and those of
+// backups, restores and their checks, a backup of another page size
+// included) syncs fully at its commits.
+TEST_F(ConnectionTest, EveryConnectionTheProgramOpensSyncsFully)
+{
+    const auto entry = reinterpret_cast<void (*)()>(watchConnection);
+    ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+    {
+        std::lock_guard lock(g_closedMutex);
+        g_closed.clear();
+    }
+    {
+        data::Connection c(QStringLiteral("watched"));
+        ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+        c.exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+        denyRollback(c);
+        {
+            data::Transaction t(c);
+            c.exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+        }
+        const QString backup = folder() + QStringLiteral("watched.bak");
+        data::backupDatabase(c, backup);
+        data::checkBackupFile(backup, kDatabasePassword);
+        data::restoreDatabase(c, backup, kDatabasePassword);
+        // Another page size: restored from a copy in the database's own.
+        QProcess::execute(QStringLiteral("sqlite3"), {backup, QStringLiteral("PRAGMA page_size = 1024; VACUUM")});
+        data::restoreDatabase(c, backup, kDatabasePassword);
+        c.close();
+    }
+    sqlite3_cancel_auto_extension(entry);
+    std::lock_guard lock(g_closedMutex);
+    EXPECT_GE(g_closed.size(), 10u);
+    for (const ClosedConnection &closed : g_closed)
+        EXPECT_EQ(closed.synchronous, 2) << closed.file;
+}
 
 TEST_F(ConnectionTest, OpensOnlyAnExistingDatabaseOfThisProgram)
 {
@@ -309,8 +381,10 @@ TEST_F(ConnectionTest, AFailedRollbackReopensTheConnection)
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(金额) FROM 收款记录")).toDouble(), 6);
 }
 
-// The database file replaced or cut under the running program: every write
-// transaction is refused with a clear message, and nothing goes into the file.
+// The database file replaced or cut under the running program (by another
+// process): every write transaction is refused with a clear message, and
+// nothing goes into the file. A refusal stays when the file is made long
+// enough again (another program's checkpoint could do that).
 TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
 {
     enum class Change { Replaced, Emptied, Halved };
@@ -318,6 +392,15 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
     c.close();
     const QString fresh = folder() + QStringLiteral("fresh.mdb");
     ASSERT_TRUE(QFile::copy(databasePath(), fresh));
+    auto hashOfFile = [&] {
+        QProcess sum;
+        sum.start(QStringLiteral("sha1sum"), {databasePath()});
+        sum.waitForFinished();
+        return sum.readAllStandardOutput().left(40);
+    };
+    auto truncateTo = [&](qint64 size) {
+        return QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(size), databasePath()});
+    };
     for (const Change change : {Change::Replaced, Change::Emptied, Change::Halved}) {
         SCOPED_TRACE(int(change));
         c.close();
@@ -328,6 +411,7 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
         QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
         exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+        const qint64 size = QFileInfo(databasePath()).size();
         QString expected;
         if (change == Change::Replaced) {
             const QString other = folder() + QStringLiteral("other.mdb");
@@ -336,36 +420,44 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(databasePath()).constData()), 0);
             expected = QStringLiteral("数据库文件已被移走或替换");
         } else {
-            QFile f(databasePath());
-            ASSERT_TRUE(f.resize(change == Change::Emptied ? 0 : f.size() / 2));
+            ASSERT_EQ(truncateTo(change == Change::Emptied ? 0 : size / 2), 0);
             expected = QStringLiteral("数据库文件已被截断或损坏");
         }
-        const QByteArray before = fileHash(databasePath());
         auto refused = [&](const char *what, const std::function<void()> &save) {
             SCOPED_TRACE(what);
             try {
                 save();
                 ADD_FAILURE() << "the save went through";
-            } catch (const data::DbError &e) {
+            } catch (const data::FileRefused &e) {
                 EXPECT_TRUE(e.text().startsWith(expected)) << e.text().toStdString();
             }
             EXPECT_FALSE(c.inTransaction());
         };
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            refused("transaction", [&] {
-                data::Transaction t(c);
-                exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
-                t.commit();
-            });
-            // Saves made outside a transaction (a settings window's UPDATE).
-            refused("exec", [&] { exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 3")); });
-            refused("execSql", [&] {
-                DM1->ADOQuery1->setSql(QStringLiteral("UPDATE 收款记录 SET 金额 = 4"));
-                DM1->ADOQuery1->execSql();
-            });
+        auto everySaveRefused = [&] {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                refused("transaction", [&] {
+                    data::Transaction t(c);
+                    exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+                    t.commit();
+                });
+                // Saves made outside a transaction (a settings window's UPDATE).
+                refused("exec", [&] { exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 3")); });
+                refused("execSql", [&] {
+                    DM1->ADOQuery1->setSql(QStringLiteral("UPDATE 收款记录 SET 金额 = 4"));
+                    DM1->ADOQuery1->execSql();
+                });
+            }
+        };
+        everySaveRefused();
+        EXPECT_EQ(c.refusal().left(expected.size()), expected);
+        if (change != Change::Replaced) {
+            SCOPED_TRACE("long enough again");
+            ASSERT_EQ(truncateTo(size), 0);
+            everySaveRefused();
         }
+        const QByteArray before = hashOfFile();
         c.close();
-        EXPECT_EQ(fileHash(databasePath()), before) << "nothing went into the file, not even at closing";
+        EXPECT_EQ(hashOfFile(), before) << "nothing went into the file, not even at closing";
     }
 }
 

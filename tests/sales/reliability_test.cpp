@@ -10,16 +10,21 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,25 @@ bool waitForLine(QProcess &p, const QByteArray &wanted, int ms)
             return false;
         p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
+}
+
+// Whether this process holds a lock on the file, as the system sees it: SQLite
+// keeps a shared lock on the database file for as long as a connection in WAL
+// mode is open, and another program's SQLite takes that as "still in use".
+bool holdsLockOn(const QString &path)
+{
+    struct stat st {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !locks.open(QIODevice::ReadOnly))
+        return false;
+    const QString pid = QString::number(::getpid());
+    const QString inode = u':' + QString::number(st.st_ino);
+    for (const QString &line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
+        const QStringList f = line.simplified().split(u' ');
+        if (f.size() >= 6 && f[1] != QStringLiteral("->") && f[4] == pid && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -154,6 +178,64 @@ TEST_F(ReliabilityTest, SalesSaveBesideABusySmsGateway)
     // The gateway's rows and the sales' SMS rows are all there.
     EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM sms_send) + (SELECT COUNT(*) FROM sms_accept)")).toLongLong(),
               committed + 300);
+}
+
+// Another program opens the database, reads and closes it between the
+// program's saves: the gateway ending normally, or the sqlite3 shell. Taking
+// itself for the last user, it would checkpoint and delete the log under the
+// program if the program had lost its locks (a descriptor of the file closed
+// outside SQLite drops them all), and the program's later sales would go into
+// a deleted log: seen by nobody else, lost at the next crash.
+TEST_F(ReliabilityTest, AnotherProgramOpeningAndClosingTheFileSeesEverySaleAfterwards)
+{
+    struct Other {
+        const char *name;
+        std::function<long()> outbox; // opens, reads the sales' SMS queue, closes
+    };
+    const QString queued = QStringLiteral("SELECT count(*) FROM sms_send WHERE msg NOT LIKE '网关消息%'");
+    const Other others[] = {
+        {"gateway",
+         [&] {
+             QProcess gateway;
+             gateway.start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QStringLiteral("1"), QStringLiteral("3")});
+             EXPECT_TRUE(gateway.waitForFinished(30000)) << gateway.readAllStandardError().toStdString();
+             const QRegularExpressionMatch m =
+                 QRegularExpression(QStringLiteral("outbox (\\d+)")).match(QString::fromLatin1(gateway.readAllStandardOutput()));
+             return m.hasMatch() ? m.captured(1).toLong() : -1L;
+         }},
+        {"sqlite3 shell",
+         [&] {
+             QProcess shell;
+             shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath(), queued});
+             EXPECT_TRUE(shell.waitForFinished(30000)) << shell.readAllStandardError().toStdString();
+             bool ok = false;
+             const long n = QString::fromLatin1(shell.readAllStandardOutput()).trimmed().toLong(&ok);
+             return ok ? n : -1L;
+         }},
+    };
+    Txiaofeijifen *w = openSaleWindow();
+    ASSERT_NE(w, nullptr);
+    long sales = 0;
+    for (const Other &other : others) {
+        SCOPED_TRACE(other.name);
+        sell(w, kMembers[0].card, 1, false);
+        ++sales;
+        EXPECT_TRUE(holdsLockOn(databasePath())) << "the save kept the program's locks";
+        EXPECT_EQ(other.outbox(), sales);
+        EXPECT_TRUE(holdsLockOn(databasePath()));
+        EXPECT_TRUE(QFile::exists(databasePath() + QStringLiteral("-wal"))) << "the program's log is still there";
+        for (int i = 0; i < 2; ++i) {
+            sell(w, kMembers[1].card, 2, i == 0);
+            ++sales;
+        }
+        EXPECT_TRUE(holdsLockOn(databasePath()));
+        EXPECT_EQ(other.outbox(), sales) << "the other program sees every sale";
+        EXPECT_TRUE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    }
+    QStringList unexpected = messageTexts();
+    unexpected.removeAll(kSuccess);
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 流水记录 WHERE 增减原因 = '购物消费'")).toLongLong(), sales);
 }
 
 // A message box shown while the sale holds the write lock would hold up the

@@ -3,18 +3,24 @@
 // commits after a restore, and no half-written copy outlives the next start.
 #include "data/backup.h"
 #include "data/connection.h"
+#include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "tests/shell/databasefiletest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
+#include <QtEndian>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -34,6 +40,20 @@ bool waitForLine(QProcess &p, const QByteArray &prefix, int ms, QByteArray *line
             return false;
         p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
+}
+
+// The pages a database file's header counts, and their size in bytes (the
+// file read as it lies on the disk, while no program has it open).
+qint64 bytesCountedBy(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return -1;
+    const qint64 pageSize = qFromBigEndian<quint16>(h.constData() + 16);
+    return qint64(qFromBigEndian<quint32>(h.constData() + 28)) * (pageSize == 1 ? 65536 : pageSize);
 }
 
 } // namespace
@@ -77,18 +97,69 @@ protected:
         p->kill();
         p->waitForFinished(10000);
     }
+    // The program's start-up, "0001" logging in: false when it ends itself.
+    bool startProgram(bool login = true)
+    {
+        DM1->ADOConnection1->close();
+        if (login)
+            onModal([](QDialog *d) {
+                auto *dialog = qobject_cast<Tloginform *>(d);
+                dialog->edtpassword->setText(QString());
+                dialog->button1->click();
+                return dialog->result();
+            });
+        MAIN = new TMAIN;
+        const bool started = MAIN->FormCreate();
+        MAIN->Timer1->stop();
+        return started;
+    }
+    void endProgram()
+    {
+        delete MAIN;
+        MAIN = nullptr;
+        delete loginform;
+        loginform = nullptr;
+        DM1->ADOConnection1->close();
+    }
+    // One save of the books' kind: a takings row in a write transaction.
+    void save(double amount)
+    {
+        data::Transaction t(*DM1->ADOConnection1);
+        exec(QStringLiteral("INSERT INTO 收款记录 (金额, 类别) VALUES (?, '测试')"), {amount});
+        t.commit();
+    }
+    // The database file alone, as a new file (new inode), with no log.
+    void putBack(const QString &copy)
+    {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(databasePath() + QString::fromLatin1(suffix));
+        ASSERT_TRUE(QFile::copy(copy, databasePath()));
+        QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QStringList setAside() const
+    {
+        return QDir(folder() + QStringLiteral("database"))
+            .entryList({QStringLiteral("database.mdb-wal.*"), QStringLiteral("database.mdb-shm.*")}, QDir::Files);
+    }
     std::vector<std::unique_ptr<QProcess>> m_children;
 };
 
 // The gateway commits every 2 ms on its own connection while the operator
 // restores a backup: the restore succeeds (or says clearly that it did not),
-// and every row the gateway commits after it is in the database.
+// and every row the gateway commits after it is in the database. The last
+// round restores the same backup rebuilt in pages of another size.
 TEST_F(DataSafetyTest, RestoreBesideACommittingGatewayLosesNothingItWritesAfterwards)
 {
     fill(QStringLiteral("R"), 2000, 20000);
     const QString backup = folder() + QStringLiteral("backup/r.bak");
     data::backupDatabase(*DM1->ADOConnection1, backup);
     fill(QStringLiteral("L"), 10, 0);
+    const int pageSize = scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    const QString otherPages = folder() + QStringLiteral("backup/r-1k.bak");
+    ASSERT_TRUE(QFile::copy(backup, otherPages));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {otherPages, QStringLiteral("PRAGMA page_size = 1024; VACUUM")}),
+              0);
+    ASSERT_EQ(valueIn(otherPages, QStringLiteral("PRAGMA page_size")).toInt(), 1024);
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -100,13 +171,16 @@ TEST_F(DataSafetyTest, RestoreBesideACommittingGatewayLosesNothingItWritesAfterw
         createMain();
         clearMessages();
         answer(platform::Answer::Ok);
-        chooseFile(backup, 1);
+        chooseFile(round == 2 ? otherPages : backup, 1);
         MAIN->N12->trigger();
         const QString said = lastMessage();
         EXPECT_TRUE(said == QStringLiteral("恢复数据成功！请重新启动软件！")
                     || said == QStringLiteral("恢复数据失败，请重试！!"))
             << said.toStdString();
         const bool restored = said == QStringLiteral("恢复数据成功！请重新启动软件！");
+        if (round == 2) {
+            EXPECT_TRUE(restored) << "a backup of another page size is restored";
+        }
         // The gateway goes on for a while after the restore: long enough for
         // a good run of its commits to land, however busy the machine is.
         const QString gatewayRows = QStringLiteral(
@@ -131,9 +205,11 @@ TEST_F(DataSafetyTest, RestoreBesideACommittingGatewayLosesNothingItWritesAfterw
             ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
         }
         EXPECT_EQ(scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA page_size")).toInt(), pageSize);
         if (restored) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT min(卡号) || ' ' || count(*) FROM 会员卡信息")).toString(),
                       QStringLiteral("R000001 2000"));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 流水记录")).toInt(), 20000);
         }
         // The gateway's rows in the database: an unbroken run up to its last commit.
         const QString numbers = QStringLiteral(
@@ -230,4 +306,198 @@ TEST_F(DataSafetyTest, KilledInitialisationLeavesTheAdministratorAndTheSettings)
         }
     }
     ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
+}
+
+// A restore ended in the middle of its final checkpoint (by the system, on the
+// checkpoint's first write past the old end of the file): the header counts
+// the restored pages, the file holds fewer, the log holds them all. SQLite
+// reads that database whole; the next start opens it, saves, and the finished
+// checkpoint mends the file.
+TEST_F(DataSafetyTest, ARestoreKilledInItsFinalCheckpointOpensAndSavesAtTheNextStart)
+{
+    fill(QStringLiteral("B"), 3000, 60000);
+    const QString b = folder() + QStringLiteral("b.bak");
+    data::backupDatabase(*DM1->ADOConnection1, b);
+    // A live file smaller than the backup: the checkpoint has to grow it.
+    exec(QStringLiteral("DELETE FROM 流水记录"));
+    fill(QStringLiteral("A"), 100, 0);
+    exec(QStringLiteral("VACUUM"));
+    DM1->ADOConnection1->close();
+
+    QProcess *p = child({QStringLiteral("restore-cut"), b});
+    ASSERT_TRUE(waitForLine(*p, "copied", 60000)) << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    ASSERT_EQ(p->exitStatus(), QProcess::CrashExit) << "the restore finished its checkpoint";
+    const qint64 size = QFileInfo(databasePath()).size();
+    ASSERT_GT(bytesCountedBy(databasePath()), size) << "the header counts more pages than the file holds";
+    ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), size) << "the log holds them";
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(startProgram());
+        EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(DM1->ADOConnection1->refusal().isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT min(卡号) || ' ' || count(*) FROM 会员卡信息")).toString(),
+                  QStringLiteral("B000001 3000"));
+        EXPECT_NO_THROW(save(start));
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        endProgram();
+        EXPECT_LE(bytesCountedBy(databasePath()), QFileInfo(databasePath()).size()) << "the file is whole again";
+        EXPECT_TRUE(setAside().isEmpty()) << "the log was the file's own";
+    }
+    EXPECT_EQ(valueIn(databasePath(), QStringLiteral("SELECT count(*) FROM 收款记录 WHERE 类别 = '测试'")).toInt(), 2);
+}
+
+// A program writing the database is killed; the file at the path is either
+// still its file or was replaced (renamed over) just before. Its own log is
+// replayed at the next start; the log of a replaced file is set aside, under
+// a dated name, and the operator is told. The writer is the program itself
+// (another till's process) or the SMS gateway.
+TEST_F(DataSafetyTest, ALogLeftBesideAReplacedFileIsSetAsideAndAFilesOwnLogReplayed)
+{
+    fill(QStringLiteral("N"), 5, 0);
+    const QString replacement = folder() + QStringLiteral("replacement.bak");
+    data::backupDatabase(*DM1->ADOConnection1, replacement);
+    fill(QStringLiteral("O"), 7, 0);
+    DM1->ADOConnection1->close();
+    const QString original = folder() + QStringLiteral("original.mdb");
+    ASSERT_TRUE(QFile::copy(databasePath(), original));
+    const QString writerRows = QStringLiteral(
+        "SELECT (SELECT count(*) FROM 收款记录 WHERE 类别 = '子程序') + (SELECT count(*) FROM sms_send) "
+        "+ (SELECT count(*) FROM sms_accept)");
+
+    for (const bool gateway : {false, true}) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (gateway ? "gateway" : "till") << (replaced ? ", replaced" : ""));
+            putBack(original);
+            for (const QString &name : setAside())
+                QFile::remove(folder() + QStringLiteral("database/") + name);
+            // The program has had this file open before.
+            ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
+            DM1->ADOConnection1->close();
+
+            QProcess *writer;
+            if (gateway) {
+                writer = new QProcess;
+                m_children.emplace_back(writer);
+                writer->start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QStringLiteral("2")});
+                ASSERT_TRUE(waitForLine(*writer, "ready", 30000));
+                QThread::msleep(300);
+            } else {
+                writer = child({QStringLiteral("save"), QStringLiteral("100")});
+                ASSERT_TRUE(waitForLine(*writer, "done 2", 30000));
+            }
+            if (replaced) {
+                const QString copy = databasePath() + QStringLiteral(".new");
+                ASSERT_TRUE(QFile::copy(replacement, copy));
+                ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(databasePath()).constData()),
+                          0);
+            }
+            kill(writer);
+            ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
+
+            clearMessages();
+            ASSERT_TRUE(startProgram());
+            if (replaced) {
+                ASSERT_EQ(messages().size(), 1u);
+                EXPECT_TRUE(lastMessage().contains(QStringLiteral("database.mdb-wal.20240305-103000")))
+                    << lastMessage().toStdString();
+                EXPECT_EQ(messages()[0].icon, platform::Icon::Warning);
+                EXPECT_TRUE(setAside().contains(QStringLiteral("database.mdb-wal.20240305-103000")));
+                EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(),
+                          QStringLiteral("N000001,N000002,N000003,N000004,N000005"));
+                EXPECT_EQ(scalar(writerRows).toInt(), 0) << "nothing of the old file's log";
+            } else {
+                EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+                EXPECT_TRUE(setAside().isEmpty());
+                EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 会员卡信息 WHERE 卡号 LIKE 'O%'")).toInt(), 7);
+                EXPECT_GE(scalar(writerRows).toInt(), gateway ? 1 : 3) << "the writer's commits are in";
+            }
+            EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            EXPECT_NO_THROW(save(1));
+            endProgram();
+        }
+    }
+}
+
+// A backup copied over the database file while the program runs (cp, in
+// place): the program refuses every later save, and at its next start its own
+// log, written on top of the old content, is set aside; the copy opens as it is.
+TEST_F(DataSafetyTest, ABackupCopiedOverTheRunningProgramsFileStopsItsSaves)
+{
+    fill(QStringLiteral("C"), 3, 0);
+    const QString backup = folder() + QStringLiteral("c.bak");
+    data::backupDatabase(*DM1->ADOConnection1, backup);
+    fill(QStringLiteral("D"), 4, 200);
+    save(1);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {backup, databasePath()}), 0);
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            save(2);
+            ADD_FAILURE() << "a save went into the rewritten file";
+        } catch (const data::FileRefused &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库文件在软件运行时被改写了"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_THROW(exec(QStringLiteral("UPDATE 系统设置 SET 店铺 = 'x'")), data::FileRefused);
+    // Nor does a copy of it replace a good backup.
+    EXPECT_THROW(data::backupDatabase(*DM1->ADOConnection1, backup), data::FileRefused);
+    EXPECT_EQ(membersOf(backup), QStringLiteral("C000001..C000003 3"));
+    DM1->ADOConnection1->close();
+
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(setAside().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(),
+              QStringLiteral("C000001,C000002,C000003"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_NO_THROW(save(3));
+}
+
+// A backup that cannot be written whole (a full disk: the system refuses every
+// write past a size) fails, says so, and leaves the earlier backup of that
+// name as it was and no half-written copy behind.
+TEST_F(DataSafetyTest, ABackupThatCannotBeWrittenWholeFailsAndKeepsTheEarlierOne)
+{
+    fill(QStringLiteral("E"), 2, 0);
+    const QString target = folder() + QStringLiteral("backup/e.bak");
+    data::backupDatabase(*DM1->ADOConnection1, target);
+    fill(QStringLiteral("F"), 3000, 60000);
+    const qint64 size = QFileInfo(databasePath()).size() + QFileInfo(databasePath() + QStringLiteral("-wal")).size();
+    QProcess *p = child({QStringLiteral("backup-limited"), target, QString::number(size / 2)});
+    QByteArray line;
+    ASSERT_TRUE(waitForLine(*p, "error", 60000, &line)) << "the backup did not fail";
+    p->waitForFinished(10000);
+    EXPECT_EQ(membersOf(target), QStringLiteral("E000001..E000002 2"));
+    EXPECT_EQ(checkOf(target), QStringLiteral("ok"));
+    for (const QString &dir : {folder() + QStringLiteral("backup"), folder() + QStringLiteral("database")}) {
+        const QStringList left = QDir(dir).entryList(QDir::Files);
+        EXPECT_TRUE(left.filter(QStringLiteral(".unfinished")).isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+// The gateway has the file open while the program starts: its log is live,
+// for this very file, and is left to SQLite; the gateway loses nothing.
+TEST_F(DataSafetyTest, TheLogOfARunningGatewayIsLeftWhereItIsAtStart)
+{
+    DM1->ADOConnection1->close();
+    QProcess gateway;
+    gateway.start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QStringLiteral("2")});
+    ASSERT_TRUE(waitForLine(gateway, "ready", 30000)) << gateway.readAllStandardError().toStdString();
+    QThread::msleep(200);
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(setAside().isEmpty());
+    EXPECT_NO_THROW(save(1));
+    gateway.terminate();
+    ASSERT_TRUE(gateway.waitForFinished(10000));
+    QByteArray result;
+    ASSERT_TRUE(waitForLine(gateway, "committed", 1000, &result));
+    long committed = -1, failed = -1;
+    std::sscanf(result.constData(), "committed %ld failed %ld", &committed, &failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT count(*) FROM sms_send) + (SELECT count(*) FROM sms_accept)"))
+                  .toLongLong(),
+              committed);
 }

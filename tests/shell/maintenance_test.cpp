@@ -224,8 +224,9 @@ TEST_F(MaintenanceTest, RestoreWritesTheBackupIntoTheDatabaseAndEndsTheProgram)
     EXPECT_EQ(terminations(), 1);
     EXPECT_FALSE(DM1->ADOConnection1->isOpen());
     EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    // Beside the file only the record of which file its log is written for.
     EXPECT_EQ(QDir(folder() + QStringLiteral("database")).entryList({QStringLiteral("database.mdb*")}, QDir::Files),
-              QStringList{QStringLiteral("database.mdb")});
+              (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.log-owner")}));
     EXPECT_FALSE(QFile::permissions(databasePath()) & (QFile::ReadGroup | QFile::ReadOther));
     reconnect();
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(), QStringLiteral("A1"));
@@ -270,6 +271,16 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
         QFile cut(folder() + QStringLiteral("cut.bak"));
         ASSERT_TRUE(cut.resize(cut.size() / 2));
     }
+    // A backup of a newer program's schema.
+    data::backupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("newer.bak"));
+    {
+        QSqlDatabase newer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        newer.setDatabaseName(folder() + QStringLiteral("newer.bak"));
+        ASSERT_TRUE(newer.open());
+        QSqlQuery(newer).exec(QStringLiteral("PRAGMA user_version = 3"));
+        newer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
 
     struct Case {
         QString file;
@@ -279,7 +290,10 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     for (const Case &c : {Case{QStringLiteral("notes.bak"), refused}, Case{QStringLiteral("other.bak"), refused},
                           Case{QStringLiteral("plain.bak"), refused},
                           Case{QStringLiteral("missing.bak"), QStringLiteral("恢复数据失败，请重试！!")},
-                          Case{QStringLiteral("cut.bak"), refused}}) {
+                          Case{QStringLiteral("cut.bak"), refused},
+                          Case{QStringLiteral("newer.bak"),
+                               QStringLiteral("所选备份是新版本的软件做的（数据库版本 3，本软件只认识到版本 2），"
+                                              "本软件不能用它恢复！请使用新版本的软件。")}}) {
         SCOPED_TRACE(c.file.toStdString());
         answer(platform::Answer::Ok);
         chooseFile(folder() + c.file, 1);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +33,11 @@ protected:
     {
         MAIN = new TMAIN;
         m_result = MAIN->FormCreate();
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool m_result = false;
 };
@@ -62,6 +68,28 @@ TEST_F(StartupTest, WrongDatabasePasswordOrForeignFileCannotConnect)
     EXPECT_FALSE(m_result);
     EXPECT_EQ(lastMessage(), QStringLiteral("无法连接到指定的数据库！请重试！"));
     EXPECT_EQ(terminations(), 1);
+}
+
+// A database of a newer program's schema: the start says so (no retry can
+// help), ends the program, and leaves the file as it was, with no log files.
+TEST_F(StartupTest, ADatabaseOfANewerSchemaEndsTheProgramWithAMessageThatSaysWhy)
+{
+    DM1->ADOConnection1->close();
+    // Another program sets the version: the plain SQLite client.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {databasePath(), QStringLiteral("PRAGMA user_version = 9")}), 0);
+    ASSERT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    const QByteArray before = contentOf(databasePath());
+    start();
+    EXPECT_FALSE(m_result);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("数据库文件是新版本的软件建立的（数据库版本 9，本软件只认识到版本 2），"
+                                                 "本软件不能使用它！请使用新版本的软件。"));
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(terminations(), 1);
+    EXPECT_EQ(loginform, nullptr);
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-shm")));
+    EXPECT_EQ(contentOf(databasePath()), before) << "nothing was written into it";
 }
 
 TEST_F(StartupTest, CaptionColoursAndBackgroundComeFromTheSettingsRow)

@@ -3,8 +3,11 @@
 // received) or sms_send (a message it logs) every few milliseconds, with the
 // busy timeout a real gateway has.
 //
-// Usage: smsgateway_standin DATABASE INTERVAL_MS
-// Prints "ready" once connected; on SIGTERM prints "committed N failed M".
+// Usage: smsgateway_standin DATABASE INTERVAL_MS [COMMITS]
+// Prints "ready" once connected. On SIGTERM, or after COMMITS commits, it
+// prints "committed N failed M", then "outbox K": the messages queued for it
+// by other programs that it sees, and closes its connection as a gateway
+// ending normally does.
 #include <sqlite3.h>
 
 #include <csignal>
@@ -36,10 +39,11 @@ extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DATABASE INTERVAL_MS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATABASE INTERVAL_MS [COMMITS]\n", argv[0]);
         return 2;
     }
     const int intervalMs = std::atoi(argv[2]);
+    const long commits = argc > 3 ? std::atol(argv[3]) : -1;
     std::signal(SIGTERM, onTerminate);
 
     sqlite3 *db = nullptr;
@@ -58,7 +62,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     long committed = 0, failed = 0;
-    for (long k = 0; !stopRequested; ++k) {
+    for (long k = 0; !stopRequested && k != commits; ++k) {
         sqlite3_stmt *s = k % 2 ? accept : send;
         const std::string mobile = "139" + std::to_string(10000000 + k % 90000000);
         const std::string msg = "网关消息" + std::to_string(k);
@@ -79,8 +83,11 @@ int main(int argc, char **argv)
     }
     sqlite3_finalize(accept);
     sqlite3_finalize(send);
-    sqlite3_close(db);
     std::printf("committed %ld failed %ld\n", committed, failed);
+    sqlite3_stmt *outbox = prepare(db, "SELECT count(*) FROM sms_send WHERE msg NOT LIKE '网关消息%'");
+    std::printf("outbox %d\n", sqlite3_step(outbox) == SQLITE_ROW ? sqlite3_column_int(outbox, 0) : -1);
+    sqlite3_finalize(outbox);
+    sqlite3_close(db);
     std::fflush(stdout);
     return 0;
 }
