@@ -154,6 +154,7 @@ bool Connection::open(const QString &path, const QString &password, QString *why
 {
     // A new start: the file is judged afresh.
     m_refusal.clear();
+    m_statements->takeDamage();
     return openFile(path, password, why);
 }
 
@@ -381,6 +382,7 @@ void Connection::checkFile()
     sqlite3 *h = handle();
     if (!h)
         throw DbError(QStringLiteral("数据库没有连接"));
+    noteDamage();
     if (!m_refusal.isEmpty())
         refuseFile(m_refusal, m_refusal != kMoved);
     if (const QString refused = judgeFile(); !refused.isEmpty())
@@ -462,8 +464,19 @@ bool Connection::reopen() noexcept
     }
 }
 
+// A statement that SQLite found reading a damaged page failed its save; the
+// file stays refused, as one the checks found damaged.
+void Connection::noteDamage()
+{
+    if (m_statements->takeDamage() && m_refusal.isEmpty()) {
+        m_refusal = kDamaged;
+        allowCheckpointOnClose(handle(), false);
+    }
+}
+
 void Connection::rollback() noexcept
 {
+    noteDamage();
     sqlite3 *h = handle();
     if (!h || sqlite3_get_autocommit(h))
         return;

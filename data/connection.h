@@ -85,6 +85,7 @@ private:
     QString judgeFile();
     [[noreturn]] void refuseFile(const QString &why, bool sealed);
     void refuseIfDamaged();
+    void noteDamage();
     void afterCommit();
     bool reopen() noexcept;
 

@@ -297,7 +297,14 @@ sqlite3_stmt *Statement::live() const
     return m_stmt;
 }
 
-void Statement::fail() const { throw DbError(lastError(sqlite3_db_handle(live()))); }
+void Statement::fail() const
+{
+    sqlite3 *db = sqlite3_db_handle(live());
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (m_cache && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB))
+        m_cache->m_damaged = true;
+    throw DbError(lastError(db));
+}
 
 // Binding starts a new run of the statement.
 sqlite3_stmt *Statement::rewound() const

@@ -72,6 +72,9 @@ public:
     int kept() const { return int(m_idle.size()); }
     int leased() const { return m_leasedCount; }
     quint64 prepared() const { return m_prepared; }
+    // Whether a statement found the file damaged since the last call: the
+    // connection then refuses every later save into it.
+    bool takeDamage() { return std::exchange(m_damaged, false); }
 
 private:
     friend class Statement;
@@ -91,6 +94,7 @@ private:
     int m_leasedCount = 0;
     quint64 m_epoch = 0; // advanced by clear(): statements of an older epoch are not kept
     quint64 m_prepared = 0;
+    bool m_damaged = false;
 };
 
 // A statement leased from the connection's cache for as long as this object

@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "data/select.h"
 #include "data/sharedquery.h"
 #include "ledger/docnumber.h"
 #include "tests/support/datatest.h"
@@ -459,6 +460,44 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
         c.close();
         EXPECT_EQ(hashOfFile(), before) << "nothing went into the file, not even at closing";
     }
+}
+
+// A page that SQLite finds damaged while reading (the header and the file's
+// length still look right) fails that read, and the file is refused from then
+// on: no later save is reported saved into it.
+TEST_F(ConnectionTest, APageFoundDamagedRefusesEveryLaterSave)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    for (int i = 0; i < 50; ++i)
+        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称) VALUES (?, ?)"),
+             {QString::number(i), QStringLiteral("商品%1").arg(i)});
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const int page = scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '商品档案'")).toInt();
+    const int pageSize = scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    ASSERT_GT(page, 1);
+    // Nothing of the table in the connection's cache.
+    c.close();
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    // Another program scribbles over the table's first page.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("dd"),
+                                {QStringLiteral("if=/dev/urandom"), QStringLiteral("of=") + databasePath(),
+                                 QStringLiteral("bs=%1").arg(pageSize), QStringLiteral("seek=%1").arg(page - 1),
+                                 QStringLiteral("count=1"), QStringLiteral("conv=notrunc"), QStringLiteral("status=none")}),
+              0);
+    EXPECT_THROW(data::firstValue(c, QStringLiteral("SELECT count(*) FROM 商品档案 WHERE 商品名称 <> ''")), data::DbError);
+    const QString damaged = QStringLiteral("数据库文件已被截断或损坏");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            data::Transaction t(c);
+            exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+            t.commit();
+            ADD_FAILURE() << "the save went through";
+        } catch (const data::FileRefused &e) {
+            EXPECT_TRUE(e.text().startsWith(damaged)) << e.text().toStdString();
+        }
+        EXPECT_THROW(exec(QStringLiteral("UPDATE 收款记录 SET 金额 = 2")), data::FileRefused);
+    }
+    EXPECT_EQ(c.refusal().left(damaged.size()), damaged);
 }
 
 // Prepared statements are reused by their text, every value bound again on
