@@ -10,7 +10,7 @@ namespace ledger {
 void recordGiftStockIn(data::Connection &c, const GiftStockIn &in)
 {
     if (in.quantity.isEmpty() || in.unit.isEmpty() || in.name.isEmpty())
-        throw Refusal(QStringLiteral("请将信息填写完整！"));
+        throw Refusal(QStringLiteral("请将信息填写完整！"), Field::Name);
     const double quantity = data::toNumber(in.quantity);
     data::Transaction t(c);
     insertRow(c, QStringLiteral("礼品"),

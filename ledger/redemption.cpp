@@ -44,7 +44,7 @@ void checkRedemption(const Redemption &r)
     if (!r.cashMode)
         for (size_t i = 0; i < r.lines.size(); ++i)
             if (r.lines[i].name.isEmpty() != r.lines[i].quantity.isEmpty())
-                throw Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), int(i));
+                throw Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), Field::Lines).atLine(int(i));
     const double points = orZero(r.points);
     if (points <= 0)
         throw Refusal(QStringLiteral("兑换积分小于或等于零，不能保存！"));

@@ -98,7 +98,7 @@ void checkLines(const Sale &sale)
 {
     for (size_t i = 0; i < sale.lines.size(); ++i)
         if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
-            throw Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
+            throw Refusal(QStringLiteral("请将商品表格填写完整！"), Field::Lines).atLine(int(i));
 }
 
 SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &settings)

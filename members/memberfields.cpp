@@ -77,7 +77,7 @@ QString cardNumberRefusal(const QString &cardNo)
     try {
         ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
     } catch (const ledger::Refusal &r) {
-        return r.message();
+        return r.text();
     }
     return {};
 }

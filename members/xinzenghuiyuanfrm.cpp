@@ -380,7 +380,7 @@ void Txinzenghuiyuan::BitBtn1Click()
     try {
         refusal = ledger::addNewMember(*DM1->ADOConnection1, m);
     } catch (const ledger::Refusal &r) {
-        refused = r.message();
+        refused = r.text();
     } catch (const platform::Error &e) {
         error = e.text();
     }

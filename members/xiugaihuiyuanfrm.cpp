@@ -224,7 +224,7 @@ void Txiugaihuiyuan::BitBtn1Click()
     try {
         refusal = ledger::editMember(*DM1->ADOConnection1, m);
     } catch (const ledger::Refusal &r) {
-        platform::showError(r.message());
+        platform::showError(r.text());
         Edit1->setFocus();
         return;
     } catch (const platform::Error &e) {

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "ledger/recharge.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
@@ -178,16 +179,15 @@ void Tchongzhi::BitBtn4Click()
     recharge.amount = Edit4->text();
     recharge.received = Edit5->text();
     recharge.operatorName = frame::operatorName();
-    try {
+    const bool saved = frame::runSave([&] {
         ledger::checkRecharge(recharge);
         // Copies that are not a whole number refuse the recharge before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
         ledger::recordRecharge(*DM1->ADOConnection1, recharge);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     sales::openCashDrawer(receipt, 4);
     platform::showInfo(QStringLiteral("充值成功！"));
     sales::ReceiptJob job;

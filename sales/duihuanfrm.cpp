@@ -514,7 +514,7 @@ void Tduihuan::BitBtn1Click()
         if (!redemption.cashMode)
             for (size_t i = 0; i < redemption.lines.size(); ++i)
                 if (redemption.lines[i].name.isEmpty() != redemption.lines[i].quantity.isEmpty())
-                    throw ledger::Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), int(i));
+                    throw ledger::Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), ledger::Field::Lines).atLine(int(i));
         if (Edit13->text().isEmpty())
             Edit13->setText(QStringLiteral("0"));
         if (Edit12->text().isEmpty())
@@ -530,7 +530,7 @@ void Tduihuan::BitBtn1Click()
     } catch (const ledger::Refusal &r) {
         // Shown once the transaction is rolled back: a message box open while
         // the write lock is held would hold up the SMS gateway.
-        platform::showError(r.message());
+        platform::showError(r.text());
         if (r.line() >= 0)
             AdvStringGrid1->setCurrentCellIndex(4, r.line() + 1);
         return;

@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/drawer.h"
 #include "platform/environment.h"
 #include "platform/error.h"
@@ -118,11 +119,8 @@ void runReceiptStep(const ReceiptSettings &settings, const ReceiptJob &job)
 
 void printReceipt(const ReceiptSettings &settings, const ReceiptJob &job)
 {
-    try {
-        runReceiptStep(settings, job);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-    }
+    // After the commit: a receipt that fails shows its error, and the save stands.
+    frame::runSave([&] { runReceiptStep(settings, job); });
 }
 
 void printSaleReceipt(const ReceiptSettings &settings, const QString &cardNo, const QString &documentNo)

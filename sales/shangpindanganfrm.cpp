@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/dbgrideh.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -261,7 +262,7 @@ void Tshangpindangan::BitBtn1Click()
         return;
     }
     const QString code = sales::goodsPinyinCode(Edit2->text());
-    try {
+    const bool saved = frame::runSave([&] {
         // A price that is not a number is refused before anything is written.
         const double price = data::toNumber(Edit4->text());
         data::Connection &c = *DM1->ADOConnection1;
@@ -270,10 +271,9 @@ void Tshangpindangan::BitBtn1Click()
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {Edit1->text(), Edit2->text(), code, Edit3->text(), ComboBox1->currentText(), price});
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(QStringLiteral("增加商品档案成功！"));
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
         e->clear();

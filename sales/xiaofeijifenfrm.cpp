@@ -760,7 +760,7 @@ void Txiaofeijifen::BitBtn1Click()
         // Incomplete lines are refused before the points box is touched.
         for (size_t i = 0; i < sale.lines.size(); ++i)
             if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
-                throw ledger::Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
+                throw ledger::Refusal(QStringLiteral("请将商品表格填写完整！"), ledger::Field::Lines).atLine(int(i));
         if (Edit11->text().isEmpty())
             Edit11->setText(QStringLiteral("0"));
         sale.points = Edit11->text();
@@ -780,7 +780,7 @@ void Txiaofeijifen::BitBtn1Click()
     } catch (const ledger::Refusal &r) {
         // Shown once the transaction is rolled back: a message box open while
         // the write lock is held would hold up the SMS gateway.
-        platform::showError(r.message());
+        platform::showError(r.text());
         if (r.line() >= 0)
             AdvStringGrid1->setCurrentCellIndex(1, r.line() + 1);
         return;

@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
@@ -92,7 +93,7 @@ void Txiugaidangan::BitBtn1Click()
         return;
     }
     const QString code = sales::goodsPinyinCode(Edit2->text());
-    try {
+    const bool saved = frame::runSave([&] {
         // A price that is not a number is refused before anything is written.
         const double price = data::toNumber(Edit4->text());
         data::Connection &c = *DM1->ADOConnection1;
@@ -104,10 +105,9 @@ void Txiugaidangan::BitBtn1Click()
         if (changed != 1)
             throw data::DbError(QStringLiteral("该商品档案已不存在，不能保存！"));
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(QStringLiteral("修改商品档案成功！"));
     sales::reopenGoodsList();
     accept();

@@ -40,7 +40,7 @@ protected:
         try {
             save();
         } catch (const ledger::Refusal &r) {
-            return r.message();
+            return r.text();
         }
         return u"saved"_s;
     }
@@ -167,7 +167,7 @@ TEST_F(LedgerBooksTest, RedemptionRefusesIncompleteGiftLinesAndBadNumbers)
         ledger::recordRedemption(db(), r);
         ADD_FAILURE() << "saved";
     } catch (const ledger::Refusal &e) {
-        EXPECT_EQ(e.message(), u"请将兑换礼品表格填写完整！"_s);
+        EXPECT_EQ(e.text(), u"请将兑换礼品表格填写完整！"_s);
         EXPECT_EQ(e.line(), 1);
     }
     r.lines = {{u"雨伞"_s, u"把"_s, u"1.2.3"_s}};

@@ -335,7 +335,7 @@ TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
             try {
                 save();
             } catch (const ledger::Refusal &r) {
-                return r.message();
+                return r.text();
             }
             return QString();
         };

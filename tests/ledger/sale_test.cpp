@@ -199,7 +199,7 @@ TEST_F(LedgerSaleTest, RefusesBeforeWritingAnything)
             ledger::recordSale(db(), s);
             ADD_FAILURE() << "saved";
         } catch (const ledger::Refusal &r) {
-            EXPECT_EQ(r.message(), k.message);
+            EXPECT_EQ(r.text(), k.message);
             EXPECT_EQ(r.line(), k.line);
         }
         expectNoBooks();

@@ -1,0 +1,45 @@
+#pragma once
+#include "ledger/refusal.h"
+
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
+namespace platform {
+class Error;
+}
+
+// How every window shows what keeps an action from being done: a refusal of
+// the books (its text, box, and the focus on the field it names) or a failed
+// save (the error's own text).
+namespace frame {
+
+// The control that holds one field of the books' input in a window.
+struct FieldControl {
+    ledger::Field field;
+    QWidget *control;
+};
+using FieldControls = std::initializer_list<FieldControl>;
+
+// What a window does for a refusal besides the focus: select the grid line,
+// disable the save until the card is looked up again.
+using AfterRefusal = std::function<void(const ledger::Refusal &)>;
+
+// The refusal's box; then its field's control is emptied (when the refusal
+// asks) and takes the focus.
+void showRefusal(const ledger::Refusal &refusal, FieldControls controls = {}, const AfterRefusal &after = {});
+
+// A save that failed: the error's own text in a plain box under the
+// program's title.
+void showFailedSave(const platform::Error &error);
+
+// Runs a check before the window's prompts. A refusal is shown and gives
+// false; any other error goes on to the handler's guard.
+bool runCheck(const std::function<void()> &check, FieldControls controls = {}, const AfterRefusal &after = {});
+
+// Runs a save. A refusal or a failed save is shown, once the save's
+// transaction is rolled back (a box left open under the write lock would hold
+// up the SMS gateway), and gives false.
+bool runSave(const std::function<void()> &save, FieldControls controls = {}, const AfterRefusal &after = {});
+
+} // namespace frame
