@@ -434,6 +434,6 @@ TEST_F(LedgerBooksTest, PointsAndBalancesStayOnTheirDecimalValues)
     m.introducer = u"7001"_s;
     m.birthday = m.joined = QDate(2000, 1, 1);
     m.at = QDateTime(QDate(2024, 3, 5), QTime(10, 30));
-    ASSERT_EQ(ledger::addNewMember(db(), m), ledger::NewMemberRefusal::None);
+    ASSERT_NO_THROW(ledger::addNewMember(db(), m));
     EXPECT_EQ(scalar(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'"_s).toDouble(), 0.3);
 }
