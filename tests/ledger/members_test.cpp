@@ -471,7 +471,10 @@ protected:
             .set(QStringLiteral("挂失日期"), QStringLiteral("2024-02-01")).add();
     }
     data::Connection &c() { return *DM1->ADOConnection1; }
-    ledger::CardLoss loss(const QString &card) const { return {card, kOperator, kAt}; }
+    ledger::CardLoss loss(const QString &card, bool shownLost = false) const
+    {
+        return {card, kOperator, kAt, shownLost};
+    }
     QList<QStringList> reports()
     {
         return rows(QStringLiteral("SELECT 卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人, 取消挂失日期, 取消挂失时间, "
@@ -482,11 +485,11 @@ protected:
 
 TEST_F(LedgerCardsTest, ReportAndCancelKeepFlagAndOpenReportTogether)
 {
-    ASSERT_EQ(ledger::reportLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    ASSERT_NO_THROW(ledger::reportLoss(c(), loss(QStringLiteral("1001"))));
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"1"_s}, {u"1002"_s, u"1"_s}}));
     EXPECT_EQ(reports().last(), (QStringList{u"1001"_s, u"张三"_s, kDate, kTime, kOperator, QString(), QString(), QString()}));
 
-    ASSERT_EQ(ledger::cancelLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    ASSERT_NO_THROW(ledger::cancelLoss(c(), loss(QStringLiteral("1001"), true)));
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
     const QList<QStringList> all = reports();
     ASSERT_EQ(all.size(), 3);
@@ -496,25 +499,41 @@ TEST_F(LedgerCardsTest, ReportAndCancelKeepFlagAndOpenReportTogether)
     EXPECT_EQ(all[2].mid(5), (QStringList{kDate, kTime, kOperator}));
 }
 
-TEST_F(LedgerCardsTest, LossRefusalsByTheCardAsItStands)
+// By the flag the lookup showed, then by the card as it stands: another
+// window may have changed it since. Every refusal names the card, which the
+// window then looks up again.
+TEST_F(LedgerCardsTest, LossRefusalsByTheFlagShownAndTheCardAsItStands)
 {
-    using O = ledger::CardLossOutcome;
+    using F = ledger::Field;
+    const Refused lost{u"此卡已经挂失！"_s, F::Card};
+    const Refused notLost{u"此卡还没有挂失！"_s, F::Card};
+    const Refused gone{u"此卡号不存在！"_s, F::Card};
     struct Case {
         bool report;
         QString card;
-        O outcome;
+        bool shownLost;
+        Refused refusal;
     };
     const QList<Case> cases = {
-        {true, u"1002"_s, O::AlreadyLost},
-        {false, u"1001"_s, O::NotLost},
-        {true, u"9999"_s, O::NoSuchCard},
-        {false, u"9999"_s, O::NoSuchCard},
-        {true, u""_s, O::NoSuchCard},
+        {true, u"1001"_s, true, lost},     // shown lost
+        {true, u"1002"_s, false, lost},    // lost since the lookup
+        {false, u"1002"_s, false, notLost},
+        {false, u"1001"_s, true, notLost}, // found again since the lookup
+        {true, u"9999"_s, false, gone},
+        {false, u"9999"_s, true, gone},
+        {true, u""_s, false, gone},
     };
     const QList<QStringList> before = reports();
     for (const Case &k : cases) {
-        const O got = k.report ? ledger::reportLoss(c(), loss(k.card)) : ledger::cancelLoss(c(), loss(k.card));
-        EXPECT_EQ(got, k.outcome) << k.report << k.card.toStdString();
+        SCOPED_TRACE(k.card.toStdString() + (k.report ? " report" : " cancel"));
+        const ledger::CardLoss l = loss(k.card, k.shownLost);
+        if (k.report) {
+            EXPECT_EQ(refusalOf([&] { ledger::checkLossReport(c(), l); }), k.refusal);
+            EXPECT_EQ(refusalOf([&] { ledger::reportLoss(c(), l); }), k.refusal);
+        } else {
+            EXPECT_EQ(refusalOf([&] { ledger::checkLossCancel(c(), l); }), k.refusal);
+            EXPECT_EQ(refusalOf([&] { ledger::cancelLoss(c(), l); }), k.refusal);
+        }
         EXPECT_EQ(reports(), before);
         EXPECT_FALSE(c().inTransaction());
     }
@@ -530,7 +549,7 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
     build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), old).set(QStringLiteral("团队成员卡号"), QStringLiteral("1001")).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 介绍人卡号 = ? WHERE 卡号 = '1001'"), {old});
 
-    ASSERT_EQ(ledger::replaceCard(c(), {old, QStringLiteral("2002"), kOperator, kAt}), ledger::ReplacementRefusal::None);
+    ASSERT_NO_THROW(ledger::replaceCard(c(), {old, QStringLiteral("2002"), kOperator, kAt}));
 
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
     for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
@@ -549,23 +568,26 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 
 TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)
 {
-    using R = ledger::ReplacementRefusal;
+    using F = ledger::Field;
     build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999"))
         .set(QStringLiteral("新卡号"), QStringLiteral("1001")).add();
     struct Case {
         QString oldCard, newCard;
-        R refusal;
+        Refused refusal;
     };
+    const Refused held{u"选定的新卡号已经存在！"_s, F::NewCard, true};
     const QList<Case> cases = {
-        {u"1001"_s, u""_s, R::NoNewNumber},
-        {u"1001"_s, u"0999"_s, R::NewNumberRetired},
-        {u"1001"_s, u"1002"_s, R::NewNumberHeld},
-        {u"1001"_s, u"1001"_s, R::NewNumberHeld},
-        {u"9999"_s, u"2001"_s, R::OldCardGone},
+        {u"1001"_s, u""_s, {u"请输入新卡号！"_s, F::NewCard}},
+        {u"1001"_s, u"0999"_s, {u"此新卡号已经被更换，不能使用！"_s}},
+        {u"1001"_s, u"1002"_s, held},
+        {u"1001"_s, u"1001"_s, held},
+        {u"9999"_s, u"2001"_s, {u"此卡号不存在！"_s, F::Card}},
     };
     for (const Case &k : cases) {
-        EXPECT_EQ(ledger::replaceCard(c(), {k.oldCard, k.newCard, kOperator, kAt}), k.refusal)
-            << k.oldCard.toStdString() << " " << k.newCard.toStdString();
+        SCOPED_TRACE(k.oldCard.toStdString() + " " + k.newCard.toStdString());
+        const ledger::CardReplacement r{k.oldCard, k.newCard, kOperator, kAt};
+        EXPECT_EQ(refusalOf([&] { ledger::checkReplacement(c(), r); }), k.refusal);
+        EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), r); }), k.refusal);
         EXPECT_EQ(count(QStringLiteral("换卡记录")), 1);
         EXPECT_FALSE(c().inTransaction());
     }
