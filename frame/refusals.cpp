@@ -10,7 +10,7 @@
 
 namespace frame {
 
-void showRefusal(const ledger::Refusal &refusal, FieldControls controls, const AfterRefusal &after)
+void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls, const AfterRefusal &after)
 {
     if (refusal.box() == ledger::Refusal::Box::Plain)
         platform::messageBox(refusal.text(), platform::applicationTitle(), platform::Icon::None);
@@ -37,7 +37,7 @@ void showFailedSave(const platform::Error &error)
     platform::messageBox(error.text(), platform::applicationTitle(), platform::Icon::None);
 }
 
-bool runCheck(const std::function<void()> &check, FieldControls controls, const AfterRefusal &after)
+bool runCheck(const std::function<void()> &check, const FieldControls &controls, const AfterRefusal &after)
 {
     try {
         check();
@@ -48,7 +48,7 @@ bool runCheck(const std::function<void()> &check, FieldControls controls, const 
     return true;
 }
 
-bool runSave(const std::function<void()> &save, FieldControls controls, const AfterRefusal &after)
+bool runSave(const std::function<void()> &save, const FieldControls &controls, const AfterRefusal &after)
 {
     try {
         save();

@@ -2,7 +2,7 @@
 #include "ledger/refusal.h"
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QWidget;
 namespace platform {
@@ -19,7 +19,7 @@ struct FieldControl {
     ledger::Field field;
     QWidget *control;
 };
-using FieldControls = std::initializer_list<FieldControl>;
+using FieldControls = std::vector<FieldControl>;
 
 // What a window does for a refusal besides the focus: select the grid line,
 // disable the save until the card is looked up again.
@@ -27,7 +27,8 @@ using AfterRefusal = std::function<void(const ledger::Refusal &)>;
 
 // The refusal's box; then its field's control is emptied (when the refusal
 // asks) and takes the focus.
-void showRefusal(const ledger::Refusal &refusal, FieldControls controls = {}, const AfterRefusal &after = {});
+void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls = {},
+                 const AfterRefusal &after = {});
 
 // A save that failed: the error's own text in a plain box under the
 // program's title.
@@ -35,11 +36,12 @@ void showFailedSave(const platform::Error &error);
 
 // Runs a check before the window's prompts. A refusal is shown and gives
 // false; any other error goes on to the handler's guard.
-bool runCheck(const std::function<void()> &check, FieldControls controls = {}, const AfterRefusal &after = {});
+bool runCheck(const std::function<void()> &check, const FieldControls &controls = {},
+              const AfterRefusal &after = {});
 
 // Runs a save. A refusal or a failed save is shown, once the save's
 // transaction is rolled back (a box left open under the write lock would hold
 // up the SMS gateway), and gives false.
-bool runSave(const std::function<void()> &save, FieldControls controls = {}, const AfterRefusal &after = {});
+bool runSave(const std::function<void()> &save, const FieldControls &controls = {}, const AfterRefusal &after = {});
 
 } // namespace frame

@@ -181,7 +181,8 @@ void Thuanka::BitBtn1Click()
         if (r.field() == ledger::Field::Card)
             setReplaceEnabled(false);
     };
-    if (!frame::runCheck([&] { ledger::checkReplacement(c, replacement); }, {{ledger::Field::NewCard, Edit12}}, refused))
+    const frame::FieldControls controls{{ledger::Field::NewCard, Edit12}};
+    if (!frame::runCheck([&] { ledger::checkReplacement(c, replacement); }, controls, refused))
         return;
     // The replacement acts on the card that was looked up.
     if (replacement.oldCard.isEmpty() || replacement.oldCard != Edit1->text()) {
@@ -197,7 +198,7 @@ void Thuanka::BitBtn1Click()
     }
 
     replacement.at = platform::now();
-    if (!frame::runSave([&] { ledger::replaceCard(c, replacement); }, {{ledger::Field::NewCard, Edit12}}, refused))
+    if (!frame::runSave([&] { ledger::replaceCard(c, replacement); }, controls, refused))
         return;
     platform::showInfo(QStringLiteral("会员卡更换、补发新卡成功!"));
     DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
