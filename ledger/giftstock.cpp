@@ -7,10 +7,16 @@
 
 namespace ledger {
 
-void recordGiftStockIn(data::Connection &c, const GiftStockIn &in)
+void checkGiftStockIn(const GiftStockIn &in)
 {
     if (in.quantity.isEmpty() || in.unit.isEmpty() || in.name.isEmpty())
         throw Refusal(QStringLiteral("请将信息填写完整！"), Field::Name);
+    data::toNumber(in.quantity);
+}
+
+void recordGiftStockIn(data::Connection &c, const GiftStockIn &in)
+{
+    checkGiftStockIn(in);
     const double quantity = data::toNumber(in.quantity);
     data::Transaction t(c);
     insertRow(c, QStringLiteral("礼品"),

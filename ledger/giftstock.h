@@ -16,8 +16,11 @@ struct GiftStockIn {
     QDate date;
 };
 
-// Records one stock row (礼品). Refuses a missing name, unit or quantity
-// ("请将信息填写完整！"); a quantity that is not a number raises data::DbError.
+// A missing name, unit or quantity ("请将信息填写完整！", Field::Name); a
+// quantity that is not a number raises data::DbError. The window asks its
+// question first, then saves.
+void checkGiftStockIn(const GiftStockIn &in);
+// Records one stock row (礼品) after checkGiftStockIn.
 void recordGiftStockIn(data::Connection &c, const GiftStockIn &in);
 
 // Removes every stock row of the item, stock-ins and redemptions alike; the

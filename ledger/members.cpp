@@ -69,7 +69,7 @@ void checkNumberNotHeld(data::Connection &c, const QString &card)
 }
 
 // The member the edit was opened on was deleted or renumbered meanwhile.
-Refusal memberGone() { return Refusal(QStringLiteral("此卡号不存在！")).plainBox(); }
+Refusal memberGone() { return Refusal(noSuchCardText()).plainBox(); }
 } // namespace
 
 void checkNumberUnused(data::Connection &c, const QString &card)

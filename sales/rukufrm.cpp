@@ -5,7 +5,6 @@
 #include "data/values.h"
 #include "frame/refusals.h"
 #include "ledger/giftstock.h"
-#include "ledger/refusal.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/guard.h"

@@ -175,10 +175,8 @@ void Txiangxijilu::SpeedButton3Click()
         return;
     const QString document = DBGridEh1->currentText(QStringLiteral("编号"));
     // A row without a bill is refused before anything is asked.
-    if (document.trimmed().isEmpty()) {
-        platform::showError(QStringLiteral("该记录没有单据号，不能删除！"));
+    if (!frame::runCheck([&] { ledger::checkBillReversal(document); }))
         return;
-    }
     if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
                             QStringLiteral("删除询问")))
         return;

@@ -173,8 +173,10 @@ TEST_F(LedgerBooksTest, RedemptionRefusesIncompleteGiftLinesAndBadNumbers)
     r.lines = {{u"雨伞"_s, u"把"_s, u"1.2.3"_s}};
     EXPECT_THROW(ledger::recordRedemption(db(), r), data::DbError);
     EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s, QString())), data::DbError);
+    // The card gone since the lookup: the plain box of a failed save.
     exec(u"DELETE FROM 会员卡信息"_s);
-    EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s)), data::DbError);
+    EXPECT_EQ(refusalOf([&] { ledger::recordRedemption(db(), redemption(u"10"_s)); }),
+              (Refused{u"此卡号不存在！"_s, ledger::Field::None, false, true}));
     expectNoBooks();
     EXPECT_EQ(count(u"礼品"_s), 0);
 }
@@ -190,12 +192,15 @@ TEST_F(LedgerBooksTest, RechargeAddsToTheBalanceAndTakesTheMoney)
 
     clearBooks();
     EXPECT_THROW(ledger::recordRecharge(db(), {u"8001"_s, u"张三"_s, u"1O"_s, u"10"_s, u"收银员甲"_s}), data::DbError);
-    try {
-        ledger::recordRecharge(db(), {u"9999"_s, u"某人"_s, u"10"_s, u"10"_s, u"收银员甲"_s});
-        ADD_FAILURE() << "saved";
-    } catch (const data::DbError &e) {
-        EXPECT_EQ(e.text(), u"此卡号不存在!"_s);
+    const Refused incomplete{u"信息不完整!"_s, ledger::Field::Amount};
+    for (const ledger::Recharge &r : {ledger::Recharge{QString(), u"张三"_s, u"10"_s, u"10"_s, u"收银员甲"_s},
+                                      ledger::Recharge{u"8001"_s, u"张三"_s, QString(), u"10"_s, u"收银员甲"_s},
+                                      ledger::Recharge{u"8001"_s, u"张三"_s, u"10"_s, QString(), u"收银员甲"_s}}) {
+        EXPECT_EQ(refusalOf([&] { ledger::checkRecharge(r); }), incomplete);
+        EXPECT_EQ(refusalOf([&] { ledger::recordRecharge(db(), r); }), incomplete);
     }
+    EXPECT_EQ(refusalOf([&] { ledger::recordRecharge(db(), {u"9999"_s, u"某人"_s, u"10"_s, u"10"_s, u"收银员甲"_s}); }),
+              (Refused{u"此卡号不存在!"_s, ledger::Field::None, false, true}));
     expectNoBooks();
 }
 
@@ -206,7 +211,8 @@ TEST_F(LedgerBooksTest, GiftStockInWritesOneStockRow)
     for (const ledger::GiftStockIn &in : {ledger::GiftStockIn{u"雨伞"_s, QString(), u"1"_s, {}, QDate(2024, 3, 1)},
                                           ledger::GiftStockIn{QString(), u"把"_s, u"1"_s, {}, QDate(2024, 3, 1)},
                                           ledger::GiftStockIn{u"雨伞"_s, u"把"_s, QString(), {}, QDate(2024, 3, 1)}})
-        EXPECT_EQ(refusal([&] { ledger::recordGiftStockIn(db(), in); }), u"请将信息填写完整！"_s);
+        EXPECT_EQ(refusalOf([&] { ledger::recordGiftStockIn(db(), in); }),
+                  (Refused{u"请将信息填写完整！"_s, ledger::Field::Name}));
     EXPECT_THROW(ledger::recordGiftStockIn(db(), {u"雨伞"_s, u"把"_s, u"ten"_s, {}, QDate(2024, 3, 1)}), data::DbError);
     EXPECT_EQ(count(u"礼品"_s), 1);
 }
@@ -269,16 +275,14 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
     EXPECT_EQ(count(u"礼品"_s), 1);
     EXPECT_EQ(count(u"礼品使用记录"_s), 1);
 
-    for (const auto &[document, message] :
-         std::vector<std::pair<QString, QString>>{{u" "_s, u"该记录没有单据号，不能删除！"_s},
-                                                  {sale, u"该单据号的记录已不存在！"_s}}) {
-        try {
-            ledger::reverseBill(db(), document);
-            ADD_FAILURE() << "reversed";
-        } catch (const data::DbError &e) {
-            EXPECT_EQ(e.text(), message);
-        }
-    }
+    // No number: refused before the window's question. A bill gone since the
+    // grid showed it: the plain box of a failed save.
+    EXPECT_EQ(refusalOf([] { ledger::checkBillReversal(u" "_s); }), Refused{u"该记录没有单据号，不能删除！"_s});
+    EXPECT_EQ(refusalOf([&] { ledger::checkBillReversal(sale); }), Refused{});
+    for (const auto &[document, refusal] :
+         std::vector<std::pair<QString, Refused>>{{u" "_s, {u"该记录没有单据号，不能删除！"_s}},
+                                                  {sale, {u"该单据号的记录已不存在！"_s, {}, false, true}}})
+        EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), document); }), refusal);
     EXPECT_FALSE(db().inTransaction());
 }
 
