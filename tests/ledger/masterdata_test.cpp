@@ -2,6 +2,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "ledger/cardtype.h"
+#include "ledger/operators.h"
 #include "tests/ledger/ledgertest.h"
 
 #include <functional>
@@ -145,4 +146,37 @@ TEST_F(LedgerTest, CardTypeNameCheckOnLeavingTheBox)
     for (const Case &k : cases)
         EXPECT_EQ(refusalOf([&] { ledger::checkCardTypeNameFree(conn(), k.name, k.own); }), k.refusal)
             << k.name.toStdString() << " " << k.own.toStdString();
+}
+
+// The operator dialogs' checks in their orders; a number taken empties the
+// box, in the dialogs and as the focus leaves the number box.
+TEST_F(LedgerTest, OperatorChecks)
+{
+    using F = ledger::Field;
+    build::Row(QStringLiteral("操作员")).set(QStringLiteral("操作员"), QStringLiteral("0002")).add();
+    const Refused noNumber{u"操作人员编号不能为空！"_s, F::Number};
+    const Refused taken{u"该操作人员编号已经存在！"_s, F::Number, true};
+    const Refused passwords{u"两次密码不一致！"_s, F::Password};
+    struct Case {
+        QString number, password, again, oldNumber;
+        Refused added, edited; // by the new-operator and the modify dialog
+    };
+    const std::vector<Case> cases = {
+        {u""_s, u"a"_s, u"b"_s, u"0003"_s, noNumber, noNumber},
+        // Both wrong: the new dialog names the passwords first, the modify dialog the number.
+        {u"0002"_s, u"a"_s, u"b"_s, u"0003"_s, passwords, taken},
+        {u"0001"_s, u""_s, u""_s, u"0003"_s, taken, taken}, // the administrator's
+        {u"0002"_s, u"a"_s, u"a"_s, u"0002"_s, taken, {}},  // the operator's own
+        {u"0004"_s, u"a"_s, u"a"_s, u"0002"_s, {}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.number.toStdString());
+        ledger::OperatorEntry o{.number = k.number, .password = k.password, .passwordAgain = k.again};
+        EXPECT_EQ(refusalOf([&] { ledger::checkNewOperator(conn(), o); }), k.added);
+        o.oldNumber = k.oldNumber;
+        EXPECT_EQ(refusalOf([&] { ledger::checkOperatorEdit(conn(), o); }), k.edited);
+    }
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s); }), taken);
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s, u"0002"_s); }), Refused{});
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0005"_s); }), Refused{});
 }
