@@ -32,6 +32,8 @@ int deleteGiftStock(data::Connection &c, const QString &name, const QString &uni
 {
     data::Transaction t(c);
     const int removed = c.exec(QStringLiteral("DELETE FROM 礼品 WHERE 礼品名称 IS ? AND 单位 IS ?"), {name, unit});
+    if (removed <= 0)
+        throw Refusal(QStringLiteral("删除失败！该礼品已不在库存中！"));
     t.commit();
     return removed;
 }

@@ -25,7 +25,8 @@ void recordGiftStockIn(data::Connection &c, const GiftStockIn &in);
 
 // Removes every stock row of the item, stock-ins and redemptions alike; the
 // gift-use records stay. A null name or unit matches the rows that have none.
-// Returns the rows removed: 0 when another window removed them first.
+// Returns the rows removed; an item another window removed first is refused
+// ("删除失败！该礼品已不在库存中！").
 int deleteGiftStock(data::Connection &c, const QString &name, const QString &unit);
 
 } // namespace ledger

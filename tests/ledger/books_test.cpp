@@ -234,8 +234,10 @@ TEST_F(LedgerBooksTest, GiftStockDeleteRemovesEveryRowOfTheItem)
               (QStringList{u"雨伞|个|1.0"_s, u"水杯|把|3.0"_s, u"水杯|NULL|4.0"_s, u"水杯||5.0"_s}));
     EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量 FROM 礼品使用记录"_s), QStringList{u"雨伞|把|2.0"_s});
 
-    EXPECT_EQ(ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s), 0);
-    EXPECT_EQ(ledger::deleteGiftStock(db(), u"伞"_s, u"把"_s), 0);
+    // Gone already (another window was first), or never there.
+    const Refused gone{u"删除失败！该礼品已不在库存中！"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s); }), gone);
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGiftStock(db(), u"伞"_s, u"把"_s); }), gone);
     EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, QString()), 1);
     EXPECT_EQ(rows(u"SELECT 礼品名称, 单位 FROM 礼品 ORDER BY rowid"_s), (QStringList{u"雨伞|个"_s, u"水杯|把"_s, u"水杯|"_s}));
     EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, u""_s), 1);
