@@ -2,6 +2,7 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "ledger/cardtype.h"
+#include "ledger/goods.h"
 #include "ledger/operators.h"
 #include "tests/ledger/ledgertest.h"
 
@@ -179,4 +180,21 @@ TEST_F(LedgerTest, OperatorChecks)
     EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s); }), taken);
     EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s, u"0002"_s); }), Refused{});
     EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0005"_s); }), Refused{});
+}
+
+// Every box of an article filled, then a price that is a number.
+TEST_F(LedgerTest, GoodsChecks)
+{
+    const ledger::GoodsEntry apple{u"6901"_s, u"苹果"_s, u"斤"_s, u"水果"_s, u"5.5"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::checkGoods(apple); }), Refused{});
+    for (QString ledger::GoodsEntry::*box : {&ledger::GoodsEntry::code, &ledger::GoodsEntry::name,
+                                             &ledger::GoodsEntry::unit, &ledger::GoodsEntry::category,
+                                             &ledger::GoodsEntry::price}) {
+        ledger::GoodsEntry g = apple;
+        g.*box = QString();
+        EXPECT_EQ(refusalOf([&] { ledger::checkGoods(g); }), Refused{u"信息不完整，不能保存！"_s});
+    }
+    ledger::GoodsEntry priced = apple;
+    priced.price = u"五元"_s;
+    EXPECT_THROW(ledger::checkGoods(priced), data::DbError);
 }
