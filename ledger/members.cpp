@@ -223,7 +223,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw data::DbError(noSuchCardText());
     tx.commit();
 }
 

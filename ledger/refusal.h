@@ -76,8 +76,8 @@ private:
     Box m_box = Box::Error;
 };
 
-// The text of the refusals of a card no member holds (any more): renumbered or
-// deleted since the lookup. Several of the books refuse it, with their boxes.
+// The text for a card no member holds (any more): renumbered or deleted since
+// the lookup. Several of the books refuse it, each with its own box.
 inline QString noSuchCardText() { return QStringLiteral("此卡号不存在！"); }
 
 } // namespace ledger

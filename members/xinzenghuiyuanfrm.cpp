@@ -7,7 +7,6 @@
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"

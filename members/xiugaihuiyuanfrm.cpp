@@ -5,7 +5,6 @@
 #include "ledger/members.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
-#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"

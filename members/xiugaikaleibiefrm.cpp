@@ -3,7 +3,6 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"

@@ -5,7 +5,6 @@
 #include "data/sharedquery.h"
 #include "data/values.h"
 #include "frame/refusals.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"

@@ -5,8 +5,6 @@
 #include "frame/refusals.h"
 #include "platform/drawer.h"
 #include "platform/environment.h"
-#include "platform/error.h"
-#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/reportprinter.h"
 #include "reports/xiaofeijifenreports.h"

@@ -6,7 +6,6 @@
 #include "frame/refusals.h"
 #include "ledger/giftstock.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"

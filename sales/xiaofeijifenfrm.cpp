@@ -1,7 +1,6 @@
 #include "sales/xiaofeijifenfrm.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "frame/refusals.h"
