@@ -32,11 +32,6 @@ void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls, 
         after(refusal);
 }
 
-void showFailedSave(const platform::Error &error)
-{
-    platform::messageBox(error.text(), platform::applicationTitle(), platform::Icon::None);
-}
-
 bool runCheck(const std::function<void()> &check, const FieldControls &controls, const AfterRefusal &after)
 {
     try {
@@ -56,7 +51,7 @@ bool runSave(const std::function<void()> &save, const FieldControls &controls, c
         showRefusal(r, controls, after);
         return false;
     } catch (const platform::Error &e) {
-        showFailedSave(e);
+        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
         return false;
     }
     return true;

@@ -5,9 +5,6 @@
 #include <vector>
 
 class QWidget;
-namespace platform {
-class Error;
-}
 
 // How every window shows what keeps an action from being done: a refusal of
 // the books (its text, box, and the focus on the field it names) or a failed
@@ -30,18 +27,15 @@ using AfterRefusal = std::function<void(const ledger::Refusal &)>;
 void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls = {},
                  const AfterRefusal &after = {});
 
-// A save that failed: the error's own text in a plain box under the
-// program's title.
-void showFailedSave(const platform::Error &error);
-
 // Runs a check before the window's prompts. A refusal is shown and gives
 // false; any other error goes on to the handler's guard.
 bool runCheck(const std::function<void()> &check, const FieldControls &controls = {},
               const AfterRefusal &after = {});
 
-// Runs a save. A refusal or a failed save is shown, once the save's
-// transaction is rolled back (a box left open under the write lock would hold
-// up the SMS gateway), and gives false.
+// Runs a save. A refusal, or a failed save (platform::Error: its own text in a
+// plain box under the program's title), is shown once the save's transaction
+// is rolled back (a box left open under the write lock would hold up the SMS
+// gateway), and gives false.
 bool runSave(const std::function<void()> &save, const FieldControls &controls = {}, const AfterRefusal &after = {});
 
 } // namespace frame
