@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/select.h"
 #include "data/values.h"
+#include "ledger/refusal.h"
 #include "ledger/rows.h"
 
 namespace ledger {
@@ -18,6 +19,20 @@ void closeOpenReports(data::Connection &c, const QString &card, const QString &d
     c.exec(QStringLiteral("UPDATE 挂失记录 SET 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? ") + kOpenReports,
            {date, time, operatorName, card});
 }
+
+// No member holds the card (any more): it was renumbered or deleted since the
+// lookup.
+Refusal cardGone() { return Refusal(noSuchCardText(), Field::Card); }
+
+// The card's loss flag as it stands (an empty flag is not lost).
+bool lostNow(data::Connection &c, const QString &card)
+{
+    const auto flag =
+        data::firstValue(c, QStringLiteral("SELECT COALESCE(挂失标志, 0) FROM 会员卡信息 WHERE 卡号 = ?"), {card});
+    if (!flag)
+        throw cardGone();
+    return data::variantYesNo(*flag);
+}
 } // namespace
 
 bool cardHeld(data::Connection &c, const QString &card)
@@ -30,52 +45,68 @@ bool cardRetired(data::Connection &c, const QString &card)
     return !card.isEmpty() && data::anyRow(c, QStringLiteral("SELECT 1 FROM 换卡记录 WHERE 旧卡号 = ? LIMIT 1"), {card});
 }
 
-CardLossOutcome reportLoss(data::Connection &c, const CardLoss &loss)
+void checkLossReport(data::Connection &c, const CardLoss &loss)
+{
+    // The flag shown first; another window may have changed it since.
+    if (loss.shownLost || lostNow(c, loss.card))
+        throw Refusal(QStringLiteral("此卡已经挂失！"), Field::Card);
+}
+
+void checkLossCancel(data::Connection &c, const CardLoss &loss)
+{
+    if (!loss.shownLost || !lostNow(c, loss.card))
+        throw Refusal(QStringLiteral("此卡还没有挂失！"), Field::Card);
+}
+
+void reportLoss(data::Connection &c, const CardLoss &loss)
 {
     data::Transaction tx(c);
-    // The flag changes only from the state shown: another window may have
-    // changed it since the lookup, and flag and open report go together.
-    if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ? AND COALESCE(挂失标志, 0) = 0"),
-               {loss.card}) != 1)
-        return cardHeld(c, loss.card) ? CardLossOutcome::AlreadyLost : CardLossOutcome::NoSuchCard;
+    // The flag and the open report go together.
+    checkLossReport(c, loss);
+    c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ?"), {loss.card});
     c.exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人) "
                           "SELECT 卡号, 会员姓名, ?, ?, ? FROM 会员卡信息 WHERE 卡号 = ?"),
            {data::dateText(loss.at.date()), data::timeText(loss.at.time()), loss.operatorName, loss.card});
     tx.commit();
-    return CardLossOutcome::Done;
 }
 
-CardLossOutcome cancelLoss(data::Connection &c, const CardLoss &loss)
+void cancelLoss(data::Connection &c, const CardLoss &loss)
 {
     data::Transaction tx(c);
-    if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ? AND 挂失标志 <> 0"), {loss.card}) != 1)
-        return cardHeld(c, loss.card) ? CardLossOutcome::NotLost : CardLossOutcome::NoSuchCard;
+    checkLossCancel(c, loss);
+    c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ?"), {loss.card});
     closeOpenReports(c, loss.card, data::dateText(loss.at.date()), data::timeText(loss.at.time()), loss.operatorName);
     tx.commit();
-    return CardLossOutcome::Done;
 }
 
-ReplacementRefusal replaceCard(data::Connection &c, const CardReplacement &r)
+void checkReplacement(data::Connection &c, const CardReplacement &r)
 {
     if (r.newCard.isEmpty())
-        return ReplacementRefusal::NoNewNumber;
-    data::Transaction tx(c);
-    // Checked under the write lock: another window may have taken the new
-    // number or renumbered the old card since the lookup.
+        throw Refusal(QStringLiteral("请输入新卡号！"), Field::NewCard);
     if (cardRetired(c, r.newCard))
-        return ReplacementRefusal::NewNumberRetired;
+        throw Refusal(QStringLiteral("此新卡号已经被更换，不能使用！"));
     if (cardHeld(c, r.newCard))
-        return ReplacementRefusal::NewNumberHeld;
+        throw Refusal(QStringLiteral("选定的新卡号已经存在！"), Field::NewCard).emptying();
+    if (!cardHeld(c, r.oldCard))
+        throw cardGone();
+}
+
+void replaceCard(data::Connection &c, const CardReplacement &r)
+{
+    data::Transaction tx(c);
+    // Checked again under the write lock: another window may have taken the
+    // new number or renumbered the old card since the window's check.
+    checkReplacement(c, r);
     // The replacement row records the card as it stands now.
     const auto card =
         data::firstRow(c, QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"), {r.oldCard});
     if (!card)
-        return ReplacementRefusal::OldCardGone;
+        throw cardGone();
     const QString name = data::variantText((*card)[0]);
     const double points = data::variantNumber((*card)[1]);
     const double balance = data::variantNumber((*card)[2]);
     if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0, 卡号 = ? WHERE 卡号 = ?"), {r.newCard, r.oldCard}) != 1)
-        return ReplacementRefusal::OldCardGone;
+        throw cardGone();
     c.exec(QStringLiteral("UPDATE 流水记录 SET 卡号 = ? WHERE 卡号 = ?"), {r.newCard, r.oldCard});
     c.exec(QStringLiteral("UPDATE 消费记录 SET 卡号 = ? WHERE 卡号 = ?"), {r.newCard, r.oldCard});
     c.exec(QStringLiteral("UPDATE 充值记录 SET 会员卡号 = ? WHERE 会员卡号 = ?"), {r.newCard, r.oldCard});
@@ -94,7 +125,6 @@ ReplacementRefusal replaceCard(data::Connection &c, const CardReplacement &r)
                {QStringLiteral("经手人"), r.operatorName}});
     closeOpenReports(c, r.oldCard, date, time, r.operatorName);
     tx.commit();
-    return ReplacementRefusal::None;
 }
 
 } // namespace ledger

@@ -21,15 +21,21 @@ struct CardLoss {
     QString card;
     QString operatorName;
     QDateTime at; // today and now
+    bool shownLost = false; // the loss flag the lookup showed
 };
 
-// What the card turned out to be under the write lock, when not what was shown.
-enum class CardLossOutcome { Done, AlreadyLost, NotLost, NoSuchCard };
+// The card lost already, by the flag shown or as it stands ("此卡已经挂失！"),
+// or no longer held by a member ("此卡号不存在！"); both Field::Card.
+void checkLossReport(data::Connection &c, const CardLoss &loss);
+// The same for a cancellation: a card not lost ("此卡还没有挂失！").
+void checkLossCancel(data::Connection &c, const CardLoss &loss);
 
-// Flags the card lost and opens its 挂失记录 row (the member's name as stored).
-CardLossOutcome reportLoss(data::Connection &c, const CardLoss &loss);
-// Clears the flag and closes every open 挂失记录 row of the card.
-CardLossOutcome cancelLoss(data::Connection &c, const CardLoss &loss);
+// Flags the card lost and opens its 挂失记录 row (the member's name as
+// stored), after checkLossReport under the write lock.
+void reportLoss(data::Connection &c, const CardLoss &loss);
+// Clears the flag and closes every open 挂失记录 row of the card, after
+// checkLossCancel under the write lock.
+void cancelLoss(data::Connection &c, const CardLoss &loss);
 
 // A new card for the member of `oldCard`, carrying on its record and history.
 struct CardReplacement {
@@ -39,12 +45,16 @@ struct CardReplacement {
     QDateTime at;
 };
 
-enum class ReplacementRefusal { None, NoNewNumber, NewNumberRetired, NewNumberHeld, OldCardGone };
+// The checks of a replacement, in the window's order: a new number
+// (Field::NewCard), not retired, held by no member (the box is emptied), and
+// the old card still held (Field::Card: it must be looked up again).
+void checkReplacement(data::Connection &c, const CardReplacement &r);
 
 // Renumbers the member and the journal, sales, recharge, stored-value and
 // gift-use rows, clears the loss flag, records the change in 换卡记录 (name,
 // points and balance as they stand, an empty balance as 0) and closes the old
-// number's open loss reports, in one transaction. A refusal writes nothing.
-ReplacementRefusal replaceCard(data::Connection &c, const CardReplacement &r);
+// number's open loss reports, in one transaction, after checkReplacement under
+// the write lock. A refusal writes nothing.
+void replaceCard(data::Connection &c, const CardReplacement &r);
 
 } // namespace ledger

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "data/values.h"
+#include "ledger/refusal.h"
 
 #include <QStringList>
 #include <utility>
@@ -52,8 +53,15 @@ void clearPoints(data::Connection &c)
     t.commit();
 }
 
+void checkHistoryClearing(const HistoryChoice &choice)
+{
+    if (!choice.any())
+        throw Refusal(QStringLiteral("至少要选择一种要删除的数据！"));
+}
+
 void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate &before, const StepProgress &progress)
 {
+    checkHistoryClearing(choice);
     // Each choice with its tables and the date column compared; names are fixed here.
     const std::pair<bool, std::vector<std::pair<const char16_t *, const char16_t *>>> plan[] = {
         {choice.recharges, {{u"充值记录", u"日期"}}},

@@ -9,7 +9,8 @@ class Connection;
 
 // The administrator's maintenance steps. Each runs in one write transaction:
 // it is done whole or not at all, and the administrator "0001" and the
-// settings row exist after every outcome. Failures raise data::DbError.
+// settings row exist after every outcome. Failures raise data::DbError,
+// refusals of what the administrator chose ledger::Refusal.
 namespace ledger {
 
 // Reports how many of the step's statements are done, of how many.
@@ -35,8 +36,13 @@ struct HistoryChoice {
     bool any() const { return recharges || swipes || lossReports || replacements || giftUses || sales || takings; }
 };
 
+// At least one history chosen ("至少要选择一种要删除的数据！"). The window asks
+// it before its question.
+void checkHistoryClearing(const HistoryChoice &choice);
+
 // Deletes the chosen histories' rows dated before `before` (rows of that
-// day stay). Document numbers are not given out again afterwards.
+// day stay), after checkHistoryClearing. Document numbers are not given out
+// again afterwards.
 void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate &before,
                   const StepProgress &progress = {});
 

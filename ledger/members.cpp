@@ -2,8 +2,8 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
-#include "data/values.h"
 #include "data/select.h"
+#include "data/values.h"
 #include "ledger/cards.h"
 #include "ledger/cardvalues.h"
 #include "ledger/refusal.h"
@@ -23,40 +23,82 @@ bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nu
         *storedValue = v && data::variantYesNo(*v);
     return v.has_value();
 }
+
+const QString kNumberHeld = QStringLiteral("该卡号已经存在！");
+
+// Why a number belongs to someone's books; empty when it does not.
+QString whyNumberUsed(data::Connection &c, const QString &card)
+{
+    if (cardRetired(c, card))
+        return QStringLiteral("此卡号已经被更换，不能使用！");
+    // One indexed probe per table; 换卡记录.旧卡号 is the retired case above.
+    if (data::anyRow(c,
+                     QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM 流水记录 WHERE 卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 消费记录 WHERE 卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 储值卡刷卡记录 WHERE 卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 充值记录 WHERE 会员卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 礼品使用记录 WHERE 卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 挂失记录 WHERE 卡号 = ?1) "
+                                    "OR EXISTS (SELECT 1 FROM 换卡记录 WHERE 新卡号 = ?1)"),
+                     {card}))
+        return QStringLiteral("此卡号下还有历史记录，不能使用！");
+    return {};
+}
+
+// The entries both member forms check first, in their order.
+void checkCardAndType(const QString &card, const QString &type)
+{
+    if (card.isEmpty())
+        throw Refusal(QStringLiteral("会员卡号不能为空！"), Field::Card);
+    if (type.isEmpty())
+        throw Refusal(QStringLiteral("必须选择一种会员卡类别！"), Field::CardType);
+}
+
+Refusal unknownType()
+{
+    return Refusal(QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"),
+                   Field::CardType);
+}
+
+// A number another member holds: the key of 会员卡信息 refused it before, and
+// its refusal keeps that plain box.
+void checkNumberNotHeld(data::Connection &c, const QString &card)
+{
+    if (cardHeld(c, card))
+        throw Refusal(kNumberHeld).plainBox();
+}
+
+// The member the edit was opened on was deleted or renumbered meanwhile.
+Refusal memberGone() { return Refusal(noSuchCardText()).plainBox(); }
 } // namespace
 
 void checkNumberUnused(data::Connection &c, const QString &card)
 {
-    if (cardRetired(c, card))
-        throw Refusal(QStringLiteral("此卡号已经被更换，不能使用！"));
-    // One indexed probe per table; 换卡记录.旧卡号 is the retired case above.
-    if (data::anyRow(c,
-                 QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM 流水记录 WHERE 卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 消费记录 WHERE 卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 储值卡刷卡记录 WHERE 卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 充值记录 WHERE 会员卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 礼品使用记录 WHERE 卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 挂失记录 WHERE 卡号 = ?1) "
-                                "OR EXISTS (SELECT 1 FROM 换卡记录 WHERE 新卡号 = ?1)"),
-                 {card}))
-        throw Refusal(QStringLiteral("此卡号下还有历史记录，不能使用！"));
+    if (const QString why = whyNumberUsed(c, card); !why.isEmpty())
+        throw Refusal(why, Field::Card);
 }
 
-NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
+void checkNumberFree(data::Connection &c, const QString &card, const QString &own)
+{
+    if (card.isEmpty() || card == own)
+        return;
+    if (cardHeld(c, card))
+        throw Refusal(kNumberHeld, Field::Card).emptying();
+    if (const QString why = whyNumberUsed(c, card); !why.isEmpty())
+        throw Refusal(why, Field::Card).emptying();
+}
+
+void checkNewMember(data::Connection &c, NewMember &m)
 {
     m.card = m.card.trimmed();
-    if (m.card.isEmpty())
-        return NewMemberRefusal::NoCardNumber;
-    if (m.type.isEmpty())
-        return NewMemberRefusal::NoCardType;
+    checkCardAndType(m.card, m.type);
     if (m.points.isEmpty())
         m.points = QStringLiteral("0");
-    const QString introducer = m.introducer.trimmed();
-    if (introducer == m.card)
-        return NewMemberRefusal::IntroducerIsMember;
+    if (m.introducer.trimmed() == m.card)
+        throw Refusal(QStringLiteral("对不起！介绍人不可以是会员本人！"), Field::Introducer).emptying();
     bool storedValue = false;
     if (!typeExists(c, m.type, &storedValue))
-        return NewMemberRefusal::UnknownCardType;
+        throw unknownType();
     if (!storedValue) {
         m.topUp = QStringLiteral("0");
         m.password.clear();
@@ -65,20 +107,26 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
         m.topUp = QStringLiteral("0");
     if (m.received.trimmed().isEmpty())
         m.received = QStringLiteral("0");
-    const bool topUp = m.topUp != u"0";
+    // Typed numbers are read before anything is written.
+    data::toNumber(m.points);
+    data::toNumber(m.topUp);
+    if (m.topUp != u"0")
+        data::toNumber(m.received);
+    checkNumberNotHeld(c, m.card);
+    checkNumberUnused(c, m.card);
+}
 
+void addNewMember(data::Connection &c, NewMember &m)
+{
+    data::Transaction tx(c);
+    checkNewMember(c, m);
+    const QString introducer = m.introducer.trimmed();
+    const bool topUp = m.topUp != u"0";
     const QString date = data::dateText(m.at.date());
     const QString time = data::timeText(m.at.time());
-    // Typed numbers are read before anything is written.
     const double points = data::toNumber(m.points);
     const double amount = data::toNumber(m.topUp);
     const double received = topUp ? data::toNumber(m.received) : 0;
-
-    data::Transaction tx(c);
-    // The key refuses a number already held; say so plainly.
-    if (cardHeld(c, m.card))
-        throw data::DbError(QStringLiteral("该卡号已经存在！"));
-    checkNumberUnused(c, m.card);
     if (topUp) {
         addTakings(c, received, date, time, QStringLiteral("充值"), m.operatorName);
         insertRow(c, QStringLiteral("充值记录"),
@@ -139,26 +187,28 @@ NewMemberRefusal addNewMember(data::Connection &c, NewMember &m)
                    {QStringLiteral("经手人"), m.operatorName}});
     }
     tx.commit();
-    return NewMemberRefusal::None;
 }
 
-MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m)
+
+void checkMemberEdit(data::Connection &c, const MemberEdit &m)
 {
     const QString card = m.card.trimmed();
-    if (card.isEmpty())
-        return MemberEditRefusal::NoCardNumber;
-    if (m.type.isEmpty())
-        return MemberEditRefusal::NoCardType;
+    checkCardAndType(card, m.type);
     if (!typeExists(c, m.type))
-        return MemberEditRefusal::UnknownCardType;
-
-    data::Transaction tx(c);
-    // Another member's number would be refused by the key; say so plainly.
+        throw unknownType();
     if (card != m.oldCard) {
-        if (cardHeld(c, card))
-            throw data::DbError(QStringLiteral("该卡号已经存在！"));
+        checkNumberNotHeld(c, card);
         checkNumberUnused(c, card);
     }
+    if (!cardHeld(c, m.oldCard))
+        throw memberGone();
+}
+
+void editMember(data::Connection &c, const MemberEdit &m)
+{
+    data::Transaction tx(c);
+    checkMemberEdit(c, m);
+    const QString card = m.card.trimmed();
     const int changed =
         c.exec(QStringLiteral("UPDATE 会员卡信息 SET 照片 = ?, 卡号 = ?, 会员卡类别 = ?, 会员姓名 = ?, 性别 = ?, "
                               "证件类型 = ?, 证件号码 = ?, 会员生日 = ?, 单位职业 = ?, 地址 = ?, 固定电话 = ?, "
@@ -166,18 +216,16 @@ MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m)
                {m.photo.trimmed(), card, m.type, m.name, m.sex, m.idType, m.idNumber, data::dateText(m.birthday),
                 m.occupation, m.address, m.phone, m.mobile, m.email, data::dateText(m.joined),
                 m.followsPoints ? 1 : 0, monthDay(m.birthday), m.notes, m.oldCard});
-    // The member was deleted or renumbered since the hub showed it.
     if (changed != 1)
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw memberGone();
     tx.commit();
-    return MemberEditRefusal::None;
 }
 
 void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw data::DbError(noSuchCardText());
     tx.commit();
 }
 

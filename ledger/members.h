@@ -35,9 +35,15 @@ struct MemberDetails {
 // history rows (journal, sales, swipes, recharges, gift use, loss reports,
 // replacements), belongs to someone's books: a new member, a member edit and
 // the import may not take it, or an old bill would pay its new holder. Raises
-// Refusal with the reason. Whether a member holds the number is the caller's
-// own check.
+// Refusal with the reason (Field::Card). Whether a member holds the number is
+// the caller's own check.
 void checkNumberUnused(data::Connection &c, const QString &card);
+
+// The card box's own check, as the focus leaves it in the new-member form and
+// the member edit: a number a member holds ("该卡号已经存在！") or that
+// checkNumberUnused refuses. The refusal empties the box. An empty number, and
+// `own` (the edited member's number), pass.
+void checkNumberFree(data::Connection &c, const QString &card, const QString &own = QString());
 
 // What the operator entered for a new member. Numbers are the texts as typed.
 struct NewMember : MemberDetails {
@@ -51,20 +57,21 @@ struct NewMember : MemberDetails {
     QDateTime at;           // today and now
 };
 
-enum class NewMemberRefusal { None, NoCardNumber, NoCardType, IntroducerIsMember, UnknownCardType };
+// The checks of a new member, in the form's order: a card number (without
+// blanks), a card type, an introducer other than the member, a type that
+// exists, the numbers (data::DbError for a text that is not one), a number no
+// member holds (the plain box the key's refusal gave) and checkNumberUnused.
+// As it goes it fills in what the form leaves to it, in `m`, so the window can
+// show what was saved or tried: the card number without blanks, 0 points, and
+// no top-up ("0") and no password for a type without stored value.
+void checkNewMember(data::Connection &c, NewMember &m);
 
-// Issues the card: the member's row, a first top-up's takings and recharge
-// rows, and for an introducer the team row, the reward points and their
-// journal row ("介绍会员"), all in one transaction.
-// A number held by a member raises data::DbError, one checkNumberUnused
-// refuses raises Refusal; either writes nothing.
-//
-// Before writing it fills in what the form leaves to it, in `m`, so the
-// window can show what was saved or tried: the card number without blanks,
-// 0 points, and no top-up ("0") and no password for a type without stored
-// value. A refusal writes nothing; a refused statement or a number that is not
-// one raises data::DbError and rolls everything back.
-NewMemberRefusal addNewMember(data::Connection &c, NewMember &m);
+// Issues the card: checkNewMember under the write lock, then the member's row,
+// a first top-up's takings and recharge rows, and for an introducer the team
+// row, the reward points and their journal row ("介绍会员"), all in one
+// transaction. A refusal writes nothing; a refused statement rolls everything
+// back.
+void addNewMember(data::Connection &c, NewMember &m);
 
 // The member edit changes the details only; points, balance, password,
 // introducer and the loss flag are not among them.
@@ -72,12 +79,16 @@ struct MemberEdit : MemberDetails {
     QString oldCard; // the member as the opener found it
 };
 
-enum class MemberEditRefusal { None, NoCardNumber, NoCardType, UnknownCardType };
+// The checks of a member edit, in the dialog's order: a card number (without
+// blanks), a card type, a type that exists; for a changed number, one no other
+// member holds and checkNumberUnused; the member still there. A number held
+// and a member gone keep the plain box of the key and the update they stand
+// for.
+void checkMemberEdit(data::Connection &c, const MemberEdit &m);
 
-// Updates the member's row. A new card number changes that row only: the
-// history keeps the old one. Raises data::DbError when the number is another
-// member's or the member is gone, Refusal when checkNumberUnused refuses it.
-MemberEditRefusal editMember(data::Connection &c, const MemberEdit &m);
+// Updates the member's row after checkMemberEdit under the write lock. A new
+// card number changes that row only: the history keeps the old one.
+void editMember(data::Connection &c, const MemberEdit &m);
 
 // Deletes the member's row; raises data::DbError when no member holds the card.
 void deleteMember(data::Connection &c, const QString &card);

@@ -1,7 +1,6 @@
 #include "ledger/redemption.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/select.h"
 #include "data/values.h"
 #include "ledger/cardvalues.h"
@@ -25,6 +24,8 @@ double shown(double v) { return QLocale::c().toDouble(QString::number(v, 'g', 15
 
 Refusal morePointsThanHeld() { return Refusal(QStringLiteral("兑换积分大于现有积分，不能保存！")); }
 
+Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
+
 } // namespace
 
 QString giftText(const Redemption &r)
@@ -39,12 +40,17 @@ QString giftText(const Redemption &r)
 
 bool pointsAbove(double points, double available) { return shown(points) > shown(available); }
 
-void checkRedemption(const Redemption &r)
+void checkGiftLines(const Redemption &r)
 {
     if (!r.cashMode)
         for (size_t i = 0; i < r.lines.size(); ++i)
             if (r.lines[i].name.isEmpty() != r.lines[i].quantity.isEmpty())
-                throw Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), int(i));
+                throw Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), Field::Lines).atLine(int(i));
+}
+
+void checkRedemption(const Redemption &r)
+{
+    checkGiftLines(r);
     const double points = orZero(r.points);
     if (points <= 0)
         throw Refusal(QStringLiteral("兑换积分小于或等于零，不能保存！"));
@@ -65,6 +71,7 @@ void checkRedemption(const Redemption &r)
 
 QString recordRedemption(data::Connection &c, const Redemption &r)
 {
+    // The entries alone: what they refuse stays refused under the lock.
     checkRedemption(r);
     const double points = orZero(r.points);
     const double cash = orZero(r.cash);
@@ -84,7 +91,7 @@ QString recordRedemption(data::Connection &c, const Redemption &r)
     // The points may have been spent in another window since the lookup.
     const auto card = data::selectRows(c, QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = ?"), {r.card});
     if (card.empty())
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw cardGone();
     const double held = card.front().number(QStringLiteral("积分"));
     if (pointsAbove(points, held))
         throw morePointsThanHeld();
@@ -93,7 +100,7 @@ QString recordRedemption(data::Connection &c, const Redemption &r)
         addTakings(c, -cash, date, time, QStringLiteral("现金"), r.operatorName);
     // Redeeming every point the card shows leaves exactly 0.
     if (!addToCard(c, CardValue::Points, r.card, -points))
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw cardGone();
     addJournal(c, {.cardType = r.cardType, .memberName = r.memberName, .card = r.card, .document = document,
                    .points = -points, .reason = QStringLiteral("兑换积分"), .date = date, .time = time,
                    .operatorName = r.operatorName, .gifts = gifts, .cashBack = cash});

@@ -38,6 +38,11 @@ QString giftText(const Redemption &r);
 // out exactly what it shows.
 bool pointsAbove(double points, double available);
 
+// In gift mode, a line with a gift but no quantity or the reverse: Refusal
+// naming that line (Field::Lines). The window asks it before it fills in the
+// points and cash boxes, then checkRedemption.
+void checkGiftLines(const Redemption &r);
+
 // The checks made before anything is written, in the window's order:
 // incomplete gift lines, points of zero or less, points above those shown,
 // the numbers; then a redemption that pays out nothing (cash mode without
@@ -47,7 +52,9 @@ void checkRedemption(const Redemption &r);
 
 // Records the redemption in one transaction: cash paid out, the points taken
 // off (never below zero), the journal row, the gift stock and gift-use rows,
-// the SMS. Returns the document number.
+// the SMS. Returns the document number. Under the write lock, after
+// checkRedemption: points spent elsewhere since the lookup, and a card gone
+// (the plain box of a failed save), are refused.
 QString recordRedemption(data::Connection &c, const Redemption &r);
 
 } // namespace ledger

@@ -5,24 +5,79 @@
 
 namespace ledger {
 
-// A save the books refuse on the operator's input (short balance, wrong card
-// password, an incomplete line...). Unlike data::DbError, which the window
-// shows as a plain box, a refusal is shown as an error box captioned "提示".
-// `line` is the offending item line (0-based) where there is one, else -1.
+// The entry a refusal is about: a field of the input the check was given.
+// The window puts the focus in the control that holds it; None leaves the
+// focus where it is.
+enum class Field {
+    None,
+    Card,       // the card the entry names or acts on
+    NewCard,    // CardReplacement::newCard
+    CardType,   // MemberDetails::type
+    Introducer, // NewMember::introducer
+    Name,       // CardTypeEntry::name, GiftStockIn::name
+    Functions,  // CardTypeEntry: the points, discount and stored-value ticks
+    Ratio,      // CardTypeEntry::ratio
+    Band,       // CardTypeEntry::lower and upper
+    Factor,     // CardTypeEntry::factor
+    Lines,      // the item lines of a sale or a redemption: line() names one
+    Amount,     // Recharge::amount
+    Number,     // OperatorEntry::number
+    Password,   // OperatorEntry::password
+};
+
+// The books refuse what the operator entered: a rule the entry breaks (a short
+// balance, a wrong card password, an incomplete line, a number already taken).
+// It carries all the window shows of it: the text, the field to focus, the
+// line of an item grid, whether the field's box is emptied, and the box.
+// Raised by the books' check functions; frame/ shows it.
 class Refusal : public std::exception {
 public:
-    explicit Refusal(QString message, int line = -1)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_line(line)
+    // Nearly every refusal shows "提示" with the error icon. The few that stand
+    // where a rule of the database refused before (a key, a row gone since the
+    // lookup) keep the plain box of a failed save: the program's title, no icon.
+    enum class Box { Error, Plain };
+
+    explicit Refusal(QString text, Field field = Field::None)
+        : m_text(std::move(text)), m_utf8(m_text.toUtf8()), m_field(field)
     {
     }
-    const QString &message() const { return m_message; }
-    int line() const { return m_line; }
+
+    // The offending item line (0-based).
+    Refusal atLine(int line) &&
+    {
+        m_line = line;
+        return std::move(*this);
+    }
+    // The field's box is emptied too: what it holds cannot be used.
+    Refusal emptying() &&
+    {
+        m_empties = true;
+        return std::move(*this);
+    }
+    Refusal plainBox() &&
+    {
+        m_box = Box::Plain;
+        return std::move(*this);
+    }
+
+    const QString &text() const { return m_text; }
+    Field field() const { return m_field; }
+    int line() const { return m_line; } // -1: none
+    bool empties() const { return m_empties; }
+    Box box() const { return m_box; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
-    QString m_message;
+    QString m_text;
     QByteArray m_utf8;
-    int m_line;
+    Field m_field;
+    int m_line = -1;
+    bool m_empties = false;
+    Box m_box = Box::Error;
 };
+
+// The text for a card no member holds (any more): renumbered or deleted since
+// the lookup. Several of the books refuse it, each with its own box.
+inline QString noSuchCardText() { return QStringLiteral("此卡号不存在！"); }
 
 } // namespace ledger

@@ -1,7 +1,6 @@
 #include "ledger/reversal.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/select.h"
 #include "data/values.h"
 #include "ledger/cardvalues.h"
@@ -15,28 +14,33 @@ namespace {
 const QString kSale = QStringLiteral("购物消费");
 const QString kRedemption = QStringLiteral("兑换积分");
 const QString kTeamShare = QStringLiteral("团队贡献");
+
+// The bill changed since the grid showed it: the plain box of a failed save.
+Refusal billGone(const QString &text) { return Refusal(text).plainBox(); }
 } // namespace
+
+void checkBillReversal(const QString &document)
+{
+    if (document.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("该记录没有单据号，不能删除！"));
+}
 
 void reverseBill(data::Connection &c, const QString &document)
 {
-    // Rows without a document number (an introducer's reward) are no bill:
-    // "the bill" would be every such row.
-    if (document.trimmed().isEmpty())
-        throw data::DbError(QStringLiteral("该记录没有单据号，不能删除！"));
-
+    checkBillReversal(document);
     data::Transaction t(c);
     // The bill as it stands now, not as a grid showed it: a bill reversed
     // meanwhile (in another window) is not reversed twice.
     const auto journal =
         data::selectRows(c, QStringLiteral("SELECT 卡号, 增减积分, 增减原因 FROM 流水记录 WHERE 编号 = ?"), {document});
     if (journal.empty())
-        throw data::DbError(QStringLiteral("该单据号的记录已不存在！"));
+        throw billGone(QStringLiteral("该单据号的记录已不存在！"));
     const bool bill = std::any_of(journal.begin(), journal.end(), [](const data::Row &r) {
         const QString reason = r.text(QStringLiteral("增减原因"));
         return reason == kSale || reason == kRedemption;
     });
     if (!bill)
-        throw data::DbError(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
+        throw billGone(QStringLiteral("该单据号下没有消费或兑换记录，不能删除！"));
 
     // The swipe rows say what the card paid. Once the history clearing has
     // taken them, the sales rows cannot tell it (an amount due typed over the
@@ -55,13 +59,13 @@ void reverseBill(data::Connection &c, const QString &document)
                                        -r.number(QStringLiteral("增减积分")));
         // An introducer number that no member holds gained nothing at the sale.
         if (!changed && r.text(QStringLiteral("增减原因")) != kTeamShare)
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
+            throw billGone(noSuchCardText());
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
     for (const data::Row &r : swipes)
         if (!addToCard(c, CardValue::Balance, r.text(QStringLiteral("卡号")), r.number(QStringLiteral("总金额"))))
-            throw data::DbError(QStringLiteral("此卡号不存在！"));
+            throw billGone(noSuchCardText());
 
     c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
     c.exec(QStringLiteral("DELETE FROM 消费记录 WHERE 编号 = ?"), {document});

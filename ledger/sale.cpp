@@ -19,10 +19,14 @@ namespace {
 const QString kSaleReason = QStringLiteral("购物消费");
 const QString kTeamShare = QStringLiteral("团队贡献");
 
+// The card went between the lookup and the save: the plain box the failed
+// update gave.
+Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
+
 void changeOne(data::Connection &c, CardValue value, const QString &card, double change)
 {
     if (!addToCard(c, value, card, change))
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw cardGone();
 }
 
 // A card's row as the save reads it, once, inside its transaction; the points
@@ -98,7 +102,7 @@ void checkLines(const Sale &sale)
 {
     for (size_t i = 0; i < sale.lines.size(); ++i)
         if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
-            throw Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
+            throw Refusal(QStringLiteral("请将商品表格填写完整！"), Field::Lines).atLine(int(i));
 }
 
 SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &settings)
@@ -146,7 +150,7 @@ QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &n)
     // read also gives the password, the balance and the points the save changes.
     HeldCard member = readCard(c, sale.card);
     if (!member.found)
-        throw data::DbError(QStringLiteral("此卡号不存在！"));
+        throw cardGone();
     if (sale.storedValue && type.needsPassword && member.password != sale.password.value_or(QString()))
         throw Refusal(QStringLiteral("储值卡密码不正确，无法使用！"));
     const QString document = takeDocumentNumber(c);

@@ -59,7 +59,8 @@ struct SaleRules {
 };
 
 // A line whose category and code are not both empty or both filled: Refusal
-// naming that line.
+// naming that line (Field::Lines). The window asks it before it fills in the
+// points box, then checkSale.
 void checkLines(const Sale &sale);
 
 // The checks made before anything is written, in the window's order: the
@@ -71,9 +72,10 @@ SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &s
 // Records the sale in one transaction: the takings or the balance and its
 // swipe row, the points and journal rows (with the introducer's share), the
 // sales lines, the card-type walk and the SMS. Returns the document number.
-// Refusals: the checks above, a wrong card password, a balance below the
-// amount due. The first form reads the settings and checks the sale itself;
-// the second takes what checkSale returned for this sale.
+// Refusals: the checks above; under the write lock, a card gone since the
+// lookup (the plain box of a failed save), a wrong card password, a balance
+// below the amount due. The first form reads the settings and checks the sale
+// itself; the second takes what checkSale returned for this sale.
 QString recordSale(data::Connection &c, const Sale &sale);
 QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &rules);
 

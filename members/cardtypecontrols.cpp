@@ -128,3 +128,33 @@ void CardTypeControls::buildCardTypeControls(QWidget *form, QWidget *discount, Q
     layout->addLayout(buttons);
     layout->addStretch();
 }
+
+ledger::CardTypeEntry CardTypeControls::enteredCardType(const QString &factor) const
+{
+    ledger::CardTypeEntry t;
+    t.name = Edit1->text();
+    t.points = CheckBox1->isChecked();
+    t.discount = CheckBox2->isChecked();
+    t.storedValue = CheckBox3->isChecked();
+    t.ratio = Edit2->text();
+    t.lower = Edit3->text();
+    t.upper = Edit4->text();
+    t.factor = factor;
+    t.needsPassword = RzRadioGroup1->itemIndex() == 0;
+    t.gifts = CheckBox4->isChecked();
+    t.cashBack = CheckBox5->isChecked();
+    return t;
+}
+
+void CardTypeControls::showPointsSettings(const ledger::CardTypeEntry &t)
+{
+    Edit2->setText(t.ratio);
+    Edit3->setText(t.lower);
+    Edit4->setText(t.upper);
+}
+
+frame::FieldControls CardTypeControls::cardTypeControls(QWidget *discount) const
+{
+    using F = ledger::Field;
+    return {{F::Name, Edit1}, {F::Functions, CheckBox1}, {F::Ratio, Edit2}, {F::Band, Edit3}, {F::Factor, discount}};
+}

@@ -1,4 +1,7 @@
 #pragma once
+#include "frame/refusals.h"
+#include "ledger/cardtype.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -22,6 +25,13 @@ struct CardTypeControls {
     // Builds the groups into `layout`; `discount` is the discount factor box
     // (the window's combo or the dialog's edit) placed in the discount group.
     void buildCardTypeControls(QWidget *form, QWidget *discount, QVBoxLayout *layout);
+
+    // The type as the controls hold it, with the factor box's text.
+    ledger::CardTypeEntry enteredCardType(const QString &factor) const;
+    // The points settings as the books filled them in.
+    void showPointsSettings(const ledger::CardTypeEntry &t);
+    // The control of each field the books' checks may name.
+    frame::FieldControls cardTypeControls(QWidget *discount) const;
 };
 
 // Money, points and ratio boxes: typed characters other than digits and "."

@@ -246,7 +246,7 @@ void Tdaoru::BitBtn1Click()
             try {
                 ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
             } catch (const ledger::Refusal &refusal) {
-                throw data::DbError(QStringLiteral("卡号“%1”：%2").arg(cardNo, refusal.message()));
+                throw data::DbError(QStringLiteral("卡号“%1”：%2").arg(cardNo, refusal.text()));
             }
 
             q->setSql(QStringLiteral(

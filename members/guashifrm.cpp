@@ -1,5 +1,6 @@
 #include "members/guashifrm.h"
 
+#include "frame/refusals.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
 #include "members/cardlookup.h"
@@ -8,7 +9,6 @@
 #include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -174,54 +174,33 @@ void Tguashi::DBGridEh1DblClick(const QString &cardNo)
 void Tguashi::BitBtn1Click()
 {
     const bool report = RzRadioGroup1->itemIndex() != 1;
-    if (report && CheckBox1->isChecked()) {
-        platform::showError(QStringLiteral("此卡已经挂失！"));
-        setConfirmEnabled(false);
+    data::Connection &c = *DM1->ADOConnection1;
+    ledger::CardLoss loss{m_lookedUpCard, frame::operatorName(), QDateTime(), CheckBox1->isChecked()};
+    // A refusal leaves the card shown, to be looked up again before another try.
+    const auto lookUpAgain = [this](const ledger::Refusal &) { setConfirmEnabled(false); };
+    if (!frame::runCheck([&] { report ? ledger::checkLossReport(c, loss) : ledger::checkLossCancel(c, loss); }, {},
+                         lookUpAgain))
         return;
-    }
-    if (!report && !CheckBox1->isChecked()) {
-        platform::showError(QStringLiteral("此卡还没有挂失！"));
-        setConfirmEnabled(false);
-        return;
-    }
     if (Edit1->text().isEmpty()) {
         platform::showError(QStringLiteral("请将卡号填写完整！"));
         return;
     }
     // Confirm acts on the card that was looked up, never on other text in the box.
-    const QString card = m_lookedUpCard;
-    if (card.isEmpty() || card != Edit1->text()) {
+    if (loss.card.isEmpty() || loss.card != Edit1->text()) {
         platform::showError(QStringLiteral("请将卡号填写完整！"));
         setConfirmEnabled(false);
         return;
     }
     // Asked before the write lock is taken.
-    if (!cardPasswordAccepted(Label16->text(), card)) {
+    if (!cardPasswordAccepted(Label16->text(), loss.card)) {
         platform::showError(QStringLiteral("储值卡密码不正确，无法进行挂失操作！"));
         setConfirmEnabled(false);
         return;
     }
 
-    const ledger::CardLoss loss{card, frame::operatorName(), platform::now()};
-    auto outcome = ledger::CardLossOutcome::Done;
-    try {
-        outcome = report ? ledger::reportLoss(*DM1->ADOConnection1, loss) : ledger::cancelLoss(*DM1->ADOConnection1, loss);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    loss.at = platform::now();
+    if (!frame::runSave([&] { report ? ledger::reportLoss(c, loss) : ledger::cancelLoss(c, loss); }, {}, lookUpAgain))
         return;
-    }
-    QString refusal;
-    switch (outcome) {
-    case ledger::CardLossOutcome::Done: break;
-    case ledger::CardLossOutcome::AlreadyLost: refusal = QStringLiteral("此卡已经挂失！"); break;
-    case ledger::CardLossOutcome::NotLost: refusal = QStringLiteral("此卡还没有挂失！"); break;
-    case ledger::CardLossOutcome::NoSuchCard: refusal = QStringLiteral("此卡号不存在！"); break;
-    }
-    if (!refusal.isEmpty()) {
-        platform::showError(refusal);
-        setConfirmEnabled(false);
-        return;
-    }
     platform::showInfo(report ? QStringLiteral("挂失成功！") : QStringLiteral("取消挂失成功！"));
     setConfirmEnabled(false);
     ResetForm();

@@ -1,5 +1,6 @@
 #include "members/huankafrm.h"
 
+#include "frame/refusals.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
 #include "members/cardlookup.h"
@@ -8,7 +9,6 @@
 #include "members/huankalishifrm.h"
 #include "members/memberfinder.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -174,64 +174,32 @@ void Thuanka::BitBtn4Click() { openAllReplacements(); }
 
 void Thuanka::BitBtn1Click()
 {
-    const QString newCard = Edit12->text();
-    if (newCard.isEmpty()) {
-        platform::showError(QStringLiteral("请输入新卡号！"));
-        Edit12->setFocus();
+    data::Connection &c = *DM1->ADOConnection1;
+    ledger::CardReplacement replacement{m_lookedUpCard, Edit12->text(), frame::operatorName(), QDateTime()};
+    // A card gone since the lookup must be looked up again.
+    const auto refused = [this](const ledger::Refusal &r) {
+        if (r.field() == ledger::Field::Card)
+            setReplaceEnabled(false);
+    };
+    const frame::FieldControls controls{{ledger::Field::NewCard, Edit12}};
+    if (!frame::runCheck([&] { ledger::checkReplacement(c, replacement); }, controls, refused))
         return;
-    }
-    if (IsCardReplaced(newCard)) {
-        platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！"));
-        return;
-    }
-    if (ledger::cardHeld(*DM1->ADOConnection1, newCard)) {
-        platform::showError(QStringLiteral("选定的新卡号已经存在！"));
-        Edit12->clear();
-        Edit12->setFocus();
-        return;
-    }
     // The replacement acts on the card that was looked up.
-    const QString oldCard = m_lookedUpCard;
-    if (oldCard.isEmpty() || oldCard != Edit1->text()) {
+    if (replacement.oldCard.isEmpty() || replacement.oldCard != Edit1->text()) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         setReplaceEnabled(false);
         return;
     }
     // Asked before the write lock is taken.
-    if (!cardPasswordAccepted(Label16->text(), oldCard)) {
+    if (!cardPasswordAccepted(Label16->text(), replacement.oldCard)) {
         platform::showError(QStringLiteral("储值卡密码不正确，无法进行会员卡更换操作！"));
         BitBtn1->setFocus();
         return;
     }
 
-    const ledger::CardReplacement replacement{oldCard, newCard, frame::operatorName(),
-                                              platform::now()};
-    auto refusal = ledger::ReplacementRefusal::None;
-    try {
-        refusal = ledger::replaceCard(*DM1->ADOConnection1, replacement);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    replacement.at = platform::now();
+    if (!frame::runSave([&] { ledger::replaceCard(c, replacement); }, controls, refused))
         return;
-    }
-    switch (refusal) {
-    case ledger::ReplacementRefusal::None: break;
-    case ledger::ReplacementRefusal::NoNewNumber:
-        platform::showError(QStringLiteral("请输入新卡号！"));
-        Edit12->setFocus();
-        return;
-    case ledger::ReplacementRefusal::NewNumberRetired:
-        platform::showError(QStringLiteral("此新卡号已经被更换，不能使用！"));
-        return;
-    case ledger::ReplacementRefusal::NewNumberHeld:
-        platform::showError(QStringLiteral("选定的新卡号已经存在！"));
-        Edit12->clear();
-        Edit12->setFocus();
-        return;
-    case ledger::ReplacementRefusal::OldCardGone:
-        platform::showError(QStringLiteral("此卡号不存在！"));
-        setReplaceEnabled(false);
-        return;
-    }
     platform::showInfo(QStringLiteral("会员卡更换、补发新卡成功!"));
     DM1->ADOQuery1->setSql(QStringLiteral("SELECT * FROM 会员卡信息"));
     DM1->ADOQuery1->open();

@@ -234,70 +234,22 @@ void Tleibie::Edit1Exit()
     // Closing the window takes the focus away too; that is no leaving.
     if (m_closing || !isVisible())
         return;
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡类别 FROM 卡类别 WHERE 卡类别 = ?"));
-    q->addBindValue(Edit1->text());
-    q->open();
-    const bool exists = !q->eof();
-    q->close();
-    if (exists) {
-        platform::showError(QStringLiteral("此卡类型已经存在！"));
-        Edit1->clear();
-        Edit1->setFocus();
-    }
+    frame::runCheck([this] { ledger::checkCardTypeNameFree(*DM1->ADOConnection1, Edit1->text()); },
+                    {{ledger::Field::Name, Edit1}});
 }
 
 void Tleibie::BitBtn1Click()
 {
-    auto refuse = [](const QString &text, QWidget *focus) {
-        platform::showError(text);
-        focus->setFocus();
-    };
-    if (Edit1->text().isEmpty())
-        return refuse(QStringLiteral("会员卡类别名称不能为空！"), Edit1);
-    if (!CheckBox1->isChecked() && !CheckBox2->isChecked() && !CheckBox3->isChecked())
-        return refuse(QStringLiteral("至少要选择一种会员卡功能，请根据自己的实际需求选择会员卡的功能！"), CheckBox1);
-    if (CheckBox1->isChecked()) {
-        if (Edit2->text().isEmpty())
-            return refuse(QStringLiteral("请填写本类会员卡消费多少元积1分！"), Edit2);
-        if (Edit2->text() == QStringLiteral("0")) {
-            Edit2->clear();
-            return refuse(QStringLiteral("请不要填写消费0元积1分！"), Edit2);
-        }
-        if (Edit4->text().isEmpty() || Edit3->text().isEmpty())
-            return refuse(QStringLiteral("请填写本类会员卡积分区间！"), Edit3);
-    }
-    if (CheckBox2->isChecked()) {
-        if (ComboBox1->currentText().isEmpty())
-            return refuse(QStringLiteral("请填写本类会员卡的折扣率！"), ComboBox1);
-        // A text that is not a number stops here with the conversion error.
-        const double factor = data::toNumber(ComboBox1->currentText());
-        if (!(factor > 0) || factor > 1)
-            return refuse(QStringLiteral("折扣率填写错误，请填写大于0、小于或等于1的数字！"), ComboBox1);
-    }
-
-    try {
-        data::Transaction tx(*DM1->ADOConnection1);
-        if (!CheckBox1->isChecked()) {
-            Edit2->setText(QStringLiteral("0"));
-            Edit3->setText(QStringLiteral("0"));
-            Edit4->setText(QStringLiteral("0"));
-        }
-        if (!CheckBox2->isChecked())
-            ComboBox1->setCurrentIndex(0);
-        // Numbers are read strictly: SQLite would store any text in a REAL column.
-        DM1->ADOConnection1->exec(
-            QStringLiteral("INSERT INTO 卡类别 (卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, "
-                           "积分区间上, 允许兑换礼品, 允许返现金) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {Edit1->text(), int(CheckBox1->isChecked()), int(CheckBox2->isChecked()), int(CheckBox3->isChecked()),
-             data::toNumber(Edit2->text()), data::toNumber(ComboBox1->currentText()),
-             int(RzRadioGroup1->itemIndex() == 0), data::toNumber(Edit3->text()), data::toNumber(Edit4->text()),
-             int(CheckBox4->isChecked()), int(CheckBox5->isChecked())});
-        tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    ledger::CardTypeEntry type = enteredCardType(ComboBox1->currentText());
+    const frame::FieldControls controls = cardTypeControls(ComboBox1);
+    // A factor that is not a number stops here with the conversion error.
+    if (!frame::runCheck([&] { ledger::checkNewCardType(type); }, controls))
         return;
-    }
+    // What a type without points or discount stores, shown as it is saved.
+    showPointsSettings(type);
+    ComboBox1->setEditText(type.factor);
+    if (!frame::runSave([&] { ledger::addCardType(*DM1->ADOConnection1, type); }, controls))
+        return;
     platform::showInfo(QStringLiteral("增加会员卡类型成功！"));
     resetEntries();
     DM1->ADOQuery4->close();

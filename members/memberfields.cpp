@@ -3,8 +3,6 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
-#include "ledger/members.h"
-#include "ledger/refusal.h"
 #include "platform/environment.h"
 #include "frame/session.h"
 
@@ -57,29 +55,6 @@ QStringList storedOccupations()
     // Sorted, a missing occupation first, as the original list came.
     return column(QStringLiteral("SELECT DISTINCT IFNULL(单位职业, '') AS 单位职业 FROM 会员卡信息 ORDER BY 1"),
                   QStringLiteral("单位职业"));
-}
-
-bool cardNumberTaken(const QString &cardNo)
-{
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    const bool taken = !q->eof();
-    q->close();
-    return taken;
-}
-
-QString cardNumberRefusal(const QString &cardNo)
-{
-    if (cardNumberTaken(cardNo))
-        return QStringLiteral("该卡号已经存在！");
-    try {
-        ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
-    } catch (const ledger::Refusal &r) {
-        return r.message();
-    }
-    return {};
 }
 
 bool mayEditCardTypes()

@@ -25,12 +25,6 @@ QStringList cardTypeNames();
 // The distinct occupations (单位职业) already stored.
 QStringList storedOccupations();
 
-// Whether a member holds this card number (exact comparison).
-bool cardNumberTaken(const QString &cardNo);
-// Why a number cannot be given to a member: held by one ("该卡号已经存在！"),
-// retired or still carrying history (the books' check). Empty when it can.
-QString cardNumberRefusal(const QString &cardNo);
-
 // Whether the logged-in operator may open the card-type window from a member
 // form: "0001" or the right "会员卡类型设置".
 bool mayEditCardTypes();

@@ -1,13 +1,12 @@
 #include "members/xinzenghuiyuanfrm.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "ledger/members.h"
-#include "ledger/refusal.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -23,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace {
 // Points and money boxes take digits and "." only; control keys pass.
@@ -274,13 +272,8 @@ void Txinzenghuiyuan::Edit1Exit()
     if (!isVisible())
         return;
     // Blanks around the number go when it is saved; check what will be saved.
-    const QString card = Edit1->text().trimmed();
-    const QString refusal = card.isEmpty() ? QString() : members::cardNumberRefusal(card);
-    if (refusal.isEmpty())
-        return;
-    platform::showError(refusal);
-    Edit1->clear();
-    Edit1->setFocus();
+    frame::runCheck([this] { ledger::checkNumberFree(*DM1->ADOConnection1, Edit1->text().trimmed()); },
+                    {{ledger::Field::Card, Edit1}});
 }
 
 void Txinzenghuiyuan::Edit11KeyPress()
@@ -374,52 +367,28 @@ void Txinzenghuiyuan::BitBtn1Click()
     m.photo = Edit15->text();
     m.operatorName = frame::operatorName();
     m.at = platform::now();
-    auto refusal = ledger::NewMemberRefusal::None;
-    std::optional<QString> error;
-    std::optional<QString> refused;
-    try {
-        refusal = ledger::addNewMember(*DM1->ADOConnection1, m);
-    } catch (const ledger::Refusal &r) {
-        refused = r.message();
-    } catch (const platform::Error &e) {
-        error = e.text();
-    }
-    // The boxes show what was saved or tried, with the defaults filled in.
-    Edit1->setText(m.card);
-    Edit3->setText(m.points);
-    Edit4->setText(m.topUp);
-    Edit14->setText(m.received);
-    Edit5->setText(m.password);
-    if (error) {
-        platform::messageBox(*error, platform::applicationTitle(), platform::Icon::None);
+    // The boxes show what was saved or tried, with the defaults filled in,
+    // before any message.
+    auto showEntered = [&] {
+        Edit1->setText(m.card);
+        Edit3->setText(m.points);
+        Edit4->setText(m.topUp);
+        Edit14->setText(m.received);
+        Edit5->setText(m.password);
+    };
+    const bool saved = frame::runSave(
+        [&] {
+            try {
+                ledger::addNewMember(*DM1->ADOConnection1, m);
+            } catch (...) {
+                showEntered();
+                throw;
+            }
+            showEntered();
+        },
+        {{ledger::Field::Card, Edit1}, {ledger::Field::CardType, ComboBox1}, {ledger::Field::Introducer, Edit11}});
+    if (!saved)
         return;
-    }
-    if (refused) {
-        platform::showError(*refused);
-        Edit1->setFocus();
-        return;
-    }
-    switch (refusal) {
-    case ledger::NewMemberRefusal::None: break;
-    case ledger::NewMemberRefusal::NoCardNumber:
-        platform::showError(QStringLiteral("会员卡号不能为空！"));
-        Edit1->setFocus();
-        return;
-    case ledger::NewMemberRefusal::NoCardType:
-        platform::showError(QStringLiteral("必须选择一种会员卡类别！"));
-        ComboBox1->setFocus();
-        return;
-    case ledger::NewMemberRefusal::IntroducerIsMember:
-        Edit11->clear();
-        Edit11->setFocus();
-        platform::showError(QStringLiteral("对不起！介绍人不可以是会员本人！"));
-        return;
-    case ledger::NewMemberRefusal::UnknownCardType:
-        platform::showError(
-            QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"));
-        ComboBox1->setFocus();
-        return;
-    }
     const QString card = m.card;
     const bool topUp = m.topUp != u"0";
 

@@ -1,11 +1,10 @@
 #include "members/xiugaihuiyuanfrm.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "ledger/members.h"
-#include "ledger/refusal.h"
 #include "members/leibiefrm.h"
 #include "members/memberfields.h"
-#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
@@ -190,13 +189,8 @@ void Txiugaihuiyuan::Edit1Exit()
     if (!isVisible())
         return;
     // Blanks around the number go when it is saved; check what will be saved.
-    const QString card = Edit1->text().trimmed();
-    const QString refusal = card.isEmpty() || card == OldCardNo ? QString() : members::cardNumberRefusal(card);
-    if (refusal.isEmpty())
-        return;
-    platform::showError(refusal);
-    Edit1->clear();
-    Edit1->setFocus();
+    frame::runCheck([this] { ledger::checkNumberFree(*DM1->ADOConnection1, Edit1->text().trimmed(), OldCardNo); },
+                    {{ledger::Field::Card, Edit1}});
 }
 
 void Txiugaihuiyuan::BitBtn1Click()
@@ -220,33 +214,9 @@ void Txiugaihuiyuan::BitBtn1Click()
     m.joined = DateTimePicker2->date();
     m.notes = Edit3->text();
     m.photo = Edit15->text();
-    auto refusal = ledger::MemberEditRefusal::None;
-    try {
-        refusal = ledger::editMember(*DM1->ADOConnection1, m);
-    } catch (const ledger::Refusal &r) {
-        platform::showError(r.message());
-        Edit1->setFocus();
+    if (!frame::runSave([&] { ledger::editMember(*DM1->ADOConnection1, m); },
+                        {{ledger::Field::Card, Edit1}, {ledger::Field::CardType, ComboBox1}}))
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
-    switch (refusal) {
-    case ledger::MemberEditRefusal::None: break;
-    case ledger::MemberEditRefusal::NoCardNumber:
-        platform::showError(QStringLiteral("会员卡号不能为空！"));
-        Edit1->setFocus();
-        return;
-    case ledger::MemberEditRefusal::NoCardType:
-        platform::showError(QStringLiteral("必须选择一种会员卡类别！"));
-        ComboBox1->setFocus();
-        return;
-    case ledger::MemberEditRefusal::UnknownCardType:
-        platform::showError(
-            QStringLiteral("请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"));
-        ComboBox1->setFocus();
-        return;
-    }
     platform::showInfo(QStringLiteral("修改会员信息成功！"));
     // The hub's list, with its filter still in force.
     if (!DM1->ADOQuery1->sql().isEmpty())

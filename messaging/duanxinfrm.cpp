@@ -4,7 +4,7 @@
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
 #include "data/values.h"
-#include "platform/error.h"
+#include "frame/refusals.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -177,7 +177,7 @@ void Tduanxin::BitBtn1Click()
     }
     const QString msg = Memo2->toPlainText();
     data::Connection &c = *DM1->ADOConnection1;
-    try {
+    const bool saved = frame::runSave([&] {
         data::Transaction tx(c);
         for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
             const QString mobile = AdvStringGrid1->cell(1, r);
@@ -185,10 +185,9 @@ void Tduanxin::BitBtn1Click()
                 c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, msg});
         }
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(QStringLiteral("短信发送成功！"));
     clearNumbers();
     Memo2->clear();

@@ -4,6 +4,7 @@
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -248,7 +249,7 @@ void Ttixing::sendBatch(const Batch &batch, const QList<std::pair<QString, QStri
     // The day row and the whole batch stand or fall together, so a batch
     // stopped by an error is not counted as sent.
     data::Connection &c = *DM1->ADOConnection1;
-    try {
+    const bool saved = frame::runSave([&] {
         data::Transaction tx(c);
         if (!sentToday)
             c.exec(QStringLiteral("INSERT INTO %1 (日期) VALUES (?)").arg(batch.dayTable), {today});
@@ -259,10 +260,9 @@ void Ttixing::sendBatch(const Batch &batch, const QList<std::pair<QString, QStri
             c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, text + tail});
         }
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(batch.done);
 }
 

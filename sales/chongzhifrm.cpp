@@ -1,9 +1,9 @@
 #include "sales/chongzhifrm.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "ledger/recharge.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
@@ -160,34 +160,30 @@ void Tchongzhi::Edit2KeyPress()
 
 void Tchongzhi::BitBtn4Click()
 {
-    if (Edit2->text().isEmpty() || Edit4->text().isEmpty() || Edit5->text().isEmpty()) {
-        platform::showError(QStringLiteral("信息不完整!"));
-        Edit4->setFocus();
-        return;
-    }
-    // The recharge acts on the card that was looked up.
-    const QString card = m_lookedUpCard;
-    if (card.isEmpty() || card != Edit2->text()) {
-        refuseCard(QStringLiteral("此卡号不存在!"));
-        return;
-    }
-    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
     ledger::Recharge recharge;
-    recharge.card = card;
+    recharge.card = Edit2->text();
     recharge.memberName = Edit3->text();
     recharge.amount = Edit4->text();
     recharge.received = Edit5->text();
     recharge.operatorName = frame::operatorName();
-    try {
-        ledger::checkRecharge(recharge);
+    const frame::FieldControls controls{{ledger::Field::Amount, Edit4}};
+    if (!frame::runSave([&] { ledger::checkRecharge(recharge); }, controls))
+        return;
+    // The recharge acts on the card that was looked up.
+    const QString card = m_lookedUpCard;
+    if (card.isEmpty() || card != recharge.card) {
+        refuseCard(QStringLiteral("此卡号不存在!"));
+        return;
+    }
+    const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
+    const bool saved = frame::runSave([&] {
         // Copies that are not a whole number refuse the recharge before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
         ledger::recordRecharge(*DM1->ADOConnection1, recharge);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    }, controls);
+    if (!saved)
         return;
-    }
     sales::openCashDrawer(receipt, 4);
     platform::showInfo(QStringLiteral("充值成功！"));
     sales::ReceiptJob job;

@@ -1,9 +1,9 @@
 #include "sales/duihuanfrm.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "members/cardlookup.h"
 #include "members/cardpanel.h"
 #include "members/guashilishifrm.h"
@@ -20,7 +20,6 @@
 #include "reports/duihuanreports.h"
 #include "sales/receipt.h"
 #include "ledger/redemption.h"
-#include "ledger/refusal.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
 #include "frame/session.h"
@@ -509,12 +508,9 @@ void Tduihuan::BitBtn1Click()
 
     data::Connection &c = *DM1->ADOConnection1;
     QString document;
-    try {
+    const auto save = [&] {
         // Incomplete gift lines are refused before the boxes are touched.
-        if (!redemption.cashMode)
-            for (size_t i = 0; i < redemption.lines.size(); ++i)
-                if (redemption.lines[i].name.isEmpty() != redemption.lines[i].quantity.isEmpty())
-                    throw ledger::Refusal(QStringLiteral("请将兑换礼品表格填写完整！"), int(i));
+        ledger::checkGiftLines(redemption);
         if (Edit13->text().isEmpty())
             Edit13->setText(QStringLiteral("0"));
         if (Edit12->text().isEmpty())
@@ -527,17 +523,13 @@ void Tduihuan::BitBtn1Click()
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
         document = ledger::recordRedemption(c, redemption);
-    } catch (const ledger::Refusal &r) {
-        // Shown once the transaction is rolled back: a message box open while
-        // the write lock is held would hold up the SMS gateway.
-        platform::showError(r.message());
+    };
+    const auto selectLine = [this](const ledger::Refusal &r) {
         if (r.line() >= 0)
             AdvStringGrid1->setCurrentCellIndex(4, r.line() + 1);
+    };
+    if (!frame::runSave(save, {}, selectLine))
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
 
     sales::openCashDrawer(receipt, 4);
     platform::messageBox(QStringLiteral("兑换积分成功！"), QStringLiteral("系统提示"), platform::Icon::Question,

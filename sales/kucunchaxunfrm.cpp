@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "ledger/giftstock.h"
 #include "platform/dbgrideh.h"
 #include "platform/guard.h"
@@ -169,16 +170,20 @@ void Tkucunchaxun::BitBtn5Click()
     if (!platform::askOkCancel(QStringLiteral("确实要删除该库存礼品？该操作不可恢复！请谨慎操作！"),
                                QStringLiteral("提示")))
         return;
-    const int removed = ledger::deleteGiftStock(*DM1->ADOConnection1,
-                                                DBGridEh1->currentValue(QStringLiteral("礼品名称")).toString(),
-                                                DBGridEh1->currentValue(QStringLiteral("单位")).toString());
-    if (!list->sql().isEmpty())
-        list->reopen();
-    // Removed meanwhile by another window: nothing was deleted here.
-    if (removed <= 0) {
-        platform::showError(QStringLiteral("删除失败！该礼品已不在库存中！"));
+    const auto reopen = [list] {
+        if (!list->sql().isEmpty())
+            list->reopen();
+    };
+    try {
+        ledger::deleteGiftStock(*DM1->ADOConnection1, DBGridEh1->currentValue(QStringLiteral("礼品名称")).toString(),
+                                DBGridEh1->currentValue(QStringLiteral("单位")).toString());
+    } catch (const ledger::Refusal &r) {
+        // Removed meanwhile by another window: the list shows it gone first.
+        reopen();
+        frame::showRefusal(r);
         return;
     }
+    reopen();
     platform::showInfo(QStringLiteral("删除成功！"));
 }
 

@@ -3,10 +3,9 @@
 #include "data/dm1frm.h"
 #include "data/select.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/drawer.h"
 #include "platform/environment.h"
-#include "platform/error.h"
-#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/reportprinter.h"
 #include "reports/xiaofeijifenreports.h"
@@ -119,11 +118,8 @@ void runReceiptStep(const ReceiptSettings &settings, const ReceiptJob &job)
 
 void printReceipt(const ReceiptSettings &settings, const ReceiptJob &job)
 {
-    try {
-        runReceiptStep(settings, job);
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-    }
+    // After the commit: a receipt that fails shows its error, and the save stands.
+    frame::runSave([&] { runReceiptStep(settings, job); });
 }
 
 void printSaleReceipt(const ReceiptSettings &settings, const QString &cardNo, const QString &documentNo)

@@ -3,10 +3,9 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "ledger/giftstock.h"
-#include "ledger/refusal.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -124,17 +123,11 @@ void Truku::BitBtn1Click()
     if (!platform::askOkCancel(QStringLiteral("请您认真检查核对数据！检查无误了吗？该操作不可恢复！"),
                                QStringLiteral("郑重提示")))
         return;
-    try {
-        ledger::recordGiftStockIn(*DM1->ADOConnection1, {ComboBox1->currentText(), ComboBox2->currentText(),
-                                                         Edit1->text(), Memo1->toPlainText(), DateTimePicker1->date()});
-    } catch (const ledger::Refusal &r) {
-        platform::showError(r.message());
-        ComboBox1->setFocus();
+    const ledger::GiftStockIn in{ComboBox1->currentText(), ComboBox2->currentText(), Edit1->text(),
+                                 Memo1->toPlainText(), DateTimePicker1->date()};
+    if (!frame::runSave([&] { ledger::recordGiftStockIn(*DM1->ADOConnection1, in); },
+                        {{ledger::Field::Name, ComboBox1}}))
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
     platform::showInfo(QStringLiteral("礼品入库成功！"));
     clearEntries();
     DateTimePicker1->setFocus();

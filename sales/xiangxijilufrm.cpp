@@ -1,10 +1,9 @@
 #include "sales/xiangxijilufrm.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
-#include "ledger/refusal.h"
+#include "frame/refusals.h"
 #include "ledger/reversal.h"
 #include "members/historylist.h"
 #include "platform/dbgrideh.h"
@@ -175,22 +174,13 @@ void Txiangxijilu::SpeedButton3Click()
         return;
     const QString document = DBGridEh1->currentText(QStringLiteral("编号"));
     // A row without a bill is refused before anything is asked.
-    if (document.trimmed().isEmpty()) {
-        platform::showError(QStringLiteral("该记录没有单据号，不能删除！"));
+    if (!frame::runCheck([&] { ledger::checkBillReversal(document); }))
         return;
-    }
     if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
                             QStringLiteral("删除询问")))
         return;
-    try {
-        ledger::reverseBill(*DM1->ADOConnection1, document);
-    } catch (const ledger::Refusal &r) {
-        platform::showError(r.message());
+    if (!frame::runSave([&] { ledger::reverseBill(*DM1->ADOConnection1, document); }))
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
     platform::showInfo(QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
     SpeedButton6Click();
 }

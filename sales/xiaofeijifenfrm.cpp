@@ -1,10 +1,10 @@
 #include "sales/xiaofeijifenfrm.h"
 
 #include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/select.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
@@ -21,7 +21,6 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "sales/receipt.h"
-#include "ledger/refusal.h"
 #include "ledger/sale.h"
 #include "sales/salecalc.h"
 #include "sales/xiangxijilufrm.h"
@@ -762,11 +761,9 @@ void Txiaofeijifen::BitBtn1Click()
 
     QString document;
     ledger::CardType type;
-    try {
+    const auto save = [&] {
         // Incomplete lines are refused before the points box is touched.
-        for (size_t i = 0; i < sale.lines.size(); ++i)
-            if (sale.lines[i].category.isEmpty() != sale.lines[i].code.isEmpty())
-                throw ledger::Refusal(QStringLiteral("请将商品表格填写完整！"), int(i));
+        ledger::checkLines(sale);
         if (Edit11->text().isEmpty())
             Edit11->setText(QStringLiteral("0"));
         sale.points = Edit11->text();
@@ -783,17 +780,13 @@ void Txiaofeijifen::BitBtn1Click()
             sale.password = mima->EnteredPassword();
         }
         document = ledger::recordSale(c, sale, rules);
-    } catch (const ledger::Refusal &r) {
-        // Shown once the transaction is rolled back: a message box open while
-        // the write lock is held would hold up the SMS gateway.
-        platform::showError(r.message());
+    };
+    const auto selectLine = [this](const ledger::Refusal &r) {
         if (r.line() >= 0)
             AdvStringGrid1->setCurrentCellIndex(1, r.line() + 1);
+    };
+    if (!frame::runSave(save, {}, selectLine))
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
 
     platform::showInfo(QStringLiteral("刷卡消费，增加积分成功！"));
     if (!sale.storedValue)

@@ -4,6 +4,8 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
+#include "ledger/goods.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
@@ -86,28 +88,24 @@ void Txiugaidangan::BitBtn2Click() { reject(); }
 
 void Txiugaidangan::BitBtn1Click()
 {
-    if (ComboBox1->currentText().isEmpty() || Edit1->text().isEmpty() || Edit2->text().isEmpty()
-        || Edit3->text().isEmpty() || Edit4->text().isEmpty()) {
-        platform::showError(QStringLiteral("信息不完整，不能保存！"));
-        return;
-    }
-    const QString code = sales::goodsPinyinCode(Edit2->text());
-    try {
+    const ledger::GoodsEntry goods{Edit1->text(), Edit2->text(), Edit3->text(), ComboBox1->currentText(),
+                                   Edit4->text()};
+    const bool saved = frame::runSave([&] {
         // A price that is not a number is refused before anything is written.
-        const double price = data::toNumber(Edit4->text());
+        ledger::checkGoods(goods);
+        const double price = data::toNumber(goods.price);
+        const QString code = sales::goodsPinyinCode(goods.name);
         data::Connection &c = *DM1->ADOConnection1;
         data::Transaction tx(c);
         const int changed = c.exec(QStringLiteral("UPDATE 商品档案 SET 商品编号 = ?, 商品名称 = ?, 拼音编码 = ?, 单位 = ?, "
                                                   "所属类别 = ?, 预设单价 = ? WHERE rowid = ?"),
-                                   {Edit1->text(), Edit2->text(), code, Edit3->text(), ComboBox1->currentText(),
-                                    price, OldRowId});
+                                   {goods.code, goods.name, code, goods.unit, goods.category, price, OldRowId});
         if (changed != 1)
             throw data::DbError(QStringLiteral("该商品档案已不存在，不能保存！"));
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(QStringLiteral("修改商品档案成功！"));
     sales::reopenGoodsList();
     accept();

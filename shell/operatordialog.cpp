@@ -94,21 +94,14 @@ void OperatorDialog::setAllRights(bool ticked)
         box->setChecked(ticked);
 }
 
-bool OperatorDialog::numberTaken(const QString &number, const QString &except)
+ledger::OperatorEntry OperatorDialog::entered() const
 {
-    data::SharedQuery *q = DM1->ADOall;
-    if (except.isEmpty()) {
-        q->setSql(QStringLiteral("SELECT 操作员 FROM 操作员 WHERE 操作员 = ?"));
-        q->addBindValue(number);
-    } else {
-        q->setSql(QStringLiteral("SELECT 操作员 FROM 操作员 WHERE 操作员 = ? AND 操作员 <> ?"));
-        q->addBindValue(number);
-        q->addBindValue(except);
-    }
-    q->open();
-    const bool taken = !q->eof();
-    q->close();
-    return taken;
+    return {.number = Edit1->text(), .name = Edit2->text(), .password = Edit3->text(), .passwordAgain = Edit4->text()};
+}
+
+frame::FieldControls OperatorDialog::entryControls() const
+{
+    return {{ledger::Field::Number, Edit1}, {ledger::Field::Password, Edit3}};
 }
 
 qint64 OperatorDialog::maxXuhao()

@@ -1,4 +1,7 @@
 #pragma once
+#include "frame/refusals.h"
+#include "ledger/operators.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -30,8 +33,10 @@ protected:
     OperatorDialog(const QString &caption, const QString &saveCaption, QWidget *parent);
 
     void setAllRights(bool ticked);
-    // Whether an operator other than `except` holds the number.
-    static bool numberTaken(const QString &number, const QString &except = QString());
+    // The number, name and both passwords as typed.
+    ledger::OperatorEntry entered() const;
+    // The box of each field the books' checks may name.
+    frame::FieldControls entryControls() const;
     // The largest xuhao of 权限清单 (0 when it has no row).
     static qint64 maxXuhao();
     // Inserts one row per ticked box: xuhao = base + the right's number.

@@ -11,10 +11,6 @@
 
 Txgcaozuo *xgcaozuo = nullptr;
 
-namespace {
-struct NumberTaken {};
-} // namespace
-
 Txgcaozuo::Txgcaozuo(QWidget *parent)
     : OperatorDialog(QStringLiteral("修改操作人员信息"), QStringLiteral("确认修改"), parent)
 {
@@ -54,65 +50,46 @@ void Txgcaozuo::LoadRights()
         RightBoxes[i]->setChecked(operatorHoldsRight(Edit1->text(), rights[size_t(i)].name));
 }
 
-void Txgcaozuo::refuseTakenNumber()
-{
-    platform::showError(QStringLiteral("该操作人员编号已经存在！"));
-    Edit1->clear();
-    Edit1->setFocus();
-}
-
 void Txgcaozuo::Edit1Exit()
 {
-    if (numberTaken(Edit1->text(), OldOperatorNo))
-        refuseTakenNumber();
+    frame::runCheck([this] { ledger::checkOperatorNumberFree(*DM1->ADOConnection1, Edit1->text(), OldOperatorNo); },
+                    entryControls());
 }
 
 void Txgcaozuo::BitBtn1Click()
 {
-    if (Edit1->text().isEmpty()) {
-        platform::showError(QStringLiteral("操作人员编号不能为空！"));
-        Edit1->setFocus();
+    data::Connection &c = *DM1->ADOConnection1;
+    ledger::OperatorEntry entry = entered();
+    entry.oldNumber = OldOperatorNo;
+    if (!frame::runCheck([&] { ledger::checkOperatorEdit(c, entry); }, entryControls()))
         return;
-    }
-    if (numberTaken(Edit1->text(), OldOperatorNo))
-        return refuseTakenNumber();
-    if (Edit3->text() != Edit4->text()) {
-        platform::showError(QStringLiteral("两次密码不一致！"));
-        Edit3->setFocus();
-        return;
-    }
 
-    const QString number = Edit1->text();
-    try {
-        data::Transaction tx(*DM1->ADOConnection1);
-        if (numberTaken(number, OldOperatorNo))
-            throw NumberTaken{};
-        int changed = 0;
-        if (Edit3->text().isEmpty())
-            changed = DM1->ADOConnection1->exec(
-                QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ? WHERE 操作员 = ?"),
-                {number, Edit2->text(), OldOperatorNo});
-        else
-            changed = DM1->ADOConnection1->exec(
-                QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ?, 密码 = ? WHERE 操作员 = ?"),
-                {number, Edit2->text(), data::HashOperatorPassword(Edit3->text()), OldOperatorNo});
-        // Deleted meanwhile: nothing changed, and that is no success.
-        if (changed != 1)
-            throw platform::Error(QStringLiteral("该操作人员已经不存在！"));
-        DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {OldOperatorNo});
-        // A new number may carry rows a deleted operator left behind; they are
-        // not rights anyone ticked here.
-        if (number != OldOperatorNo)
-            DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {number});
-        writeRights(number, maxXuhao());
-        tx.commit();
-    } catch (const NumberTaken &) {
-        refuseTakenNumber();
+    const bool saved = frame::runSave(
+        [&] {
+            data::Transaction tx(c);
+            // Checked again under the write lock: another program may have taken the number.
+            ledger::checkOperatorEdit(c, entry);
+            // Empty password boxes keep the stored password.
+            const int changed =
+                entry.password.isEmpty()
+                    ? c.exec(QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ? WHERE 操作员 = ?"),
+                             {entry.number, entry.name, entry.oldNumber})
+                    : c.exec(QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ?, 密码 = ? WHERE 操作员 = ?"),
+                             {entry.number, entry.name, data::HashOperatorPassword(entry.password), entry.oldNumber});
+            // Deleted meanwhile: nothing changed, and that is no success.
+            if (changed != 1)
+                throw platform::Error(QStringLiteral("该操作人员已经不存在！"));
+            c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.oldNumber});
+            // A new number may carry rows a deleted operator left behind; they
+            // are not rights anyone ticked here.
+            if (entry.number != entry.oldNumber)
+                c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.number});
+            writeRights(entry.number, maxXuhao());
+            tx.commit();
+        },
+        entryControls());
+    if (!saved)
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
     platform::showInfo(QStringLiteral("修改操作人员信息成功！"));
     accept();
 }

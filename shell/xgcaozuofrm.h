@@ -20,7 +20,6 @@ protected:
 
 private:
     void LoadRights();
-    void refuseTakenNumber();
 };
 
 extern Txgcaozuo *xgcaozuo;

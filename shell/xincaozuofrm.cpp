@@ -3,17 +3,11 @@
 #include "data/connection.h"
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 
 Txincaozuo *xincaozuo = nullptr;
-
-namespace {
-// Another operator took the number between the check and the save.
-struct NumberTaken {};
-} // namespace
 
 Txincaozuo::Txincaozuo(QWidget *parent)
     : OperatorDialog(QStringLiteral("新增操作人员"), QStringLiteral("保存"), parent)
@@ -46,57 +40,43 @@ void Txincaozuo::UncheckAll()
     Edit4->clear();
 }
 
-void Txincaozuo::refuseTakenNumber()
+void Txincaozuo::emptyWithTakenNumber(const ledger::Refusal &r)
 {
-    platform::showError(QStringLiteral("该操作人员编号已经存在！"));
-    Edit1->clear();
-    Edit2->clear();
-    Edit3->clear();
-    Edit4->clear();
-    Edit1->setFocus();
+    if (r.empties())
+        for (QLineEdit *e : {Edit2, Edit3, Edit4})
+            e->clear();
 }
 
 void Txincaozuo::Edit1Exit()
 {
-    if (numberTaken(Edit1->text()))
-        refuseTakenNumber();
+    frame::runCheck([this] { ledger::checkOperatorNumberFree(*DM1->ADOConnection1, Edit1->text()); },
+                    entryControls(), [this](const ledger::Refusal &r) { emptyWithTakenNumber(r); });
 }
 
 void Txincaozuo::BitBtn1Click()
 {
-    if (Edit1->text().isEmpty()) {
-        platform::showError(QStringLiteral("操作人员编号不能为空！"));
-        Edit1->setFocus();
+    data::Connection &c = *DM1->ADOConnection1;
+    const ledger::OperatorEntry entry = entered();
+    const auto refused = [this](const ledger::Refusal &r) { emptyWithTakenNumber(r); };
+    if (!frame::runCheck([&] { ledger::checkNewOperator(c, entry); }, entryControls(), refused))
         return;
-    }
-    if (Edit3->text() != Edit4->text()) {
-        platform::showError(QStringLiteral("两次密码不一致！"));
-        Edit3->setFocus();
-        return;
-    }
-    if (numberTaken(Edit1->text()))
-        return refuseTakenNumber();
 
-    const QString number = Edit1->text();
-    try {
-        data::Transaction tx(*DM1->ADOConnection1);
-        // Checked again under the write lock: another program may have added it.
-        if (numberTaken(number))
-            throw NumberTaken{};
-        DM1->ADOConnection1->exec(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名, 密码) VALUES (?, ?, ?)"),
-                                  {number, Edit2->text(), data::HashOperatorPassword(Edit3->text())});
-        const qint64 base = maxXuhao();
-        // Rows left behind by a deleted operator of the same number.
-        DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {number});
-        writeRights(number, base);
-        tx.commit();
-    } catch (const NumberTaken &) {
-        refuseTakenNumber();
+    const bool saved = frame::runSave(
+        [&] {
+            data::Transaction tx(c);
+            // Checked again under the write lock: another program may have added the number.
+            ledger::checkNewOperator(c, entry);
+            c.exec(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名, 密码) VALUES (?, ?, ?)"),
+                   {entry.number, entry.name, data::HashOperatorPassword(entry.password)});
+            const qint64 base = maxXuhao();
+            // Rows left behind by a deleted operator of the same number.
+            c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.number});
+            writeRights(entry.number, base);
+            tx.commit();
+        },
+        entryControls(), refused);
+    if (!saved)
         return;
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
-        return;
-    }
     platform::showInfo(QStringLiteral("新增操作人员成功！"));
     UncheckAll();
     Edit1->setFocus();

@@ -16,7 +16,8 @@ protected:
 
 private:
     void UncheckAll();
-    void refuseTakenNumber();
+    // A number another operator has takes the name and passwords typed with it.
+    void emptyWithTakenNumber(const ledger::Refusal &r);
 };
 
 // Created among the run-long dialogs and never shown: the settings window

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/error.h"
@@ -379,16 +380,15 @@ void Txtshezhi::BitBtn3Click()
 
 void Txtshezhi::saveSettings(const QString &assignments, const QVariantList &values)
 {
-    try {
+    const bool saved = frame::runSave([&] {
         data::Transaction tx(*DM1->ADOConnection1);
         const int changed = DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET ") + assignments, values);
         if (changed < 1)
             throw platform::Error(QStringLiteral("找不到系统设置记录！"));
         tx.commit();
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!saved)
         return;
-    }
     platform::showInfo(QStringLiteral("修改成功！"));
 }
 
@@ -404,13 +404,12 @@ void Txtshezhi::BitBtn5Click()
     if (Edit2->text().isEmpty())
         Edit2->setText(QStringLiteral("0"));
     double reward = 0, share = 0;
-    try {
+    const bool read = frame::runSave([&] {
         reward = data::toNumber(Edit1->text());
         share = data::toNumber(Edit2->text());
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    });
+    if (!read)
         return;
-    }
     saveSettings(QStringLiteral("奖励 = ?, 贡献 = ?"), {reward, share});
 }
 
@@ -427,13 +426,9 @@ void Txtshezhi::BitBtn6Click()
     if (ComboBox1->currentText().isEmpty())
         ComboBox1->setEditText(QStringLiteral("LPT1"));
     qint64 copies = 0;
-    try {
-        // The receipt step prints a whole number of copies.
-        copies = data::toInteger(Edit4->text());
-    } catch (const platform::Error &e) {
-        platform::messageBox(e.text(), platform::applicationTitle(), platform::Icon::None);
+    // The receipt step prints a whole number of copies.
+    if (!frame::runSave([&] { copies = data::toInteger(Edit4->text()); }))
         return;
-    }
     saveSettings(QStringLiteral("打印小票 = ?, 店铺 = ?, 票尾 = ?, 票尾1 = ?, 打印机 = ?, 端口 = ?, 份数 = ?"),
                  {int(RzRadioGroup1->itemIndex() == 0), Edit3->text(), Memo1->toPlainText(), preview, width,
                   ComboBox1->currentText(), copies});

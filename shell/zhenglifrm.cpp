@@ -1,6 +1,7 @@
 #include "shell/zhenglifrm.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "ledger/maintenance.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
@@ -94,10 +95,8 @@ void Tzhengli::BitBtn1Click()
     choice.giftUses = CheckBox5->isChecked();
     choice.sales = CheckBox6->isChecked();
     choice.takings = CheckBox7->isChecked();
-    if (!choice.any()) {
-        platform::showError(QStringLiteral("至少要选择一种要删除的数据！"));
+    if (!frame::runCheck([&] { ledger::checkHistoryClearing(choice); }))
         return;
-    }
     if (!platform::askOkCancel(QStringLiteral("确实删除历史记录？该操作不可恢复！"), QStringLiteral("询问"), this))
         return;
     {

@@ -12,7 +12,8 @@ set(allowed_data "${core}")
 # The books: the data module and the widget-free part of platform.
 set(allowed_ledger "data;${core}")
 set(allowed_reports "data;platform")
-set(allowed_frame "data;platform")
+# frame shows the books' refusals; it needs their type alone.
+set(allowed_frame "data;platform;ledger/refusal.h")
 set(windows_may "members;sales;messaging;frame;ledger;reports;data;platform")
 set(allowed_members "${windows_may}")
 set(allowed_sales "${windows_may}")

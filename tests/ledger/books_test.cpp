@@ -40,7 +40,7 @@ protected:
         try {
             save();
         } catch (const ledger::Refusal &r) {
-            return r.message();
+            return r.text();
         }
         return u"saved"_s;
     }
@@ -167,14 +167,16 @@ TEST_F(LedgerBooksTest, RedemptionRefusesIncompleteGiftLinesAndBadNumbers)
         ledger::recordRedemption(db(), r);
         ADD_FAILURE() << "saved";
     } catch (const ledger::Refusal &e) {
-        EXPECT_EQ(e.message(), u"请将兑换礼品表格填写完整！"_s);
+        EXPECT_EQ(e.text(), u"请将兑换礼品表格填写完整！"_s);
         EXPECT_EQ(e.line(), 1);
     }
     r.lines = {{u"雨伞"_s, u"把"_s, u"1.2.3"_s}};
     EXPECT_THROW(ledger::recordRedemption(db(), r), data::DbError);
     EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s, QString())), data::DbError);
+    // The card gone since the lookup: the plain box of a failed save.
     exec(u"DELETE FROM 会员卡信息"_s);
-    EXPECT_THROW(ledger::recordRedemption(db(), redemption(u"10"_s)), data::DbError);
+    EXPECT_EQ(refusalOf([&] { ledger::recordRedemption(db(), redemption(u"10"_s)); }),
+              (Refused{u"此卡号不存在！"_s, ledger::Field::None, false, true}));
     expectNoBooks();
     EXPECT_EQ(count(u"礼品"_s), 0);
 }
@@ -190,12 +192,15 @@ TEST_F(LedgerBooksTest, RechargeAddsToTheBalanceAndTakesTheMoney)
 
     clearBooks();
     EXPECT_THROW(ledger::recordRecharge(db(), {u"8001"_s, u"张三"_s, u"1O"_s, u"10"_s, u"收银员甲"_s}), data::DbError);
-    try {
-        ledger::recordRecharge(db(), {u"9999"_s, u"某人"_s, u"10"_s, u"10"_s, u"收银员甲"_s});
-        ADD_FAILURE() << "saved";
-    } catch (const data::DbError &e) {
-        EXPECT_EQ(e.text(), u"此卡号不存在!"_s);
+    const Refused incomplete{u"信息不完整!"_s, ledger::Field::Amount};
+    for (const ledger::Recharge &r : {ledger::Recharge{QString(), u"张三"_s, u"10"_s, u"10"_s, u"收银员甲"_s},
+                                      ledger::Recharge{u"8001"_s, u"张三"_s, QString(), u"10"_s, u"收银员甲"_s},
+                                      ledger::Recharge{u"8001"_s, u"张三"_s, u"10"_s, QString(), u"收银员甲"_s}}) {
+        EXPECT_EQ(refusalOf([&] { ledger::checkRecharge(r); }), incomplete);
+        EXPECT_EQ(refusalOf([&] { ledger::recordRecharge(db(), r); }), incomplete);
     }
+    EXPECT_EQ(refusalOf([&] { ledger::recordRecharge(db(), {u"9999"_s, u"某人"_s, u"10"_s, u"10"_s, u"收银员甲"_s}); }),
+              (Refused{u"此卡号不存在!"_s, ledger::Field::None, false, true}));
     expectNoBooks();
 }
 
@@ -206,7 +211,8 @@ TEST_F(LedgerBooksTest, GiftStockInWritesOneStockRow)
     for (const ledger::GiftStockIn &in : {ledger::GiftStockIn{u"雨伞"_s, QString(), u"1"_s, {}, QDate(2024, 3, 1)},
                                           ledger::GiftStockIn{QString(), u"把"_s, u"1"_s, {}, QDate(2024, 3, 1)},
                                           ledger::GiftStockIn{u"雨伞"_s, u"把"_s, QString(), {}, QDate(2024, 3, 1)}})
-        EXPECT_EQ(refusal([&] { ledger::recordGiftStockIn(db(), in); }), u"请将信息填写完整！"_s);
+        EXPECT_EQ(refusalOf([&] { ledger::recordGiftStockIn(db(), in); }),
+                  (Refused{u"请将信息填写完整！"_s, ledger::Field::Name}));
     EXPECT_THROW(ledger::recordGiftStockIn(db(), {u"雨伞"_s, u"把"_s, u"ten"_s, {}, QDate(2024, 3, 1)}), data::DbError);
     EXPECT_EQ(count(u"礼品"_s), 1);
 }
@@ -228,8 +234,10 @@ TEST_F(LedgerBooksTest, GiftStockDeleteRemovesEveryRowOfTheItem)
               (QStringList{u"雨伞|个|1.0"_s, u"水杯|把|3.0"_s, u"水杯|NULL|4.0"_s, u"水杯||5.0"_s}));
     EXPECT_EQ(rows(u"SELECT 礼品名称, 单位, 数量 FROM 礼品使用记录"_s), QStringList{u"雨伞|把|2.0"_s});
 
-    EXPECT_EQ(ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s), 0);
-    EXPECT_EQ(ledger::deleteGiftStock(db(), u"伞"_s, u"把"_s), 0);
+    // Gone already (another window was first), or never there.
+    const Refused gone{u"删除失败！该礼品已不在库存中！"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGiftStock(db(), u"雨伞"_s, u"把"_s); }), gone);
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGiftStock(db(), u"伞"_s, u"把"_s); }), gone);
     EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, QString()), 1);
     EXPECT_EQ(rows(u"SELECT 礼品名称, 单位 FROM 礼品 ORDER BY rowid"_s), (QStringList{u"雨伞|个"_s, u"水杯|把"_s, u"水杯|"_s}));
     EXPECT_EQ(ledger::deleteGiftStock(db(), u"水杯"_s, u""_s), 1);
@@ -269,16 +277,14 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
     EXPECT_EQ(count(u"礼品"_s), 1);
     EXPECT_EQ(count(u"礼品使用记录"_s), 1);
 
-    for (const auto &[document, message] :
-         std::vector<std::pair<QString, QString>>{{u" "_s, u"该记录没有单据号，不能删除！"_s},
-                                                  {sale, u"该单据号的记录已不存在！"_s}}) {
-        try {
-            ledger::reverseBill(db(), document);
-            ADD_FAILURE() << "reversed";
-        } catch (const data::DbError &e) {
-            EXPECT_EQ(e.text(), message);
-        }
-    }
+    // No number: refused before the window's question. A bill gone since the
+    // grid showed it: the plain box of a failed save.
+    EXPECT_EQ(refusalOf([] { ledger::checkBillReversal(u" "_s); }), Refused{u"该记录没有单据号，不能删除！"_s});
+    EXPECT_EQ(refusalOf([&] { ledger::checkBillReversal(sale); }), Refused{});
+    for (const auto &[document, refusal] :
+         std::vector<std::pair<QString, Refused>>{{u" "_s, {u"该记录没有单据号，不能删除！"_s}},
+                                                  {sale, {u"该单据号的记录已不存在！"_s, {}, false, true}}})
+        EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), document); }), refusal);
     EXPECT_FALSE(db().inTransaction());
 }
 
@@ -434,6 +440,6 @@ TEST_F(LedgerBooksTest, PointsAndBalancesStayOnTheirDecimalValues)
     m.introducer = u"7001"_s;
     m.birthday = m.joined = QDate(2000, 1, 1);
     m.at = QDateTime(QDate(2024, 3, 5), QTime(10, 30));
-    ASSERT_EQ(ledger::addNewMember(db(), m), ledger::NewMemberRefusal::None);
+    ASSERT_NO_THROW(ledger::addNewMember(db(), m));
     EXPECT_EQ(scalar(u"SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '7001'"_s).toDouble(), 0.3);
 }

@@ -82,8 +82,8 @@ TEST_F(LastSaleTest, KeptBySalesReversalsEditsReplacementsAndDeletions)
     exec(u"UPDATE 消费记录 SET 日期 = '2021-01-01' WHERE 编号 = 'H8'"_s);
     expectKept("lines deleted and edited");
 
-    ASSERT_EQ(ledger::replaceCard(db(), {u"8001"_s, u"8101"_s, u"收银员甲"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 0))}),
-              ledger::ReplacementRefusal::None);
+    ASSERT_NO_THROW(
+        ledger::replaceCard(db(), {u"8001"_s, u"8101"_s, u"收银员甲"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 0))}));
     EXPECT_EQ(lastOf(u"8101"_s, u"131"_s), u"2023-01-05"_s);
     EXPECT_EQ(lastOf(u"8001"_s, u"131"_s), QString());
     expectKept("a card replacement");

@@ -84,3 +84,17 @@ TEST_F(LedgerTest, StepsRefusedByALockedDatabaseChangeNothing)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 积分 FROM 会员卡信息")).toDouble(), 5);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 流水记录")).toInt(), 1);
 }
+
+// A clearing with nothing chosen is refused before the window's question, and
+// by the step itself.
+TEST_F(LedgerTest, HistoryClearingWithNothingChosenIsRefused)
+{
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-01-01")).add();
+    const Refused nothing{u"至少要选择一种要删除的数据！"_s};
+    EXPECT_EQ(refusalOf([] { ledger::checkHistoryClearing({}); }), nothing);
+    EXPECT_EQ(refusalOf([] { ledger::clearHistory(conn(), {}, QDate(2024, 3, 5)); }), nothing);
+    ledger::HistoryChoice takings;
+    takings.takings = true;
+    EXPECT_EQ(refusalOf([&] { ledger::checkHistoryClearing(takings); }), Refused{});
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 1);
+}

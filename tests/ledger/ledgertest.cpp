@@ -8,6 +8,22 @@
 #include <QSqlRecord>
 #include <cmath>
 
+Refused refusalOf(const std::function<void()> &check)
+{
+    try {
+        check();
+    } catch (const ledger::Refusal &r) {
+        return {r.text(), r.field(), r.empties(), r.box() == ledger::Refusal::Box::Plain, r.line()};
+    }
+    return {};
+}
+
+void PrintTo(const Refused &r, std::ostream *os)
+{
+    *os << '"' << r.text.toStdString() << "\" field " << int(r.field) << (r.empties ? " emptying" : "")
+        << (r.plain ? " plain" : "") << " line " << r.line;
+}
+
 data::Connection &LedgerTest::db() { return *DM1->ADOConnection1; }
 
 QStringList LedgerTest::rows(const QString &sql, const QVariantList &values)

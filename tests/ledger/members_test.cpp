@@ -5,6 +5,7 @@
 #include "ledger/cards.h"
 #include "ledger/members.h"
 #include "ledger/refusal.h"
+#include "tests/ledger/ledgertest.h"
 #include "tests/support/builders.h"
 #include "tests/support/datatest.h"
 
@@ -90,7 +91,7 @@ TEST_F(LedgerMembersTest, NewMemberWritesEveryColumnInTheStatementsOrder)
     m.idNumber = QStringLiteral("330");
     m.notes = QStringLiteral("备注");
     m.photo = QStringLiteral("/p.png");
-    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+    ASSERT_NO_THROW(ledger::addNewMember(c(), m));
 
     EXPECT_EQ(m.card, QStringLiteral("8001"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 照片, 备注, 卡号, 会员卡类别, 会员姓名, 积分, 性别, 证件类型, 证件号码, 会员生日, "
@@ -131,7 +132,7 @@ TEST_F(LedgerMembersTest, FirstTopUpByTypeAndBoxes)
         m.topUp = k.topUp;
         m.received = k.received;
         m.password = k.password;
-        ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+        ASSERT_NO_THROW(ledger::addNewMember(c(), m));
         EXPECT_EQ(rows(QStringLiteral("SELECT 卡内金额, 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"), {card}),
                   (QList<QStringList>{{k.storedTopUp, k.storedPassword}}));
         EXPECT_EQ(rows(QStringLiteral("SELECT 实收金额 FROM 充值记录 WHERE 会员卡号 = ?"), {card}), k.takings);
@@ -146,10 +147,10 @@ TEST_F(LedgerMembersTest, IntroducerIsLinkedAndRewardedEvenWhenNoMemberHoldsTheN
     ledger::NewMember m = newMember(QStringLiteral("8001"), QStringLiteral("普通卡"));
     m.introducer = QStringLiteral(" 7001 ");
     m.introducerName = QStringLiteral("介绍人");
-    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+    ASSERT_NO_THROW(ledger::addNewMember(c(), m));
     m = newMember(QStringLiteral("8002"), QStringLiteral("普通卡"));
     m.introducer = QStringLiteral("9999");
-    ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None);
+    ASSERT_NO_THROW(ledger::addNewMember(c(), m));
 
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 积分, 介绍人卡号, 介绍人姓名 FROM 会员卡信息 ORDER BY 卡号")),
               (QList<QStringList>{{u"7001"_s, u"45"_s, QString(), QString()},
@@ -169,25 +170,40 @@ TEST_F(LedgerMembersTest, IntroducerIsLinkedAndRewardedEvenWhenNoMemberHoldsTheN
                                    kOperator}}));
 }
 
+// The checks in the form's order, each with the box it names; what the
+// check filled in before it refused stays in the entry for the window to show.
 TEST_F(LedgerMembersTest, NewMemberRefusalsWriteNothing)
 {
+    using F = ledger::Field;
     struct Case {
         QString card, type, introducer;
-        ledger::NewMemberRefusal refusal;
+        Refused refusal;
+        QString points; // as the check leaves it
     };
     const QList<Case> cases = {
-        {u"  "_s, u"储值卡"_s, u""_s, ledger::NewMemberRefusal::NoCardNumber},
-        {u"8001"_s, u""_s, u""_s, ledger::NewMemberRefusal::NoCardType},
-        {u" 8001"_s, u"储值卡"_s, u"8001 "_s, ledger::NewMemberRefusal::IntroducerIsMember},
-        {u"8001"_s, u"金卡"_s, u""_s, ledger::NewMemberRefusal::UnknownCardType},
+        {u"  "_s, u"储值卡"_s, u""_s, {u"会员卡号不能为空！"_s, F::Card}, u""_s},
+        {u"8001"_s, u""_s, u""_s, {u"必须选择一种会员卡类别！"_s, F::CardType}, u""_s},
+        {u" 8001"_s, u"储值卡"_s, u"8001 "_s, {u"对不起！介绍人不可以是会员本人！"_s, F::Introducer, true}, u"0"_s},
+        {u"8001"_s, u"金卡"_s, u""_s,
+         {u"请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"_s, F::CardType}, u"0"_s},
+        // Held by a member: the plain box the key's refusal gave.
+        {u"7001"_s, u"储值卡"_s, u""_s, {u"该卡号已经存在！"_s, F::None, false, true}, u"0"_s},
     };
     const QList<int> before = counts();
     for (const Case &k : cases) {
+        SCOPED_TRACE(k.refusal.text.toStdString());
         ledger::NewMember m = newMember(k.card, k.type);
         m.topUp = QStringLiteral("100");
         m.introducer = k.introducer;
-        EXPECT_EQ(ledger::addNewMember(c(), m), k.refusal) << k.card.toStdString() << k.type.toStdString();
+        EXPECT_EQ(refusalOf([&] { ledger::checkNewMember(c(), m); }), k.refusal);
+        EXPECT_EQ(m.card, k.card.trimmed());
+        EXPECT_EQ(m.points, k.points);
+        m = newMember(k.card, k.type);
+        m.topUp = QStringLiteral("100");
+        m.introducer = k.introducer;
+        EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), m); }), k.refusal);
         EXPECT_EQ(counts(), before);
+        EXPECT_FALSE(c().inTransaction());
     }
 }
 
@@ -202,7 +218,6 @@ TEST_F(LedgerMembersTest, NewMemberErrorsRollEverythingBack)
     const QList<Case> cases = {
         {"points", u"8001"_s, u"1a"_s, u"100"_s, u"5"_s, u"“1a”不是有效的数字！"_s},
         {"top-up", u"8001"_s, u""_s, u"1..0"_s, u"5"_s, u"“1..0”不是有效的数字！"_s},
-        {"number held", u"7001"_s, u""_s, u"100"_s, u"5"_s, u"该卡号已经存在！"_s},
         {"reward", u"8001"_s, u""_s, u"100"_s, QString(), u"“”不是有效的数字！"_s},
     };
     const QList<int> before = counts();
@@ -248,7 +263,7 @@ TEST_F(LedgerMembersTest, EditChangesThePersonalDataOnly)
     m.joined = QDate(2020, 1, 2);
     m.notes = QStringLiteral("5");
     m.photo = QStringLiteral(" /a.png ");
-    ASSERT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::None);
+    ASSERT_NO_THROW(ledger::editMember(c(), m));
 
     EXPECT_EQ(rows(QStringLiteral("SELECT 照片, 卡号, 会员卡类别, 会员姓名, 性别, 证件类型, 证件号码, 会员生日, 单位职业, "
                                   "地址, 固定电话, 移动电话, 电子邮件, 加入日期, 变卡, 生日, 备注, "
@@ -261,36 +276,68 @@ TEST_F(LedgerMembersTest, EditChangesThePersonalDataOnly)
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 流水记录")), (QList<QStringList>{{u"1001"_s}}));
 }
 
-TEST_F(LedgerMembersTest, EditRefusalsAndErrors)
+TEST_F(LedgerMembersTest, EditRefusals)
 {
+    using F = ledger::Field;
     build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
-    ledger::MemberEdit m;
-    m.oldCard = QStringLiteral("1001");
-    m.type = QStringLiteral("普通卡");
-    m.card = QStringLiteral(" ");
-    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::NoCardNumber);
-    m.card = QStringLiteral("1001");
-    m.type.clear();
-    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::NoCardType);
-    m.type = QStringLiteral("金卡");
-    EXPECT_EQ(ledger::editMember(c(), m), ledger::MemberEditRefusal::UnknownCardType);
-
-    m.type = QStringLiteral("普通卡");
-    const auto failsWith = [&](const QString &text) {
-        try {
-            ledger::editMember(c(), m);
-            ADD_FAILURE() << "saved";
-        } catch (const data::DbError &e) {
-            EXPECT_EQ(e.text(), text);
-        }
+    struct Case {
+        QString oldCard, card, type;
+        Refused refusal;
     };
-    m.card = QStringLiteral("7001"); // another member's number
-    failsWith(QStringLiteral("该卡号已经存在！"));
-    m.oldCard = QStringLiteral("1009"); // gone since the hub showed it
-    m.card = QStringLiteral("1009");
-    failsWith(QStringLiteral("此卡号不存在！"));
+    const QString unknownType = u"请选择正确的会员卡类型！如果会员卡类型还没有设置，请您设置“会员卡类型”！"_s;
+    const QList<Case> cases = {
+        {u"1001"_s, u" "_s, u"普通卡"_s, {u"会员卡号不能为空！"_s, F::Card}},
+        {u"1001"_s, u"1001"_s, u""_s, {u"必须选择一种会员卡类别！"_s, F::CardType}},
+        {u"1001"_s, u"1001"_s, u"金卡"_s, {unknownType, F::CardType}},
+        // Another member's number, and a member gone since the hub showed it:
+        // the plain boxes of the key and of an update that changed nothing.
+        {u"1001"_s, u"7001"_s, u"普通卡"_s, {u"该卡号已经存在！"_s, F::None, false, true}},
+        {u"1009"_s, u"1009"_s, u"普通卡"_s, {u"此卡号不存在！"_s, F::None, false, true}},
+        {u"1009"_s, u"1008"_s, u"普通卡"_s, {u"此卡号不存在！"_s, F::None, false, true}},
+        // The member's own number, blanks around it.
+        {u"1001"_s, u" 1001 "_s, u"普通卡"_s, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.card.toStdString());
+        ledger::MemberEdit m;
+        m.oldCard = k.oldCard;
+        m.card = k.card;
+        m.type = k.type;
+        m.name = QStringLiteral("李四");
+        EXPECT_EQ(refusalOf([&] { ledger::checkMemberEdit(c(), m); }), k.refusal);
+        EXPECT_EQ(refusalOf([&] { ledger::editMember(c(), m); }), k.refusal);
+        EXPECT_FALSE(c().inTransaction());
+    }
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 会员姓名 FROM 会员卡信息 ORDER BY 卡号")),
               (QList<QStringList>{{u"1001"_s, u"李四"_s}, {u"7001"_s, u"介绍人"_s}}));
+}
+
+// The card box's own check as the focus leaves it: any number a new member
+// may not take is refused and the box emptied; an empty box and the edited
+// member's own number pass.
+TEST_F(LedgerMembersTest, NumberCheckOnLeavingTheCardBox)
+{
+    using F = ledger::Field;
+    build::Member(QStringLiteral("1001")).add();
+    build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
+    build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999")).add();
+    build::Row(QStringLiteral("消费记录")).set(QStringLiteral("卡号"), QStringLiteral("0998")).add();
+    struct Case {
+        QString card, own;
+        Refused refusal;
+    };
+    const QList<Case> cases = {
+        {u"7001"_s, u""_s, {u"该卡号已经存在！"_s, F::Card, true}},
+        {u"7001"_s, u"1001"_s, {u"该卡号已经存在！"_s, F::Card, true}},
+        {u"0999"_s, u""_s, {u"此卡号已经被更换，不能使用！"_s, F::Card, true}},
+        {u"0998"_s, u"1001"_s, {u"此卡号下还有历史记录，不能使用！"_s, F::Card, true}},
+        {u"1001"_s, u"1001"_s, {}},
+        {u""_s, u""_s, {}},
+        {u"8001"_s, u""_s, {}},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(refusalOf([&] { ledger::checkNumberFree(c(), k.card, k.own); }), k.refusal)
+            << k.card.toStdString() << " " << k.own.toStdString();
 }
 
 // A number names one member's books: once retired, or while history rows
@@ -331,21 +378,21 @@ TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
         const QString card = QStringLiteral("9001");
         k.add(card);
         const QList<int> before = counts();
-        auto refusalOf = [&](const std::function<void()> &save) {
+        auto refusalTextOf = [&](const std::function<void()> &save) {
             try {
                 save();
             } catch (const ledger::Refusal &r) {
-                return r.message();
+                return r.text();
             }
             return QString();
         };
-        EXPECT_EQ(refusalOf([&] { ledger::checkNumberUnused(c(), card); }), k.refusal);
+        EXPECT_EQ(refusalTextOf([&] { ledger::checkNumberUnused(c(), card); }), k.refusal);
         // The member edit, under its write lock.
         ledger::MemberEdit edit;
         edit.oldCard = QStringLiteral("1001");
         edit.card = card;
         edit.type = QStringLiteral("普通卡");
-        EXPECT_EQ(refusalOf([&] { ledger::editMember(c(), edit); }), k.refusal);
+        EXPECT_EQ(refusalTextOf([&] { ledger::editMember(c(), edit); }), k.refusal);
         // The new member, top-up and introducer included.
         ledger::NewMember m = newMember(card, QStringLiteral("储值卡"));
         m.topUp = m.received = QStringLiteral("100");
@@ -356,13 +403,12 @@ TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
             // Back to 1001 for the new member; an unchanged number is not asked about.
             edit.oldCard = card;
             edit.card = QStringLiteral("1001");
-            ASSERT_EQ(ledger::editMember(c(), edit), ledger::MemberEditRefusal::None);
-            EXPECT_EQ(refusalOf([&] { ASSERT_EQ(ledger::addNewMember(c(), m), ledger::NewMemberRefusal::None); }),
-                      QString());
+            ASSERT_NO_THROW(ledger::editMember(c(), edit));
+            EXPECT_EQ(refusalTextOf([&] { ledger::addNewMember(c(), m); }), QString());
             exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card});
             exec(QStringLiteral("DELETE FROM 充值记录 WHERE 会员卡号 = ?"), {card});
         } else {
-            EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), m); }), k.refusal);
+            EXPECT_EQ(refusalTextOf([&] { ledger::addNewMember(c(), m); }), k.refusal);
             EXPECT_EQ(counts(), before);
             EXPECT_FALSE(c().inTransaction());
         }
@@ -378,7 +424,7 @@ TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
     own.oldCard = own.card = QStringLiteral("1001");
     own.type = QStringLiteral("普通卡");
     own.name = QStringLiteral("李四");
-    EXPECT_EQ(ledger::editMember(c(), own), ledger::MemberEditRefusal::None);
+    EXPECT_NO_THROW(ledger::editMember(c(), own));
 }
 
 TEST_F(LedgerMembersTest, DeleteAndItsHistory)
@@ -425,7 +471,10 @@ protected:
             .set(QStringLiteral("挂失日期"), QStringLiteral("2024-02-01")).add();
     }
     data::Connection &c() { return *DM1->ADOConnection1; }
-    ledger::CardLoss loss(const QString &card) const { return {card, kOperator, kAt}; }
+    ledger::CardLoss loss(const QString &card, bool shownLost = false) const
+    {
+        return {card, kOperator, kAt, shownLost};
+    }
     QList<QStringList> reports()
     {
         return rows(QStringLiteral("SELECT 卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人, 取消挂失日期, 取消挂失时间, "
@@ -436,11 +485,11 @@ protected:
 
 TEST_F(LedgerCardsTest, ReportAndCancelKeepFlagAndOpenReportTogether)
 {
-    ASSERT_EQ(ledger::reportLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    ASSERT_NO_THROW(ledger::reportLoss(c(), loss(QStringLiteral("1001"))));
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"1"_s}, {u"1002"_s, u"1"_s}}));
     EXPECT_EQ(reports().last(), (QStringList{u"1001"_s, u"张三"_s, kDate, kTime, kOperator, QString(), QString(), QString()}));
 
-    ASSERT_EQ(ledger::cancelLoss(c(), loss(QStringLiteral("1001"))), ledger::CardLossOutcome::Done);
+    ASSERT_NO_THROW(ledger::cancelLoss(c(), loss(QStringLiteral("1001"), true)));
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
     const QList<QStringList> all = reports();
     ASSERT_EQ(all.size(), 3);
@@ -450,25 +499,41 @@ TEST_F(LedgerCardsTest, ReportAndCancelKeepFlagAndOpenReportTogether)
     EXPECT_EQ(all[2].mid(5), (QStringList{kDate, kTime, kOperator}));
 }
 
-TEST_F(LedgerCardsTest, LossRefusalsByTheCardAsItStands)
+// By the flag the lookup showed, then by the card as it stands: another
+// window may have changed it since. Every refusal names the card, which the
+// window then looks up again.
+TEST_F(LedgerCardsTest, LossRefusalsByTheFlagShownAndTheCardAsItStands)
 {
-    using O = ledger::CardLossOutcome;
+    using F = ledger::Field;
+    const Refused lost{u"此卡已经挂失！"_s, F::Card};
+    const Refused notLost{u"此卡还没有挂失！"_s, F::Card};
+    const Refused gone{u"此卡号不存在！"_s, F::Card};
     struct Case {
         bool report;
         QString card;
-        O outcome;
+        bool shownLost;
+        Refused refusal;
     };
     const QList<Case> cases = {
-        {true, u"1002"_s, O::AlreadyLost},
-        {false, u"1001"_s, O::NotLost},
-        {true, u"9999"_s, O::NoSuchCard},
-        {false, u"9999"_s, O::NoSuchCard},
-        {true, u""_s, O::NoSuchCard},
+        {true, u"1001"_s, true, lost},     // shown lost
+        {true, u"1002"_s, false, lost},    // lost since the lookup
+        {false, u"1002"_s, false, notLost},
+        {false, u"1001"_s, true, notLost}, // found again since the lookup
+        {true, u"9999"_s, false, gone},
+        {false, u"9999"_s, true, gone},
+        {true, u""_s, false, gone},
     };
     const QList<QStringList> before = reports();
     for (const Case &k : cases) {
-        const O got = k.report ? ledger::reportLoss(c(), loss(k.card)) : ledger::cancelLoss(c(), loss(k.card));
-        EXPECT_EQ(got, k.outcome) << k.report << k.card.toStdString();
+        SCOPED_TRACE(k.card.toStdString() + (k.report ? " report" : " cancel"));
+        const ledger::CardLoss l = loss(k.card, k.shownLost);
+        if (k.report) {
+            EXPECT_EQ(refusalOf([&] { ledger::checkLossReport(c(), l); }), k.refusal);
+            EXPECT_EQ(refusalOf([&] { ledger::reportLoss(c(), l); }), k.refusal);
+        } else {
+            EXPECT_EQ(refusalOf([&] { ledger::checkLossCancel(c(), l); }), k.refusal);
+            EXPECT_EQ(refusalOf([&] { ledger::cancelLoss(c(), l); }), k.refusal);
+        }
         EXPECT_EQ(reports(), before);
         EXPECT_FALSE(c().inTransaction());
     }
@@ -484,7 +549,7 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
     build::Row(QStringLiteral("团队")).set(QStringLiteral("卡号"), old).set(QStringLiteral("团队成员卡号"), QStringLiteral("1001")).add();
     exec(QStringLiteral("UPDATE 会员卡信息 SET 介绍人卡号 = ? WHERE 卡号 = '1001'"), {old});
 
-    ASSERT_EQ(ledger::replaceCard(c(), {old, QStringLiteral("2002"), kOperator, kAt}), ledger::ReplacementRefusal::None);
+    ASSERT_NO_THROW(ledger::replaceCard(c(), {old, QStringLiteral("2002"), kOperator, kAt}));
 
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
     for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
@@ -503,23 +568,26 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 
 TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)
 {
-    using R = ledger::ReplacementRefusal;
+    using F = ledger::Field;
     build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999"))
         .set(QStringLiteral("新卡号"), QStringLiteral("1001")).add();
     struct Case {
         QString oldCard, newCard;
-        R refusal;
+        Refused refusal;
     };
+    const Refused held{u"选定的新卡号已经存在！"_s, F::NewCard, true};
     const QList<Case> cases = {
-        {u"1001"_s, u""_s, R::NoNewNumber},
-        {u"1001"_s, u"0999"_s, R::NewNumberRetired},
-        {u"1001"_s, u"1002"_s, R::NewNumberHeld},
-        {u"1001"_s, u"1001"_s, R::NewNumberHeld},
-        {u"9999"_s, u"2001"_s, R::OldCardGone},
+        {u"1001"_s, u""_s, {u"请输入新卡号！"_s, F::NewCard}},
+        {u"1001"_s, u"0999"_s, {u"此新卡号已经被更换，不能使用！"_s}},
+        {u"1001"_s, u"1002"_s, held},
+        {u"1001"_s, u"1001"_s, held},
+        {u"9999"_s, u"2001"_s, {u"此卡号不存在！"_s, F::Card}},
     };
     for (const Case &k : cases) {
-        EXPECT_EQ(ledger::replaceCard(c(), {k.oldCard, k.newCard, kOperator, kAt}), k.refusal)
-            << k.oldCard.toStdString() << " " << k.newCard.toStdString();
+        SCOPED_TRACE(k.oldCard.toStdString() + " " + k.newCard.toStdString());
+        const ledger::CardReplacement r{k.oldCard, k.newCard, kOperator, kAt};
+        EXPECT_EQ(refusalOf([&] { ledger::checkReplacement(c(), r); }), k.refusal);
+        EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), r); }), k.refusal);
         EXPECT_EQ(count(QStringLiteral("换卡记录")), 1);
         EXPECT_FALSE(c().inTransaction());
     }

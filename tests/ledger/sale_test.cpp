@@ -199,7 +199,7 @@ TEST_F(LedgerSaleTest, RefusesBeforeWritingAnything)
             ledger::recordSale(db(), s);
             ADD_FAILURE() << "saved";
         } catch (const ledger::Refusal &r) {
-            EXPECT_EQ(r.message(), k.message);
+            EXPECT_EQ(r.text(), k.message);
             EXPECT_EQ(r.line(), k.line);
         }
         expectNoBooks();
@@ -227,14 +227,11 @@ TEST_F(LedgerSaleTest, ErrorsOfTheBooksRollEverythingBack)
     EXPECT_THROW(ledger::recordSale(db(), sale()), data::DbError);
     exec(u"UPDATE 系统设置 SET 贡献 = 0"_s);
 
-    // The card went (renumbered elsewhere) between the lookup and the save.
+    // The card went (renumbered elsewhere) between the lookup and the save:
+    // the plain box of a failed save.
     exec(u"UPDATE 会员卡信息 SET 卡号 = '9001' WHERE 卡号 = '8001'"_s);
-    try {
-        ledger::recordSale(db(), sale());
-        ADD_FAILURE() << "saved";
-    } catch (const data::DbError &e) {
-        EXPECT_EQ(e.text(), u"此卡号不存在！"_s);
-    }
+    EXPECT_EQ(refusalOf([&] { ledger::recordSale(db(), sale()); }),
+              (Refused{u"此卡号不存在！"_s, ledger::Field::None, false, true}));
     expectNoBooks();
     EXPECT_FALSE(db().inTransaction());
 }

@@ -281,6 +281,31 @@ TEST_F(LossCardsTest, ConfirmActsOnTheCardAsItStandsAndOnTheCardLookedUp)
     EXPECT_FALSE(w->BitBtn1->isEnabled());
 }
 
+// The books' check runs before the password prompt and again under the
+// write lock: a card lost elsewhere since the lookup is refused without asking
+// for the password, and one lost while the prompt is open writes nothing.
+TEST_F(LossCardsTest, TheCheckComesBeforeThePromptAndAgainUnderTheLock)
+{
+    Tguashi *w = openLoss();
+    swipe(w->Edit1, QStringLiteral("1001"));
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '1001'"));
+    clearMessages();
+    w->BitBtn1->click(); // no prompt scripted: none may open
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("此卡已经挂失！")});
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = '1001'"));
+    swipe(w->Edit1, QStringLiteral("1001"));
+    password(QStringLiteral("pw"), true,
+             [this] { exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '1001'")); });
+    clearMessages();
+    w->BitBtn1->click();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("此卡已经挂失！")});
+    EXPECT_EQ(messages().back().caption, QStringLiteral("提示"));
+    EXPECT_FALSE(w->BitBtn1->isEnabled());
+    EXPECT_EQ(openReports(QStringLiteral("1001")), 0);
+}
+
 // ---- card replacement ----
 
 class ReplacementTest : public LossCardsTest {

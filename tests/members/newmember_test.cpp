@@ -3,6 +3,7 @@
 #include "members/xinzenghuiyuanfrm.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -321,6 +322,8 @@ TEST_F(NewMemberTest, NumberAlreadyHeld)
     w->Edit14->setText(QStringLiteral("100"));
     pressKey(w->Edit1, Qt::Key_F2);
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("该卡号已经存在！")});
+    EXPECT_EQ(messages().back().caption, platform::applicationTitle()) << "the plain box of the key's refusal";
+    EXPECT_EQ(messages().back().icon, platform::Icon::None);
     EXPECT_EQ(member(QStringLiteral("7001"), QStringLiteral("会员姓名")).toString(), QStringLiteral("介绍人"));
     EXPECT_EQ(count(QStringLiteral("收款记录")) + count(QStringLiteral("充值记录")), 0);
     EXPECT_TRUE(drawerPulsesSent().empty());

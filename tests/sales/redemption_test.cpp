@@ -466,11 +466,13 @@ TEST_F(RedemptionTest, PointsSpentElsewhereSinceTheLookupRefuseTheSave)
     EXPECT_EQ(number(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '8001'")), 30);
     EXPECT_EQ(w->AdvStringGrid1->cell(1, 1), QStringLiteral("雨伞")) << "the entries stay";
 
-    // A card renumbered meanwhile is no success either.
+    // A card renumbered meanwhile is no success either: the plain box of a
+    // failed save, as the update that changed nothing gave it.
     exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '8101' WHERE 卡号 = '8001'"));
     points(QStringLiteral("10"));
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+    EXPECT_EQ(messages().back().icon, platform::Icon::None);
     EXPECT_EQ(written(), 0);
 }
 

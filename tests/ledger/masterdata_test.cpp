@@ -1,0 +1,200 @@
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm1frm.h"
+#include "ledger/cardtype.h"
+#include "ledger/goods.h"
+#include "ledger/operators.h"
+#include "tests/ledger/ledgertest.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+data::Connection &conn() { return *DM1->ADOConnection1; }
+
+// 金卡: points at 10 money a point, band 100 to 1000, no discount.
+ledger::CardTypeEntry goldCard()
+{
+    ledger::CardTypeEntry t;
+    t.name = QStringLiteral("金卡");
+    t.points = true;
+    t.ratio = QStringLiteral("10");
+    t.lower = QStringLiteral("100");
+    t.upper = QStringLiteral("1000");
+    return t;
+}
+} // namespace
+
+// The checks in the forms' order, each with the box it names. The window and
+// the edit dialog differ in one place: a money per point of "0".
+TEST_F(LedgerTest, CardTypeChecks)
+{
+    using F = ledger::Field;
+    using Change = std::function<void(ledger::CardTypeEntry &)>;
+    const Refused range{u"折扣率填写错误，请填写大于0、小于或等于1的数字！"_s, F::Factor};
+    const Refused noRatio{u"请填写本类会员卡消费多少元积1分！"_s, F::Ratio};
+    const Refused wrongRatio{u"请正确填写本类会员卡消费多少元积1分！"_s, F::Ratio};
+    const Refused band{u"请填写本类会员卡积分区间！"_s, F::Band};
+    auto discount = [](const QString &factor) {
+        return [factor](ledger::CardTypeEntry &t) {
+            t.discount = true;
+            t.factor = factor;
+        };
+    };
+    struct Case {
+        const char *what;
+        Change change;
+        Refused window, dialog;
+    };
+    const std::vector<Case> cases = {
+        {"empty name", [](auto &t) { t.name.clear(); }, {u"会员卡类别名称不能为空！"_s, F::Name}, {u"会员卡类别名称不能为空！"_s, F::Name}},
+        {"no function", [](auto &t) { t.points = false; },
+         {u"至少要选择一种会员卡功能，请根据自己的实际需求选择会员卡的功能！"_s, F::Functions},
+         {u"至少要选择一种会员卡功能，请根据自己的实际需求选择会员卡的功能！"_s, F::Functions}},
+        {"no ratio", [](auto &t) { t.ratio.clear(); }, noRatio, wrongRatio},
+        {"ratio 0", [](auto &t) { t.ratio = u"0"_s; }, {u"请不要填写消费0元积1分！"_s, F::Ratio, true}, wrongRatio},
+        {"ratio 0.0", [](auto &t) { t.ratio = u"0.0"_s; }, {}, {}},
+        {"no lower bound", [](auto &t) { t.lower.clear(); }, band, band},
+        {"no upper bound", [](auto &t) { t.upper.clear(); }, band, band},
+        {"no ratio, no points", [](auto &t) { t.ratio.clear(); t.storedValue = true; t.points = false; }, {}, {}},
+        {"no factor", discount(QString()), {u"请填写本类会员卡的折扣率！"_s, F::Factor}, {u"请填写本类会员卡的折扣率！"_s, F::Factor}},
+        {"factor 0", discount(u"0"_s), range, range},
+        {"factor 1.2", discount(u"1.2"_s), range, range},
+        {"factor -0.5", discount(u"-0.5"_s), range, range},
+        {"factor 1", discount(u"1"_s), {}, {}},
+        {"factor 0.05", discount(u" 0.05 "_s), {}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ledger::CardTypeEntry t = goldCard();
+        k.change(t);
+        ledger::CardTypeEntry edit = t;
+        EXPECT_EQ(refusalOf([&] { ledger::checkNewCardType(t); }), k.window);
+        EXPECT_EQ(refusalOf([&] { ledger::checkCardTypeEdit(edit); }), k.dialog);
+    }
+    // A factor that is not a number: the conversion error, in both forms.
+    ledger::CardTypeEntry t = goldCard();
+    discount(u"八折"_s)(t);
+    EXPECT_THROW(ledger::checkNewCardType(t), data::DbError);
+    EXPECT_THROW(ledger::checkCardTypeEdit(t), data::DbError);
+}
+
+// What a type without points or discount stores, filled in for the window to
+// show: a new type's factor is 1, an edited one's 0.
+TEST_F(LedgerTest, CardTypesStoreWhatTheirFunctionsLeaveOut)
+{
+    ledger::CardTypeEntry stored;
+    stored.name = QStringLiteral("储值卡");
+    stored.storedValue = true;
+    stored.needsPassword = false;
+    stored.ratio = QStringLiteral("5"); // left in a box whose group is off
+    ASSERT_NO_THROW(ledger::addCardType(db(), stored));
+    EXPECT_EQ(stored.ratio + u'|' + stored.lower + u'|' + stored.upper + u'|' + stored.factor, u"0|0|0|1"_s);
+    ledger::CardTypeEntry gold = goldCard();
+    gold.discount = true;
+    gold.factor = QStringLiteral("0.8");
+    ASSERT_NO_THROW(ledger::addCardType(db(), gold));
+    const QString columns = QStringLiteral("SELECT 卡类别, 积分, 打折, 储值, 积分比例, 折扣率, 需要密码, 积分区间下, 积分区间上, "
+                                           "允许兑换礼品, 允许返现金 FROM 卡类别 ORDER BY rowid");
+    EXPECT_EQ(rows(columns),
+              (QStringList{u"储值卡|0|0|1|0.0|1.0|0|0.0|0.0|1|1"_s, u"金卡|1|1|0|10.0|0.8|1|100.0|1000.0|1|1"_s}));
+
+    // Renamed, the discount unticked: the factor stored is 0.
+    gold.oldName = gold.name;
+    gold.name = QStringLiteral("黄金卡");
+    gold.discount = false;
+    gold.cashBack = false;
+    ASSERT_NO_THROW(ledger::editCardType(db(), gold));
+    EXPECT_EQ(gold.factor, u"0"_s);
+    EXPECT_EQ(rows(columns).last(), u"黄金卡|1|0|0|10.0|0.0|1|100.0|1000.0|1|0"_s);
+}
+
+// A type gone since the dialog was opened is refused as the failed update it
+// is; a name another type has is refused by the key; neither writes anything.
+TEST_F(LedgerTest, CardTypeSavesThatFail)
+{
+    ledger::CardTypeEntry gold = goldCard();
+    ASSERT_NO_THROW(ledger::addCardType(db(), gold));
+    ledger::CardTypeEntry again = goldCard();
+    EXPECT_THROW(ledger::addCardType(db(), again), data::DbError);
+
+    ledger::CardTypeEntry gone = goldCard();
+    gone.oldName = QStringLiteral("银卡");
+    gone.name = QStringLiteral("银卡");
+    EXPECT_EQ(refusalOf([&] { ledger::editCardType(db(), gone); }), (Refused{u"此卡类型已经不存在！"_s, {}, false, true}));
+    EXPECT_EQ(count(QStringLiteral("卡类别")), 1);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// The name box's own check as the focus leaves it: a name another type has
+// is refused and the box emptied; the edited type's own name passes.
+TEST_F(LedgerTest, CardTypeNameCheckOnLeavingTheBox)
+{
+    build::CardType(QStringLiteral("金卡")).add();
+    build::CardType(QStringLiteral("银卡")).add();
+    const Refused taken{u"此卡类型已经存在！"_s, ledger::Field::Name, true};
+    struct Case {
+        QString name, own;
+        Refused refusal;
+    };
+    const std::vector<Case> cases = {
+        {u"金卡"_s, QString(), taken},
+        {u"金卡"_s, u"银卡"_s, taken},
+        {u"金卡"_s, u"金卡"_s, {}},
+        {u" 金卡 "_s, QString(), {}}, // another name, stored as typed
+        {u"铜卡"_s, QString(), {}},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(refusalOf([&] { ledger::checkCardTypeNameFree(conn(), k.name, k.own); }), k.refusal)
+            << k.name.toStdString() << " " << k.own.toStdString();
+}
+
+// The operator dialogs' checks in their orders; a number taken empties the
+// box, in the dialogs and as the focus leaves the number box.
+TEST_F(LedgerTest, OperatorChecks)
+{
+    using F = ledger::Field;
+    build::Row(QStringLiteral("操作员")).set(QStringLiteral("操作员"), QStringLiteral("0002")).add();
+    const Refused noNumber{u"操作人员编号不能为空！"_s, F::Number};
+    const Refused taken{u"该操作人员编号已经存在！"_s, F::Number, true};
+    const Refused passwords{u"两次密码不一致！"_s, F::Password};
+    struct Case {
+        QString number, password, again, oldNumber;
+        Refused added, edited; // by the new-operator and the modify dialog
+    };
+    const std::vector<Case> cases = {
+        {u""_s, u"a"_s, u"b"_s, u"0003"_s, noNumber, noNumber},
+        // Both wrong: the new dialog names the passwords first, the modify dialog the number.
+        {u"0002"_s, u"a"_s, u"b"_s, u"0003"_s, passwords, taken},
+        {u"0001"_s, u""_s, u""_s, u"0003"_s, taken, taken}, // the administrator's
+        {u"0002"_s, u"a"_s, u"a"_s, u"0002"_s, taken, {}},  // the operator's own
+        {u"0004"_s, u"a"_s, u"a"_s, u"0002"_s, {}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.number.toStdString());
+        ledger::OperatorEntry o{.number = k.number, .password = k.password, .passwordAgain = k.again};
+        EXPECT_EQ(refusalOf([&] { ledger::checkNewOperator(conn(), o); }), k.added);
+        o.oldNumber = k.oldNumber;
+        EXPECT_EQ(refusalOf([&] { ledger::checkOperatorEdit(conn(), o); }), k.edited);
+    }
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s); }), taken);
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0002"_s, u"0002"_s); }), Refused{});
+    EXPECT_EQ(refusalOf([] { ledger::checkOperatorNumberFree(conn(), u"0005"_s); }), Refused{});
+}
+
+// Every box of an article filled, then a price that is a number.
+TEST_F(LedgerTest, GoodsChecks)
+{
+    const ledger::GoodsEntry apple{u"6901"_s, u"苹果"_s, u"斤"_s, u"水果"_s, u"5.5"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::checkGoods(apple); }), Refused{});
+    for (QString ledger::GoodsEntry::*box : {&ledger::GoodsEntry::code, &ledger::GoodsEntry::name,
+                                             &ledger::GoodsEntry::unit, &ledger::GoodsEntry::category,
+                                             &ledger::GoodsEntry::price}) {
+        ledger::GoodsEntry g = apple;
+        g.*box = QString();
+        EXPECT_EQ(refusalOf([&] { ledger::checkGoods(g); }), Refused{u"信息不完整，不能保存！"_s});
+    }
+    ledger::GoodsEntry priced = apple;
+    priced.price = u"五元"_s;
+    EXPECT_THROW(ledger::checkGoods(priced), data::DbError);
+}
