@@ -2,29 +2,36 @@
 
 #include "reports/receiptlayout.h"
 
+#include <utility>
+
 namespace reports {
 
 using platform::BandKind;
 using platform::Report;
-using platform::ReportFont;
 using platform::ReportPage;
 
 namespace {
 
+const QString kTitle = QStringLiteral("充值凭证");
+
+Report topUp(const Roll &roll, const ReceiptData &d)
+{
+    return newReceipt(roll, kTitle, d.settings.text(QStringLiteral("店铺")));
+}
+
+// The wide receipt fills the whole 120 mm roll, halved.
 Report RMReport1(const ReceiptData &d, const TopUpLabels &labels)
 {
-    Report r;
-    r.title = QStringLiteral("充值凭证");
-    r.page = ReportPage::rollPaper(120, QMarginsF(5, 5, 5, 5));
-    const double w = r.page.contentWidth();
-    const ReportFont body = font(10);
-    const double row = 6;
+    Roll wide = roll(Paper::Roll120);
+    wide.page = ReportPage::rollPaper(120, wide.page.margins);
+    Report r = topUp(wide, d);
+    const double w = wide.width();
     const double half = w / 2;
+    const double row = wide.row;
+    const auto &body = wide.body;
 
-    centredPair(r.addBand(BandKind::Title, 9), w, 9, QStringLiteral("欢迎光临"), d.settings.text(QStringLiteral("店铺")),
-                font(14, true));
     auto &h1 = r.addBand(BandKind::Header, row + 1);
-    h1.text(0, 0, half, row + 1, QStringLiteral("充值凭证"), font(12, true));
+    h1.text(0, 0, half, row + 1, kTitle, font(12, true));
     h1.pair(half, 0, half, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
     auto &h2 = r.addBand(BandKind::Header, row);
     ruleAbove(h2, w);
@@ -36,26 +43,21 @@ Report RMReport1(const ReceiptData &d, const TopUpLabels &labels)
     auto &s2 = r.addBand(BandKind::Summary, row);
     s2.pair(0, 0, half, row, QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额")), body);
     s2.pair(half, 0, half, row, QStringLiteral("现有积分："), d.card.text(QStringLiteral("积分")), body);
-    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("日期时间："), d.preparedText(), body);
-    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
-    r.addBand(BandKind::Summary, 9);
+    fieldLine(r, BandKind::Summary, wide, QStringLiteral("日期时间："), d.preparedText());
+    footer(r, wide, d.settings.text(QStringLiteral("票尾")));
     return r;
 }
 
 Report RMReport2(const ReceiptData &d)
 {
-    Report r;
-    r.title = QStringLiteral("充值凭证");
-    r.page = ReportPage::rollPaper(76, QMarginsF(5.5, 5, 5.5, 15));
-    const double w = r.page.contentWidth();
-    const ReportFont body = font(9);
-    const double row = 5.5;
+    const Roll medium = roll(Paper::Roll76);
+    Report r = topUp(medium, d);
+    const double w = medium.width();
     const double half = w / 2;
+    const double row = medium.row;
+    const auto &body = medium.body;
 
-    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), false);
-    auto &h1 = r.addBand(BandKind::Header, row + 1);
-    h1.text(0, 0, 22, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
-    h1.pair(24, 0, w - 24, row + 1, QStringLiteral("经手人："), d.boxes.operatorName, body);
+    heading(r, medium, kTitle, d.boxes.operatorName);
     auto &h2 = r.addBand(BandKind::Header, row);
     ruleAbove(h2, w);
     h2.pair(0, 0, w, row, QStringLiteral("卡号："), d.boxes.cardNo, body);
@@ -65,24 +67,17 @@ Report RMReport2(const ReceiptData &d)
     auto &s1 = r.addBand(BandKind::Summary, row);
     s1.pair(0, 0, half, row, QStringLiteral("充值："), d.boxes.amount, body);
     s1.pair(half, 0, half, row, QStringLiteral("实收金额："), d.boxes.received, body);
-    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额")), body);
-    r.addBand(BandKind::Summary, row).pair(0, 0, w, row, QStringLiteral("日期时间："), d.preparedText(), body);
-    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
-    r.addBand(BandKind::Summary, 9);
+    fieldLine(r, BandKind::Summary, medium, QStringLiteral("卡内金额："), d.card.text(QStringLiteral("卡内金额")));
+    fieldLine(r, BandKind::Summary, medium, QStringLiteral("日期时间："), d.preparedText());
+    footer(r, medium, d.settings.text(QStringLiteral("票尾")));
     return r;
 }
 
 Report RMReport3(const ReceiptData &d, const TopUpLabels &labels)
 {
-    Report r;
-    r.title = QStringLiteral("充值凭证");
-    r.page = ReportPage::rollPaper(58, kRoll58Margins);
-    const double w = r.page.contentWidth();
-    const ReportFont body = font(9);
-    const double row = 5.5;
-
-    welcomeTitle(r, w, d.settings.text(QStringLiteral("店铺")), true);
-    centred(r.addBand(BandKind::Header, row + 1), w, row + 1, QStringLiteral("充值凭证"), font(10.5, true));
+    const Roll narrow = roll(Paper::Roll58);
+    Report r = topUp(narrow, d);
+    heading(r, narrow, kTitle, d.boxes.operatorName);
     QList<std::pair<QString, QString>> items = {
         {QStringLiteral("卡号："), d.boxes.cardNo},
         {QStringLiteral("姓名："), d.boxes.memberName},
@@ -96,14 +91,12 @@ Report RMReport3(const ReceiptData &d, const TopUpLabels &labels)
     items.insert(labels.pointsAfterName58 ? 2 : 5, points);
     bool first = true;
     for (const auto &[label, value] : items) {
-        auto &band = r.addBand(BandKind::Summary, row);
-        if (first)
-            ruleAbove(band, w);
-        first = false;
-        band.pair(0, 0, w, row, label, value, body);
+        auto &band = r.addBand(BandKind::Summary, narrow.row);
+        if (std::exchange(first, false))
+            ruleAbove(band, narrow.width());
+        band.pair(0, 0, narrow.width(), narrow.row, label, value, narrow.body);
     }
-    centred(r.addBand(BandKind::Summary, row + 1), w, row + 1, d.settings.text(QStringLiteral("票尾")), body);
-    r.addBand(BandKind::Summary, 9);
+    footer(r, narrow, d.settings.text(QStringLiteral("票尾")));
     return r;
 }
 

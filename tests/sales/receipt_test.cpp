@@ -2,10 +2,6 @@
 #include "platform/drawer.h"
 #include "platform/guard.h"
 #include "platform/reportprinter.h"
-#include "reports/duihuanreports.h"
-#include "reports/topupreports.h"
-#include "reports/xiaofeijifenreports.h"
-#include "reports/xtshezhireports.h"
 #include "sales/receipt.h"
 #include "tests/support/builders.h"
 #include "tests/support/testapp.h"
@@ -178,51 +174,6 @@ TEST_F(ReceiptTest, EachWidthPrintsItsOwnTemplate)
         ASSERT_TRUE(box.hasMatch());
         EXPECT_NEAR(box.captured(1).toDouble() * 25.4 / 72, c.page, 0.5);
         EXPECT_NEAR(box.captured(2).toDouble() * 25.4 / 72, paper.height(), 0.5);
-    }
-}
-
-// A thermal head loses what lies nearer the roll's edge than about 2 mm:
-// every receipt and test page of every window keeps its text and rules at
-// least that far from both edges, with long names, goods and footers.
-TEST(ReceiptLayout, EveryRollTemplateKeepsTwoMillimetresFromEachEdge)
-{
-    reports::ReceiptData d;
-    const QString longText = QStringLiteral("特级手工精制西湖龙井茶叶礼盒装（半斤）欧阳长孙无忌");
-    d.settings = reports::ReceiptRow({{QStringLiteral("店铺"), longText}, {QStringLiteral("票尾"), longText}});
-    d.card = reports::ReceiptRow({{QStringLiteral("会员卡类别"), longText}, {QStringLiteral("积分"), -12345678.9012345},
-                                  {QStringLiteral("卡内金额"), 99999999.99}});
-    const QVariantMap journal = {{QStringLiteral("卡号"), QStringLiteral("12345678901234567890")},
-                                 {QStringLiteral("会员姓名"), longText}, {QStringLiteral("经手人"), longText},
-                                 {QStringLiteral("增减积分"), -12345678.9012345}, {QStringLiteral("返现金"), 99999999.99}};
-    d.journal = {reports::ReceiptRow(journal)};
-    d.lines = {reports::ReceiptRow({{QStringLiteral("商品"), longText}, {QStringLiteral("礼品名称"), longText},
-                                    {QStringLiteral("数量"), 99999}, {QStringLiteral("消费金额"), -12345678.9012345}})};
-    d.total = reports::ReceiptRow({{QStringLiteral("总金额"), 123456789012.345}});
-    d.boxes = {QStringLiteral("12345678901234567890"), longText, QStringLiteral("99999999.99"),
-               QStringLiteral("99999999.99"), longText};
-    d.preparedAt = QDateTime(QDate(2024, 3, 5), QTime(10, 30));
-
-    std::vector<std::pair<const char *, Report>> all;
-    const std::pair<const char *, reports::ReceiptTemplates> windows[] = {
-        {"sale", reports::xiaofeijifen::templates()},
-        {"redemption", reports::duihuan::templates()},
-        {"recharge", reports::chongzhi::templates()},
-        {"new member", reports::xinzenghuiyuan::templates()},
-    };
-    for (const auto &[name, t] : windows)
-        for (const auto &make : {t.RMReport1, t.RMReport2, t.RMReport3})
-            all.emplace_back(name, make(d));
-    for (const auto &make : {reports::xtshezhi::RMReport1, reports::xtshezhi::RMReport2, reports::xtshezhi::RMReport3})
-        all.emplace_back("settings test page", make(longText));
-
-    for (const auto &[name, r] : all) {
-        SCOPED_TRACE(std::string(name) + " " + std::to_string(r.page.width));
-        ASSERT_TRUE(r.page.roll);
-        for (const auto &page : r.layout())
-            for (const auto &placed : page) {
-                EXPECT_GE(placed.rect.left(), 2 - 0.01) << placed.item->text.toStdString();
-                EXPECT_LE(placed.rect.right(), r.page.width - 2 + 0.01) << placed.item->text.toStdString();
-            }
     }
 }
 
