@@ -4,6 +4,7 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/operators.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/error.h"
@@ -374,7 +375,7 @@ void Txtshezhi::BitBtn3Click()
     const QString number = DBGridEh1->currentText(QStringLiteral("操作员"));
     if (!platform::askYesNo(QStringLiteral("确实要删除该操作人员？！请谨慎操作！"), QStringLiteral("删除询问")))
         return;
-    DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 操作员 WHERE 操作员 = ?"), {number});
+    ledger::deleteOperator(*DM1->ADOConnection1, number);
     refreshOperators();
 }
 
