@@ -5,6 +5,7 @@
 #include "data/sharedquery.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/settings.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -315,9 +316,6 @@ void Ttixing::SpeedButton5Click() { closeForm(); }
 
 void Ttixing::closeEvent(QCloseEvent *event)
 {
-    platform::runGuarded([this] {
-        DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET 每日提醒 = ?"),
-                                  {CheckBox1->isChecked() ? QStringLiteral("是") : QStringLiteral("否")});
-    });
+    platform::runGuarded([this] { ledger::setDailyReminder(*DM1->ADOConnection1, CheckBox1->isChecked()); });
     TChildForm::closeEvent(event);
 }
