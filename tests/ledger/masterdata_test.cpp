@@ -306,3 +306,34 @@ TEST_F(LedgerTest, OwnPasswordChange)
     EXPECT_TRUE(data::isOperatorPasswordHash(after));
     EXPECT_TRUE(data::OperatorPasswordMatches(after, u"new"_s));
 }
+
+// The goods archive: a record with its name's pinyin code; the edit and the
+// delete act on the record picked, not on every one of its goods number.
+TEST_F(LedgerTest, GoodsSaves)
+{
+    const QString columns = u"SELECT rowid, 商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价 FROM 商品档案 ORDER BY rowid"_s;
+    ASSERT_NO_THROW(ledger::addGoods(db(), {u"6901"_s, u"可口可乐"_s, u"瓶"_s, u"饮料"_s, u"3"_s}));
+    ASSERT_NO_THROW(ledger::addGoods(db(), {u"6901"_s, u"百事Cola"_s, u"瓶"_s, u"饮料"_s, u"2.5"_s}));
+    EXPECT_EQ(rows(columns), (QStringList{u"1|6901|可口可乐|kkkl|瓶|饮料|3.0"_s, u"2|6901|百事Cola|bscola|瓶|饮料|2.5"_s}));
+
+    ASSERT_NO_THROW(ledger::editGoods(db(), {u"6902"_s, u"雪碧"_s, u"听"_s, u"汽水"_s, u"2"_s, 2}));
+    EXPECT_EQ(rows(columns).last(), u"2|6902|雪碧|xb|听|汽水|2.0"_s);
+
+    // Incomplete or not a number: nothing written, by either save.
+    for (const ledger::GoodsEntry &g : {ledger::GoodsEntry{u"6903"_s, u"芬达"_s, u""_s, u"汽水"_s, u"2"_s, 1},
+                                        ledger::GoodsEntry{u"6903"_s, u"芬达"_s, u"听"_s, u"汽水"_s, u"两元"_s, 1}}) {
+        EXPECT_THROW(ledger::addGoods(db(), g), std::exception);
+        EXPECT_THROW(ledger::editGoods(db(), g), std::exception);
+    }
+    EXPECT_EQ(count(u"商品档案"_s), 2);
+    EXPECT_EQ(rows(columns).first(), u"1|6901|可口可乐|kkkl|瓶|饮料|3.0"_s);
+
+    ASSERT_NO_THROW(ledger::deleteGoods(db(), 1));
+    EXPECT_EQ(count(u"商品档案"_s), 1);
+    // Gone meanwhile: the plain box of a failed save.
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGoods(db(), 1); }), (Refused{u"该商品档案已不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::editGoods(db(), {u"6901"_s, u"可乐"_s, u"瓶"_s, u"饮料"_s, u"3"_s, 1}); }),
+              (Refused{u"该商品档案已不存在，不能保存！"_s, {}, false, true}));
+    EXPECT_EQ(count(u"商品档案"_s), 1);
+    EXPECT_FALSE(db().inTransaction());
+}
