@@ -225,7 +225,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw data::DbError(noSuchCardText());
+        throw memberGone();
     tx.commit();
 }
 
