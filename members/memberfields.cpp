@@ -21,7 +21,6 @@
 
 namespace members {
 
-QString monthDayText(const QDate &birthday) { return birthday.toString(QStringLiteral("M-d")); }
 
 QDate readStoredDate(const QString &stored)
 {
