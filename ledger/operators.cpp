@@ -42,7 +42,8 @@ void dropRights(data::Connection &c, const QString &number)
     c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {number});
 }
 
-const QString kFailed = QStringLiteral("错误");
+// The caption of the own-password change's refusals.
+const QString kError = QStringLiteral("错误");
 } // namespace
 
 void checkNewOperator(data::Connection &c, const OperatorEntry &o)
@@ -115,14 +116,14 @@ void checkPasswordChange(data::Connection &c, const PasswordChange &p)
         data::firstValue(c, QStringLiteral("SELECT 密码 FROM 操作员 WHERE 操作员 = ?"), {p.number})
             .value_or(QVariant()));
     if (!data::OperatorPasswordMatches(stored, p.oldPassword))
-        throw Refusal(QStringLiteral("旧密码不正确！"), Field::OldPassword).captioned(kFailed);
+        throw Refusal(QStringLiteral("旧密码不正确！"), Field::OldPassword).captioned(kError);
     if (p.password != p.passwordAgain)
-        throw Refusal(QStringLiteral("两次密码不一致！"), Field::Password).captioned(kFailed);
+        throw Refusal(QStringLiteral("两次密码不一致！"), Field::Password).captioned(kError);
 }
 
 void changePassword(data::Connection &c, const PasswordChange &p)
 {
-    const auto failed = [] { return Refusal(QStringLiteral("修改失败！"), Field::OldPassword).captioned(kFailed); };
+    const auto failed = [] { return Refusal(QStringLiteral("修改失败！"), Field::OldPassword).captioned(kError); };
     try {
         data::Transaction tx(c);
         checkPasswordChange(c, p);

@@ -6,8 +6,8 @@ namespace data {
 class Connection;
 }
 
-// The operators who log in (操作员), as the new-operator and modify-operator
-// dialogs enter them.
+// The operators who log in (操作员) with their rights (权限清单), as the
+// operator dialogs enter them, and their passwords.
 namespace ledger {
 
 // A right ticked in a dialog: its fixed number, the offset of its 权限清单

@@ -21,7 +21,6 @@
 
 namespace members {
 
-
 QDate readStoredDate(const QString &stored)
 {
     const QDate d = data::dateFromText(stored);
