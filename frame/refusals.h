@@ -27,8 +27,9 @@ using AfterRefusal = std::function<void(const ledger::Refusal &)>;
 void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls = {},
                  const AfterRefusal &after = {});
 
-// Runs a check before the window's prompts. A refusal is shown and gives
-// false; any other error goes on to the handler's guard.
+// Runs a check before the window's prompts, or a step of the books whose
+// other failures the program's default error message shows. A refusal is
+// shown and gives false; any other error goes on to the handler's guard.
 bool runCheck(const std::function<void()> &check, const FieldControls &controls = {},
               const AfterRefusal &after = {});
 

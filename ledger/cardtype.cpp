@@ -157,6 +157,12 @@ void editCardType(data::Connection &c, CardTypeEntry &t)
     tx.commit();
 }
 
+void deleteCardType(data::Connection &c, const QString &name)
+{
+    if (c.exec(QStringLiteral("DELETE FROM 卡类别 WHERE 卡类别 = ?"), {name}) != 1)
+        throw Refusal(QStringLiteral("此卡类型已经不存在！")).plainBox();
+}
+
 void checkCardTypeNameFree(data::Connection &c, const QString &name, const QString &own)
 {
     const bool taken =

@@ -76,6 +76,10 @@ void checkCardTypeEdit(CardTypeEntry &t);
 // members keep the type name they carry.
 void editCardType(data::Connection &c, CardTypeEntry &t);
 
+// Deletes the type; the members keep the type name they carry. A type deleted
+// meanwhile is refused (the plain box of a failed save).
+void deleteCardType(data::Connection &c, const QString &name);
+
 // The name box's own check, as the focus leaves it in either window: a name
 // another type has ("此卡类型已经存在！"); the box is emptied. The edit passes
 // `own`, the name of the type it edits.

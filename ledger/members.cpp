@@ -12,9 +12,6 @@
 namespace ledger {
 
 namespace {
-// 生日: month and day without leading zeros ("6-9").
-QString monthDay(const QDate &birthday) { return birthday.toString(QStringLiteral("M-d")); }
-
 // Whether a card type has this name; its 储值 flag into `storedValue`.
 bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nullptr)
 {
@@ -138,29 +135,7 @@ void addNewMember(data::Connection &c, NewMember &m)
                    {QStringLiteral("充值金额"), amount},
                    {QStringLiteral("经手人"), m.operatorName}});
     }
-    insertRow(c, QStringLiteral("会员卡信息"),
-              {{QStringLiteral("照片"), m.photo},
-               {QStringLiteral("备注"), m.notes},
-               {QStringLiteral("卡号"), m.card},
-               {QStringLiteral("会员卡类别"), m.type},
-               {QStringLiteral("会员姓名"), m.name},
-               {QStringLiteral("积分"), points},
-               {QStringLiteral("性别"), m.sex},
-               {QStringLiteral("证件类型"), m.idType},
-               {QStringLiteral("证件号码"), m.idNumber},
-               {QStringLiteral("会员生日"), data::dateText(m.birthday)},
-               {QStringLiteral("单位职业"), m.occupation},
-               {QStringLiteral("地址"), m.address},
-               {QStringLiteral("固定电话"), m.phone},
-               {QStringLiteral("移动电话"), m.mobile},
-               {QStringLiteral("电子邮件"), m.email},
-               {QStringLiteral("介绍人卡号"), introducer},
-               {QStringLiteral("介绍人姓名"), m.introducerName},
-               {QStringLiteral("加入日期"), data::dateText(m.joined)},
-               {QStringLiteral("变卡"), m.followsPoints ? 1 : 0},
-               {QStringLiteral("卡内金额"), amount},
-               {QStringLiteral("储值卡密码"), m.password},
-               {QStringLiteral("生日"), monthDay(m.birthday)}});
+    insertMember(c, m, {points, amount, m.password, introducer, m.introducerName});
     if (!introducer.isEmpty()) {
         QString introducerName = data::variantText(
             data::firstValue(c, QStringLiteral("SELECT 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?"), {introducer})
@@ -225,7 +200,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw data::DbError(noSuchCardText());
+        throw memberGone();
     tx.commit();
 }
 

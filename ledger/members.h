@@ -90,7 +90,8 @@ void checkMemberEdit(data::Connection &c, const MemberEdit &m);
 // card number changes that row only: the history keeps the old one.
 void editMember(data::Connection &c, const MemberEdit &m);
 
-// Deletes the member's row; raises data::DbError when no member holds the card.
+// Deletes the member's row. A member gone since the hub showed it is refused
+// (the plain box of a failed save).
 void deleteMember(data::Connection &c, const QString &card);
 // Deletes the member's history: sales, journal, loss reports, the replacement
 // that gave this number, and the team rows either way. All of it or none.

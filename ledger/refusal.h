@@ -22,7 +22,12 @@ enum class Field {
     Lines,      // the item lines of a sale or a redemption: line() names one
     Amount,     // Recharge::amount
     Number,     // OperatorEntry::number
-    Password,   // OperatorEntry::password
+    Password,   // the new password: OperatorEntry, PasswordChange, CardPasswordChange
+    OldPassword, // PasswordChange::oldPassword, CardPasswordChange::oldPassword
+    Text,       // ManualSms::text
+    Days,       // ReminderSettings::days
+    Months,     // ReminderSettings::months
+    CashRatio,  // the points' cash ratio
 };
 
 // The books refuse what the operator entered: a rule the entry breaks (a short
@@ -59,12 +64,19 @@ public:
         m_box = Box::Plain;
         return std::move(*this);
     }
+    // The error box under another caption than "提示".
+    Refusal captioned(QString caption) &&
+    {
+        m_caption = std::move(caption);
+        return std::move(*this);
+    }
 
     const QString &text() const { return m_text; }
     Field field() const { return m_field; }
     int line() const { return m_line; } // -1: none
     bool empties() const { return m_empties; }
     Box box() const { return m_box; }
+    const QString &caption() const { return m_caption; } // empty: the box's own
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
@@ -74,6 +86,7 @@ private:
     int m_line = -1;
     bool m_empties = false;
     Box m_box = Box::Error;
+    QString m_caption;
 };
 
 // The text for a card no member holds (any more): renumbered or deleted since

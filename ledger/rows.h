@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <utility>
@@ -11,6 +12,8 @@ class Connection;
 // Writers for the rows that several of the books' operations write alike.
 namespace ledger {
 
+struct MemberDetails;
+
 // One INSERT naming only the given columns, in the given order: a column left
 // out stays NULL, as the statements written per window did.
 using Columns = std::vector<std::pair<QString, QVariant>>;
@@ -22,5 +25,22 @@ void addTakings(data::Connection &c, double amount, const QString &date, const Q
 
 // An outgoing SMS for the gateway (sms_send).
 void queueSms(data::Connection &c, const QString &mobile, const QString &text);
+
+// 生日, the birthday as the reminders match it: month and day without
+// leading zeros ("6-9").
+QString monthDay(const QDate &birthday);
+
+// What a new member's row holds besides the details of the member forms; a
+// new member and the import fill it each in their way.
+struct MemberOpening {
+    double points = 0;
+    double balance = 0; // 卡内金额
+    QString password;   // 储值卡密码
+    QString introducer, introducerName;
+};
+// A new member's row (会员卡信息): the details, the opening values and the
+// birthday's month and day (生日) the reminders match. 挂失标志 keeps the
+// column's default.
+void insertMember(data::Connection &c, const MemberDetails &m, const MemberOpening &o);
 
 } // namespace ledger

@@ -1,14 +1,11 @@
 #include "members/daorufrm.h"
 
-#include "data/dberror.h"
 #include "data/dm1frm.h"
 #include "data/memberbook.h"
-#include "data/values.h"
-#include "ledger/cards.h"
-#include "ledger/members.h"
+#include "ledger/memberimport.h"
 #include "ledger/refusal.h"
-#include "members/memberfields.h"
 #include "platform/environment.h"
+#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
@@ -19,7 +16,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <iterator>
@@ -41,7 +37,7 @@ QString trimmed(const QString &s)
     return s.mid(b, e - b);
 }
 
-// The sheet headers, in the order their values are bound below.
+// The sheet headers, in the template's order.
 const auto &kHeaders = data::kMemberBookHeaders;
 enum Column {
     CardNo, CardType, Name, Points, Balance, Sex, IdType, IdNo, Birthday, Occupation, Address, Phone, Mobile,
@@ -66,34 +62,6 @@ int headerColumn(const QStringList &titles, Column c)
             if (trimmed(titles[i]) == data::hubCardTypeTitle())
                 return i;
     return c == Password || c == Photo || c == Note ? kAbsent : -1;
-}
-
-// A date as a sheet holds it: the short form "2024-3-5" or "2024/3/5",
-// or a date cell (a date-time cell keeps its time after a blank).
-QDate sheetDate(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:\\s.*)?$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-QDate readDate(const QString &text, const QString &header)
-{
-    const QDate d = sheetDate(text);
-    if (!d.isValid())
-        throw data::DbError(QStringLiteral("“%1”列的“%2”不是有效的日期！").arg(header, text));
-    return d;
-}
-
-double readNumber(const QString &text, const QString &header)
-{
-    if (text.isEmpty())
-        return 0;
-    if (!data::isNumber(text))
-        throw data::DbError(QStringLiteral("“%1”列的“%2”不是有效的数字！").arg(header, text));
-    return data::toNumber(text);
 }
 
 } // namespace
@@ -218,8 +186,8 @@ void Tdaoru::BitBtn1Click()
         rows.pop_back();
 
     const QDate today = platform::today();
-    data::SharedQuery *q = DM1->ADOall;
-    // No transaction: each row goes in by itself, and an error keeps the rows before it.
+    // No transaction around them: each row goes in by itself, and an error
+    // keeps the rows before it.
     progress->setTotal(qint64(rows.size()));
     for (size_t r = 1; r < rows.size(); ++r) {
         progress->setValue(qint64(r));
@@ -228,43 +196,41 @@ void Tdaoru::BitBtn1Click()
         auto cell = [&](Column c) {
             return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral("");
         };
-        const QString cardNo = trimmed(cell(CardNo));
-        if (cardNo.isEmpty())
+        const ledger::ImportedMember member{
+            .card = trimmed(cell(CardNo)),
+            .type = cell(CardType),
+            .name = cell(Name),
+            .points = trimmed(cell(Points)),
+            .balance = trimmed(cell(Balance)),
+            .sex = cell(Sex),
+            .idType = cell(IdType),
+            .idNumber = cell(IdNo),
+            .birthday = trimmed(cell(Birthday)),
+            .occupation = cell(Occupation),
+            .address = cell(Address),
+            .phone = cell(Phone),
+            .mobile = cell(Mobile),
+            .email = cell(Email),
+            .introducer = cell(IntroducerNo),
+            .introducerName = cell(IntroducerName),
+            .joined = trimmed(cell(JoinDate)),
+            .password = cell(Password),
+            .photo = cell(Photo),
+            .notes = cell(Note),
+            .today = today,
+        };
+        if (member.card.isEmpty())
             continue;
+        const auto stopped = [r](const QString &why) {
+            return platform::Error(
+                QStringLiteral("导入在工作表第%1行停止，此前各行已导入。\n%2").arg(qulonglong(r + 1)).arg(why));
+        };
         try {
-            const double points = readNumber(trimmed(cell(Points)), QString::fromUtf16(kHeaders[Points]));
-            const double balance = readNumber(trimmed(cell(Balance)), QString::fromUtf16(kHeaders[Balance]));
-            const QString birthdayText = trimmed(cell(Birthday));
-            const QDate birthday = birthdayText.isEmpty()
-                                       ? today
-                                       : readDate(birthdayText, QString::fromUtf16(kHeaders[Birthday]));
-            const QString joinText = trimmed(cell(JoinDate));
-            const QDate joined =
-                joinText.isEmpty() ? today : readDate(joinText, QString::fromUtf16(kHeaders[JoinDate]));
-            if (ledger::cardHeld(*DM1->ADOConnection1, cardNo))
-                throw data::DbError(QStringLiteral("卡号“%1”已经有会员使用，不能重复导入！").arg(cardNo));
-            try {
-                ledger::checkNumberUnused(*DM1->ADOConnection1, cardNo);
-            } catch (const ledger::Refusal &refusal) {
-                throw data::DbError(QStringLiteral("卡号“%1”：%2").arg(cardNo, refusal.text()));
-            }
-
-            q->setSql(QStringLiteral(
-                "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, "
-                "会员生日, 生日, 单位职业, 地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, "
-                "储值卡密码, 照片, 备注, 变卡) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
-            for (const QVariant &v :
-                 QVariantList{cardNo, cell(CardType), cell(Name), points, balance, cell(Sex), cell(IdType),
-                              cell(IdNo), data::dateText(birthday), members::monthDayText(birthday),
-                              cell(Occupation), cell(Address), cell(Phone), cell(Mobile), cell(Email),
-                              cell(IntroducerNo), cell(IntroducerName), data::dateText(joined), cell(Password),
-                              cell(Photo), cell(Note)})
-                q->addBindValue(v);
-            q->execSql();
+            ledger::importMember(*DM1->ADOConnection1, member);
+        } catch (const ledger::Refusal &refusal) {
+            throw stopped(refusal.text());
         } catch (const platform::Error &e) {
-            throw platform::Error(QStringLiteral("导入在工作表第%1行停止，此前各行已导入。\n%2")
-                                      .arg(qulonglong(r + 1))
-                                      .arg(e.text()));
+            throw stopped(e.text());
         }
     }
 

@@ -1,6 +1,8 @@
 #include "members/kamimaxiugaifrm.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
+#include "ledger/cardpassword.h"
 #include "ledger/cards.h"
 #include "members/cardlookup.h"
 #include "platform/guard.h"
@@ -105,40 +107,16 @@ void Tkamimaxiugai::Edit1KeyPress()
 void Tkamimaxiugai::BitBtn1Click()
 {
     Edit1->setText(trimmedOfControls(Edit1->text()));
-    if (Edit1->text().isEmpty()) {
-        platform::showError(QStringLiteral("请将信息填写完整！"), QStringLiteral("错误"));
-        return;
-    }
     // The change acts on the card that was checked, checked once more now.
-    const QString card = m_checkedCard;
-    if (card.isEmpty() || IsCardReplaced(card) || !ledger::cardHeld(*DM1->ADOConnection1, card)) {
-        platform::showError(QStringLiteral("此卡号不存在!"));
-        BitBtn1->setEnabled(false);
+    const ledger::CardPasswordChange change{Edit1->text(), m_checkedCard, Edit2->text(), Edit3->text(),
+                                            Edit4->text()};
+    const auto cardGone = [this](const ledger::Refusal &r) {
+        if (r.field() == ledger::Field::Card)
+            BitBtn1->setEnabled(false);
+    };
+    if (!frame::runCheck([&] { ledger::changeCardPassword(*DM1->ADOConnection1, change); },
+                         {{ledger::Field::OldPassword, Edit2}, {ledger::Field::Password, Edit3}}, cardGone))
         return;
-    }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    const QString stored = q->text(QStringLiteral("储值卡密码"));
-    q->close();
-    if (stored != Edit2->text()) {
-        platform::showError(QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
-        Edit2->setFocus();
-        return;
-    }
-    if (Edit3->text() != Edit4->text()) {
-        platform::showError(QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
-        Edit3->setFocus();
-        return;
-    }
-    const int changed = DM1->ADOConnection1->exec(
-        QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = ? WHERE 卡号 = ?"), {Edit4->text(), card});
-    if (changed != 1) {
-        platform::showError(QStringLiteral("此卡号不存在!"));
-        BitBtn1->setEnabled(false);
-        return;
-    }
     platform::showInfo(QStringLiteral("储值卡密码修改成功！请操作人员提醒会员朋友牢记密码！"));
     resetBoxes();
 }

@@ -3,9 +3,10 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/values.h"
+#include "frame/refusals.h"
+#include "ledger/cardtype.h"
 #include "members/xiugaikaleibiefrm.h"
 #include "platform/dbgrideh.h"
-#include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -286,13 +287,10 @@ void Tleibie::SpeedButton2Click()
                                QStringLiteral("温馨提醒")))
         return;
     const QString name = DBGridEh1->currentText(QStringLiteral("卡类别"));
-    const int deleted =
-        DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 卡类别 WHERE 卡类别 = ?"), {name});
+    const bool deleted = frame::runCheck([&] { ledger::deleteCardType(*DM1->ADOConnection1, name); });
     DM1->ADOQuery4->reopen();
-    // Deleted meanwhile elsewhere: nothing was deleted here, and that is no success.
-    if (deleted != 1)
-        throw platform::Error(QStringLiteral("此卡类型已经不存在！"));
-    platform::showInfo(QStringLiteral("删除成功！"));
+    if (deleted)
+        platform::showInfo(QStringLiteral("删除成功！"));
 }
 
 void Tleibie::SpeedButton4Click()

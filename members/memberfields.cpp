@@ -21,8 +21,6 @@
 
 namespace members {
 
-QString monthDayText(const QDate &birthday) { return birthday.toString(QStringLiteral("M-d")); }
-
 QDate readStoredDate(const QString &stored)
 {
     const QDate d = data::dateFromText(stored);

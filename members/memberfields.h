@@ -13,9 +13,6 @@ class QWidget;
 // What the new-member window and the member edit dialog share.
 namespace members {
 
-// 生日: the birthday's month and day without leading zeros ("6-9", "2-29").
-QString monthDayText(const QDate &birthday);
-
 // A stored date (会员生日, 加入日期) read for a date picker; raises DbError
 // when the text is not a date.
 QDate readStoredDate(const QString &stored);

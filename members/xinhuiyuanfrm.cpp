@@ -21,6 +21,7 @@
 #include "platform/modal.h"
 #include "sales/chongzhifrm.h"
 #include "frame/exportgrid.h"
+#include "frame/refusals.h"
 #include "frame/session.h"
 #include "frame/workspace.h"
 
@@ -250,7 +251,8 @@ void Txinhuiyuan::SpeedButton3Click()
         throw data::DbError(QStringLiteral("不能对空数据集执行此操作！"));
     // The row the operator sees selected, whatever the sort or filter.
     const QString card = DBGridEh1->currentText(QStringLiteral("卡号"));
-    ledger::deleteMember(*DM1->ADOConnection1, card);
+    if (!frame::runCheck([&] { ledger::deleteMember(*DM1->ADOConnection1, card); }))
+        return;
     DM1->ADOQuery1->reopen();
     if (platform::askYesNo(QStringLiteral("删除基本档案的同时是否删除该会员的全部历史记录？该操作不可恢复！请谨慎操作！"),
                            QStringLiteral("郑重提醒")))

@@ -1,10 +1,10 @@
 #include "messaging/duanxinfrm.h"
 
-#include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/sms.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -170,23 +170,10 @@ void Tduanxin::BitBtn5Click()
 void Tduanxin::BitBtn1Click()
 {
     AdvStringGrid1->commitEditor();
-    if (Memo2->toPlainText().isEmpty()) {
-        platform::showError(QStringLiteral("短信内容不能为空！"));
-        Memo2->setFocus();
-        return;
-    }
-    const QString msg = Memo2->toPlainText();
-    data::Connection &c = *DM1->ADOConnection1;
-    const bool saved = frame::runSave([&] {
-        data::Transaction tx(c);
-        for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
-            const QString mobile = AdvStringGrid1->cell(1, r);
-            if (!mobile.isEmpty())
-                c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, msg});
-        }
-        tx.commit();
-    });
-    if (!saved)
+    ledger::ManualSms sms{Memo2->toPlainText()};
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        sms.mobiles << AdvStringGrid1->cell(1, r);
+    if (!frame::runSave([&] { ledger::sendManualSms(*DM1->ADOConnection1, sms); }, {{ledger::Field::Text, Memo2}}))
         return;
     platform::showInfo(QStringLiteral("短信发送成功！"));
     clearNumbers();

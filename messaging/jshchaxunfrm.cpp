@@ -1,10 +1,10 @@
 #include "messaging/jshchaxunfrm.h"
 
-#include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
+#include "frame/refusals.h"
+#include "ledger/sms.h"
 #include "messaging/yuedufrm.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
@@ -35,12 +35,12 @@ void Tjshchaxun::SpeedButton2Click()
     const int row = DBGridEh1->currentRow();
     if (q->eof() || row < 0)
         return;
-    const QVariant id = DBGridEh1->currentValue(QStringLiteral("id"));
+    const qint64 id = DBGridEh1->currentValue(QStringLiteral("id")).toLongLong();
     const QString arrived = DBGridEh1->currentText(QStringLiteral("arrivetime"));
     const QString mobile = DBGridEh1->currentText(QStringLiteral("mobile"));
     const QString msg = DBGridEh1->currentText(QStringLiteral("msg"));
-    if (DM1->ADOConnection1->exec(QStringLiteral("UPDATE sms_accept SET readed = 1 WHERE id = ?"), {id}) != 1)
-        throw platform::Error(QStringLiteral("该短信已不存在！"));
+    if (!frame::runCheck([&] { ledger::markSmsRead(*DM1->ADOConnection1, id); }))
+        return;
     q->reopen();
     DBGridEh1->setCurrentRow(std::min(row, int(q->rowCount()) - 1));
     yuedu->Edit1->setText(arrived);

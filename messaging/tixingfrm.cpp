@@ -5,6 +5,8 @@
 #include "data/sharedquery.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/settings.h"
+#include "ledger/sms.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -231,53 +233,26 @@ QList<std::pair<QString, QString>> Ttixing::retentionRecipients() const
 
 void Ttixing::sendBatch(const Batch &batch, const QList<std::pair<QString, QString>> &recipients)
 {
-    data::SharedQuery *all = DM1->ADOall;
-    all->setSql(QStringLiteral("SELECT %1 FROM 系统设置").arg(batch.templateField));
-    all->open();
-    const QString text = all->text(batch.templateField);
-    all->close();
-
-    const QString today = data::dateText(platform::today());
-    all->setSql(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE 日期 = ?").arg(batch.dayTable));
-    all->addBindValue(today);
-    all->open();
-    const bool sentToday = all->number(QStringLiteral("n")) > 0;
-    all->close();
-    if (sentToday && !platform::askYesNo(batch.askAgain, QStringLiteral("询问")))
-        return;
-
-    // The day row and the whole batch stand or fall together, so a batch
-    // stopped by an error is not counted as sent.
     data::Connection &c = *DM1->ADOConnection1;
-    const bool saved = frame::runSave([&] {
-        data::Transaction tx(c);
-        if (!sentToday)
-            c.exec(QStringLiteral("INSERT INTO %1 (日期) VALUES (?)").arg(batch.dayTable), {today});
-        for (const auto &[mobile, tail] : recipients) {
-            // A member without a number would only give the gateway a message it cannot send.
-            if (mobile.trimmed().isEmpty())
-                continue;
-            c.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES (?, ?)"), {mobile, text + tail});
-        }
-        tx.commit();
-    });
-    if (!saved)
+    const QDate today = platform::today();
+    if (ledger::greetingSentOn(c, batch.greeting, today) && !platform::askYesNo(batch.askAgain, QStringLiteral("询问")))
+        return;
+    if (!frame::runSave([&] { ledger::sendGreetings(c, {batch.greeting, today, recipients}); }))
         return;
     platform::showInfo(batch.done);
 }
 
 void Ttixing::SpeedButton2Click()
 {
-    sendBatch({QStringLiteral("生日短信"), QStringLiteral("生日短信发送"),
-               QStringLiteral("您今天已经发送过生日祝福短信了,您确定还要再次发送吗?"),
+    sendBatch({ledger::Greeting::Birthday, QStringLiteral("您今天已经发送过生日祝福短信了,您确定还要再次发送吗?"),
                QStringLiteral("生日祝福短信发送完毕！")},
               birthdayRecipients());
 }
 
 void Ttixing::SpeedButton3Click()
 {
-    sendBatch({QStringLiteral("挽留短信"), QStringLiteral("挽留短信发送"),
-               QStringLiteral("您今天已经发送过挽留短信了,您确定还要再次发送吗?"), QStringLiteral("挽留短信发送完毕！")},
+    sendBatch({ledger::Greeting::Retention, QStringLiteral("您今天已经发送过挽留短信了,您确定还要再次发送吗?"),
+               QStringLiteral("挽留短信发送完毕！")},
               retentionRecipients());
 }
 
@@ -315,9 +290,6 @@ void Ttixing::SpeedButton5Click() { closeForm(); }
 
 void Ttixing::closeEvent(QCloseEvent *event)
 {
-    platform::runGuarded([this] {
-        DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET 每日提醒 = ?"),
-                                  {CheckBox1->isChecked() ? QStringLiteral("是") : QStringLiteral("否")});
-    });
+    platform::runGuarded([this] { ledger::setDailyReminder(*DM1->ADOConnection1, CheckBox1->isChecked()); });
     TChildForm::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dbgrideh.h"
 #include "frame/childform.h"
+#include "ledger/sms.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -53,9 +54,8 @@ protected:
 
 private:
     struct Batch {
-        QString templateField; // 生日短信 / 挽留短信
-        QString dayTable;      // 生日短信发送 / 挽留短信发送
-        QString askAgain;
+        ledger::Greeting greeting;
+        QString askAgain; // the question when the greeting went out today already
         QString done;
     };
     // Recipients as (mobile, the text after the template).

@@ -1,9 +1,6 @@
 #include "sales/shangpindanganfrm.h"
 
-#include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
 #include "frame/refusals.h"
 #include "ledger/goods.h"
 #include "platform/dbgrideh.h"
@@ -11,7 +8,6 @@
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
-#include "sales/pinyin.h"
 #include "sales/xiugaidanganfrm.h"
 #include "frame/exportgrid.h"
 
@@ -259,19 +255,7 @@ void Tshangpindangan::BitBtn1Click()
 {
     const ledger::GoodsEntry goods{Edit1->text(), Edit2->text(), Edit3->text(), ComboBox1->currentText(),
                                    Edit4->text()};
-    const bool saved = frame::runSave([&] {
-        // A price that is not a number is refused before anything is written.
-        ledger::checkGoods(goods);
-        const double price = data::toNumber(goods.price);
-        const QString code = sales::goodsPinyinCode(goods.name);
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        c.exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {goods.code, goods.name, code, goods.unit, goods.category, price});
-        tx.commit();
-    });
-    if (!saved)
+    if (!frame::runSave([&] { ledger::addGoods(*DM1->ADOConnection1, goods); }))
         return;
     platform::showInfo(QStringLiteral("增加商品档案成功！"));
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
@@ -309,12 +293,10 @@ void Tshangpindangan::SpeedButton2Click()
     if (!platform::askOkCancel(QStringLiteral("确实删除该商品档案？该操作不可恢复！请谨慎操作！"),
                                QStringLiteral("温馨提醒")))
         return;
-    // The record picked, not every record that shares its goods number.
-    const int deleted = DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 商品档案 WHERE rowid = ?"), {row});
+    const bool deleted = frame::runCheck([&] { ledger::deleteGoods(*DM1->ADOConnection1, row); });
     sales::reopenGoodsList();
-    if (deleted != 1)
-        throw data::DbError(QStringLiteral("该商品档案已不存在！"));
-    platform::showInfo(QStringLiteral("删除成功！"));
+    if (deleted)
+        platform::showInfo(QStringLiteral("删除成功！"));
 }
 
 void Tshangpindangan::SpeedButton4Click()

@@ -1,16 +1,12 @@
 #include "sales/xiugaidanganfrm.h"
 
-#include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
 #include "frame/refusals.h"
 #include "ledger/goods.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "sales/pinyin.h"
 #include "sales/shangpindanganfrm.h"
 
 #include <QFormLayout>
@@ -89,22 +85,8 @@ void Txiugaidangan::BitBtn2Click() { reject(); }
 void Txiugaidangan::BitBtn1Click()
 {
     const ledger::GoodsEntry goods{Edit1->text(), Edit2->text(), Edit3->text(), ComboBox1->currentText(),
-                                   Edit4->text()};
-    const bool saved = frame::runSave([&] {
-        // A price that is not a number is refused before anything is written.
-        ledger::checkGoods(goods);
-        const double price = data::toNumber(goods.price);
-        const QString code = sales::goodsPinyinCode(goods.name);
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        const int changed = c.exec(QStringLiteral("UPDATE 商品档案 SET 商品编号 = ?, 商品名称 = ?, 拼音编码 = ?, 单位 = ?, "
-                                                  "所属类别 = ?, 预设单价 = ? WHERE rowid = ?"),
-                                   {goods.code, goods.name, code, goods.unit, goods.category, price, OldRowId});
-        if (changed != 1)
-            throw data::DbError(QStringLiteral("该商品档案已不存在，不能保存！"));
-        tx.commit();
-    });
-    if (!saved)
+                                   Edit4->text(), OldRowId};
+    if (!frame::runSave([&] { ledger::editGoods(*DM1->ADOConnection1, goods); }))
         return;
     platform::showInfo(QStringLiteral("修改商品档案成功！"));
     sales::reopenGoodsList();

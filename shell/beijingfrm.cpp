@@ -1,8 +1,7 @@
 #include "shell/beijingfrm.h"
 
-#include "data/connection.h"
-#include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "ledger/settings.h"
 #include "platform/colordialog.h"
 #include "platform/environment.h"
 #include "platform/filedialog.h"
@@ -133,15 +132,7 @@ void Tbeijing::BitBtn1Click()
     ini.writeString(kSection, kMarqueeKey, Edit4->text());
     ini.save();
 
-    {
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        const int changed = c.exec(QStringLiteral("UPDATE 系统设置 SET 背景 = ?, 颜色1 = ?, 颜色2 = ?"),
-                                   {Edit1->text(), Edit2->text(), Edit3->text()});
-        if (changed == 0)
-            throw data::DbError(QStringLiteral("系统设置中没有记录，界面风格未能保存！"));
-        tx.commit();
-    }
+    ledger::saveStyle(*DM1->ADOConnection1, {Edit1->text(), Edit2->text(), Edit3->text()});
 
     const bool restart = platform::askOkCancel(
         QStringLiteral("背景图片更换后的效果需要重新启动软件才能看到，您马上重新启动软件吗？"), QStringLiteral("询问"),

@@ -2,6 +2,7 @@
 
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "ledger/operators.h"
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -204,8 +205,7 @@ void Tloginform::button1Click()
         // fail, the login goes on and the next login tries again.
         OperatorPasswordHash = data::HashOperatorPassword(edtpassword->text());
         try {
-            DM1->ADOConnection1->exec(QStringLiteral("UPDATE 操作员 SET 密码 = ? WHERE 操作员 = ?"),
-                                      {OperatorPasswordHash, OperatorNo});
+            ledger::storePasswordHash(*DM1->ADOConnection1, OperatorNo, OperatorPasswordHash);
         } catch (const platform::Error &) {
         }
     }

@@ -1,6 +1,5 @@
 #include "shell/operatordialog.h"
 
-#include "data/dm1frm.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/widgets.h"
@@ -96,32 +95,16 @@ void OperatorDialog::setAllRights(bool ticked)
 
 ledger::OperatorEntry OperatorDialog::entered() const
 {
-    return {.number = Edit1->text(), .name = Edit2->text(), .password = Edit3->text(), .passwordAgain = Edit4->text()};
+    ledger::OperatorEntry entry{
+        .number = Edit1->text(), .name = Edit2->text(), .password = Edit3->text(), .passwordAgain = Edit4->text()};
+    const auto &rights = operatorRights();
+    for (qsizetype i = 0; i < RightBoxes.size(); ++i)
+        if (RightBoxes[i]->isChecked())
+            entry.rights.push_back({rights[size_t(i)].n, rights[size_t(i)].name});
+    return entry;
 }
 
 frame::FieldControls OperatorDialog::entryControls() const
 {
     return {{ledger::Field::Number, Edit1}, {ledger::Field::Password, Edit3}};
-}
-
-qint64 OperatorDialog::maxXuhao()
-{
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT MAX(xuhao) AS m FROM 权限清单"));
-    q->open();
-    const auto m = qint64(q->number(QStringLiteral("m")));
-    q->close();
-    return m;
-}
-
-void OperatorDialog::writeRights(const QString &number, qint64 base) const
-{
-    const auto &rights = operatorRights();
-    for (qsizetype i = 0; i < RightBoxes.size(); ++i) {
-        if (!RightBoxes[i]->isChecked())
-            continue;
-        DM1->ADOConnection1->exec(
-            QStringLiteral("INSERT INTO 权限清单 (xuhao, bianhao, quanxianming) VALUES (?, ?, ?)"),
-            {base + rights[size_t(i)].n, number, rights[size_t(i)].name});
-    }
 }

@@ -10,8 +10,7 @@
 #include <QPushButton>
 
 // What the new-operator and the modify-operator dialogs share: the number,
-// name and password boxes, the 27 right boxes in their frames, and the rows
-// written for the rights ticked.
+// name and password boxes and the 27 right boxes in their frames.
 class OperatorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,12 +32,8 @@ protected:
     OperatorDialog(const QString &caption, const QString &saveCaption, QWidget *parent);
 
     void setAllRights(bool ticked);
-    // The number, name and both passwords as typed.
+    // The number, name and both passwords as typed, and the rights ticked.
     ledger::OperatorEntry entered() const;
     // The box of each field the books' checks may name.
     frame::FieldControls entryControls() const;
-    // The largest xuhao of 权限清单 (0 when it has no row).
-    static qint64 maxXuhao();
-    // Inserts one row per ticked box: xuhao = base + the right's number.
-    void writeRights(const QString &number, qint64 base) const;
 };

@@ -1,9 +1,6 @@
 #include "shell/xgcaozuofrm.h"
 
-#include "data/connection.h"
-#include "data/dbpassword.h"
 #include "data/dm1frm.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
@@ -64,31 +61,7 @@ void Txgcaozuo::BitBtn1Click()
     if (!frame::runCheck([&] { ledger::checkOperatorEdit(c, entry); }, entryControls()))
         return;
 
-    const bool saved = frame::runSave(
-        [&] {
-            data::Transaction tx(c);
-            // Checked again under the write lock: another program may have taken the number.
-            ledger::checkOperatorEdit(c, entry);
-            // Empty password boxes keep the stored password.
-            const int changed =
-                entry.password.isEmpty()
-                    ? c.exec(QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ? WHERE 操作员 = ?"),
-                             {entry.number, entry.name, entry.oldNumber})
-                    : c.exec(QStringLiteral("UPDATE 操作员 SET 操作员 = ?, 姓名 = ?, 密码 = ? WHERE 操作员 = ?"),
-                             {entry.number, entry.name, data::HashOperatorPassword(entry.password), entry.oldNumber});
-            // Deleted meanwhile: nothing changed, and that is no success.
-            if (changed != 1)
-                throw platform::Error(QStringLiteral("该操作人员已经不存在！"));
-            c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.oldNumber});
-            // A new number may carry rows a deleted operator left behind; they
-            // are not rights anyone ticked here.
-            if (entry.number != entry.oldNumber)
-                c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.number});
-            writeRights(entry.number, maxXuhao());
-            tx.commit();
-        },
-        entryControls());
-    if (!saved)
+    if (!frame::runSave([&] { ledger::editOperator(c, entry); }, entryControls()))
         return;
     platform::showInfo(QStringLiteral("修改操作人员信息成功！"));
     accept();

@@ -1,10 +1,9 @@
 #include "shell/xianjinbilifrm.h"
 
-#include "data/connection.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
+#include "frame/refusals.h"
+#include "ledger/settings.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
 #include "platform/keypreview.h"
@@ -81,22 +80,9 @@ void Txianjinbili::BitBtn2Click() { reject(); }
 
 void Txianjinbili::BitBtn1Click()
 {
-    if (Edit1->text().isEmpty()) {
-        platform::showError(QStringLiteral("兑换现金比例不能为空！"));
-        Edit1->setFocus();
+    if (!frame::runSave([this] { ledger::saveCashRatio(*DM1->ADOConnection1, Edit1->text()); },
+                        {{ledger::Field::CashRatio, Edit1}}))
         return;
-    }
-    try {
-        const double ratio = data::toNumber(Edit1->text());
-        data::Connection &c = *DM1->ADOConnection1;
-        data::Transaction tx(c);
-        if (c.exec(QStringLiteral("UPDATE 现金比例 SET 现金比例 = ?"), {ratio}) == 0)
-            throw platform::Error(QStringLiteral("no row"));
-        tx.commit();
-    } catch (const platform::Error &) {
-        platform::showError(QStringLiteral("保存失败！"));
-        return;
-    }
     platform::showInfo(QStringLiteral("保存成功！"));
     accept();
 }

@@ -1,7 +1,5 @@
 #include "shell/xincaozuofrm.h"
 
-#include "data/connection.h"
-#include "data/dbpassword.h"
 #include "data/dm1frm.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -61,21 +59,7 @@ void Txincaozuo::BitBtn1Click()
     if (!frame::runCheck([&] { ledger::checkNewOperator(c, entry); }, entryControls(), refused))
         return;
 
-    const bool saved = frame::runSave(
-        [&] {
-            data::Transaction tx(c);
-            // Checked again under the write lock: another program may have added the number.
-            ledger::checkNewOperator(c, entry);
-            c.exec(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名, 密码) VALUES (?, ?, ?)"),
-                   {entry.number, entry.name, data::HashOperatorPassword(entry.password)});
-            const qint64 base = maxXuhao();
-            // Rows left behind by a deleted operator of the same number.
-            c.exec(QStringLiteral("DELETE FROM 权限清单 WHERE bianhao = ?"), {entry.number});
-            writeRights(entry.number, base);
-            tx.commit();
-        },
-        entryControls(), refused);
-    if (!saved)
+    if (!frame::runSave([&] { ledger::addOperator(c, entry); }, entryControls(), refused))
         return;
     platform::showInfo(QStringLiteral("新增操作人员成功！"));
     UncheckAll();

@@ -1,8 +1,8 @@
 #include "shell/xiugaimimafrm.h"
 
-#include "data/dbpassword.h"
 #include "data/dm1frm.h"
-#include "platform/error.h"
+#include "frame/refusals.h"
+#include "ledger/operators.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
@@ -70,36 +70,10 @@ void Txiugaimima::BitBtn2Click() { closeForm(); }
 
 void Txiugaimima::BitBtn1Click()
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT 密码 FROM 操作员 WHERE 操作员 = ?"));
-    q->addBindValue(Edit1->text());
-    q->open();
-    const QString stored = q->text(QStringLiteral("密码"));
-    q->close();
-    if (!data::OperatorPasswordMatches(stored, Edit2->text())) {
-        platform::showError(QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
-        Edit2->setFocus();
+    const ledger::PasswordChange change{Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
+    if (!frame::runSave([&] { ledger::changePassword(*DM1->ADOConnection1, change); },
+                        {{ledger::Field::OldPassword, Edit2}, {ledger::Field::Password, Edit3}}))
         return;
-    }
-    if (Edit3->text() != Edit4->text()) {
-        platform::showError(QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
-        Edit3->setFocus();
-        return;
-    }
-    int changed = 0;
-    try {
-        changed = DM1->ADOConnection1->exec(QStringLiteral("UPDATE 操作员 SET 密码 = ? WHERE 操作员 = ?"),
-                                            {data::HashOperatorPassword(Edit4->text()), Edit1->text()});
-    } catch (const platform::Error &) {
-        changed = 0;
-    }
-    // An update that changed no row (the operator was renumbered or deleted
-    // meanwhile) is a failure, not a success.
-    if (changed != 1) {
-        platform::showError(QStringLiteral("修改失败！"), QStringLiteral("错误"));
-        Edit2->setFocus();
-        return;
-    }
     platform::showInfo(QStringLiteral("修改成功！请重新登陆软件！"));
     platform::terminateProgram();
 }

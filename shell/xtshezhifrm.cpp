@@ -1,12 +1,11 @@
 #include "shell/xtshezhifrm.h"
 
-#include "data/connection.h"
 #include "data/dm1frm.h"
-#include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/operators.h"
+#include "ledger/settings.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
-#include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
 #include "platform/keypreview.h"
@@ -24,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -374,20 +374,13 @@ void Txtshezhi::BitBtn3Click()
     const QString number = DBGridEh1->currentText(QStringLiteral("操作员"));
     if (!platform::askYesNo(QStringLiteral("确实要删除该操作人员？！请谨慎操作！"), QStringLiteral("删除询问")))
         return;
-    DM1->ADOConnection1->exec(QStringLiteral("DELETE FROM 操作员 WHERE 操作员 = ?"), {number});
+    ledger::deleteOperator(*DM1->ADOConnection1, number);
     refreshOperators();
 }
 
-void Txtshezhi::saveSettings(const QString &assignments, const QVariantList &values)
+void Txtshezhi::saveSettings(const std::function<void(data::Connection &)> &save)
 {
-    const bool saved = frame::runSave([&] {
-        data::Transaction tx(*DM1->ADOConnection1);
-        const int changed = DM1->ADOConnection1->exec(QStringLiteral("UPDATE 系统设置 SET ") + assignments, values);
-        if (changed < 1)
-            throw platform::Error(QStringLiteral("找不到系统设置记录！"));
-        tx.commit();
-    });
-    if (!saved)
+    if (!frame::runSave([&] { save(*DM1->ADOConnection1); }))
         return;
     platform::showInfo(QStringLiteral("修改成功！"));
 }
@@ -399,18 +392,15 @@ void Txtshezhi::BitBtn5Click()
     ini.writeString(kSection, kPointsRule,
                     RadioGroup2->itemIndex() == 0 ? QStringLiteral("四舍五入") : QStringLiteral("取整"));
     ini.save();
-    if (Edit1->text().isEmpty())
-        Edit1->setText(QStringLiteral("0"));
-    if (Edit2->text().isEmpty())
-        Edit2->setText(QStringLiteral("0"));
-    double reward = 0, share = 0;
-    const bool read = frame::runSave([&] {
-        reward = data::toNumber(Edit1->text());
-        share = data::toNumber(Edit2->text());
+    ledger::RewardSettings rewards{Edit1->text(), Edit2->text()};
+    saveSettings([&](data::Connection &c) {
+        // The boxes show the 0 an empty box saves, whatever the outcome.
+        const auto show = qScopeGuard([&] {
+            Edit1->setText(rewards.reward);
+            Edit2->setText(rewards.share);
+        });
+        ledger::saveRewardSettings(c, rewards);
     });
-    if (!read)
-        return;
-    saveSettings(QStringLiteral("奖励 = ?, 贡献 = ?"), {reward, share});
 }
 
 void Txtshezhi::RzRadioGroup1Click() { RzGroupBox1->setEnabled(RzRadioGroup1->itemIndex() == 0); }
@@ -418,20 +408,23 @@ void Txtshezhi::RzRadioGroup1Click() { RzGroupBox1->setEnabled(RzRadioGroup1->it
 void Txtshezhi::BitBtn6Click()
 {
     static const QStringList widths{QStringLiteral("58"), QStringLiteral("76"), QStringLiteral("120")};
-    // No width chosen stores the empty text, not NULL.
-    const QString width = widths.value(RadioGroup1->itemIndex(), QStringLiteral(""));
-    const QString preview = RadioGroup3->itemIndex() == 1 ? QStringLiteral("否") : QStringLiteral("是");
-    if (Edit4->text().isEmpty())
-        Edit4->setText(QStringLiteral("1"));
-    if (ComboBox1->currentText().isEmpty())
-        ComboBox1->setEditText(QStringLiteral("LPT1"));
-    qint64 copies = 0;
-    // The receipt step prints a whole number of copies.
-    if (!frame::runSave([&] { copies = data::toInteger(Edit4->text()); }))
-        return;
-    saveSettings(QStringLiteral("打印小票 = ?, 店铺 = ?, 票尾 = ?, 票尾1 = ?, 打印机 = ?, 端口 = ?, 份数 = ?"),
-                 {int(RzRadioGroup1->itemIndex() == 0), Edit3->text(), Memo1->toPlainText(), preview, width,
-                  ComboBox1->currentText(), copies});
+    ledger::ReceiptSettings receipts{
+        .print = RzRadioGroup1->itemIndex() == 0,
+        .shop = Edit3->text(),
+        .footer = Memo1->toPlainText(),
+        .preview = RadioGroup3->itemIndex() == 1 ? QStringLiteral("否") : QStringLiteral("是"),
+        .width = widths.value(RadioGroup1->itemIndex()),
+        .port = ComboBox1->currentText(),
+        .copies = Edit4->text(),
+    };
+    saveSettings([&](data::Connection &c) {
+        // The boxes show the copies and the port that empty ones save.
+        const auto show = qScopeGuard([&] {
+            Edit4->setText(receipts.copies);
+            ComboBox1->setEditText(receipts.port);
+        });
+        ledger::saveReceiptSettings(c, receipts);
+    });
 }
 
 void Txtshezhi::BitBtn7Click()
@@ -457,33 +450,16 @@ void Txtshezhi::BitBtn7Click()
 
 void Txtshezhi::BitBtn8Click()
 {
-    auto refuse = [](const QString &text, QWidget *focus) {
-        platform::showError(text);
-        focus->setFocus();
-    };
-    if (ComboBox2->currentText().isEmpty() || ComboBox3->currentText().isEmpty())
-        return refuse(QStringLiteral("信息不完整！"), ComboBox2);
-    // A text that is not a number stops here with the conversion error.
-    const qint64 days = data::toInteger(ComboBox2->currentText());
-    if (days > 10)
-        return refuse(QStringLiteral("最多提前10进行提醒！"), ComboBox2);
-    if (days < 0)
-        return refuse(QStringLiteral("提前天数不能小于0！"), ComboBox2);
-    // Whole months: the reminder counts back by calendar months.
-    qint64 months = 0;
-    try {
-        months = data::toInteger(ComboBox3->currentText());
-    } catch (const platform::Error &e) {
-        return refuse(e.text(), ComboBox3);
-    }
-    if (months < 1)
-        return refuse(QStringLiteral("超过月数不能小于1！"), ComboBox3);
-    saveSettings(QStringLiteral("生日 = ?, 流失 = ?"), {days, months});
+    const ledger::ReminderSettings reminders{ComboBox2->currentText(), ComboBox3->currentText()};
+    if (!frame::runCheck([&] { ledger::checkReminderSettings(reminders); },
+                         {{ledger::Field::Days, ComboBox2}, {ledger::Field::Months, ComboBox3}}))
+        return;
+    saveSettings([&](data::Connection &c) { ledger::saveReminderSettings(c, reminders); });
 }
 
 void Txtshezhi::BitBtn9Click()
 {
-    saveSettings(QStringLiteral("发送消费短信 = ?, 发送兑换短信 = ?, 生日短信 = ?, 消费短信 = ?, 兑换短信 = ?, 挽留短信 = ?"),
-                 {int(CheckBox40->isChecked()), int(CheckBox41->isChecked()), Memo3->toPlainText(),
-                  Memo4->toPlainText(), Memo5->toPlainText(), Memo6->toPlainText()});
+    const ledger::SmsSettings sms{CheckBox40->isChecked(), CheckBox41->isChecked(), Memo3->toPlainText(),
+                                  Memo4->toPlainText(),  Memo5->toPlainText(),  Memo6->toPlainText()};
+    saveSettings([&](data::Connection &c) { ledger::saveSmsSettings(c, sms); });
 }

@@ -9,6 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
+
+namespace data {
+class Connection;
+}
 
 namespace platform {
 class DBGridEh;
@@ -67,6 +72,6 @@ private:
     void LoadRights();
     // Runs the operators query again: rows added, changed or deleted show.
     void refreshOperators();
-    // Writes the settings row in one transaction, then "修改成功！".
-    void saveSettings(const QString &assignments, const QVariantList &values);
+    // Runs one tab's save of the books, then "修改成功！".
+    void saveSettings(const std::function<void(data::Connection &)> &save);
 };

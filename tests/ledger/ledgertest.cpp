@@ -13,7 +13,7 @@ Refused refusalOf(const std::function<void()> &check)
     try {
         check();
     } catch (const ledger::Refusal &r) {
-        return {r.text(), r.field(), r.empties(), r.box() == ledger::Refusal::Box::Plain, r.line()};
+        return {r.text(), r.field(), r.empties(), r.box() == ledger::Refusal::Box::Plain, r.line(), r.caption()};
     }
     return {};
 }
@@ -21,7 +21,8 @@ Refused refusalOf(const std::function<void()> &check)
 void PrintTo(const Refused &r, std::ostream *os)
 {
     *os << '"' << r.text.toStdString() << "\" field " << int(r.field) << (r.empties ? " emptying" : "")
-        << (r.plain ? " plain" : "") << " line " << r.line;
+        << (r.plain ? " plain" : "") << " line " << r.line
+        << (r.caption.isEmpty() ? std::string() : " caption " + r.caption.toStdString());
 }
 
 data::Connection &LedgerTest::db() { return *DM1->ADOConnection1; }

@@ -24,6 +24,7 @@ struct Refused {
     bool empties = false;
     bool plain = false; // the plain box of a failed save
     int line = -1;
+    QString caption = {}; // the error box's caption when not "提示"
     bool operator==(const Refused &) const = default;
 };
 Refused refusalOf(const std::function<void()> &check);

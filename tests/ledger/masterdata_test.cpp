@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/dbpassword.h"
 #include "data/dm1frm.h"
 #include "ledger/cardtype.h"
 #include "ledger/goods.h"
@@ -197,4 +198,142 @@ TEST_F(LedgerTest, GoodsChecks)
     ledger::GoodsEntry priced = apple;
     priced.price = u"五元"_s;
     EXPECT_THROW(ledger::checkGoods(priced), data::DbError);
+}
+
+namespace {
+ledger::OperatorEntry clerk(const QString &number, std::vector<ledger::GrantedRight> rights = {})
+{
+    return {.number = number, .name = u"小李"_s, .password = u"pw"_s, .passwordAgain = u"pw"_s,
+            .rights = std::move(rights)};
+}
+const ledger::GrantedRight kBackup{1, u"数据备份"_s};
+const ledger::GrantedRight kSale{17, u"刷卡消费增加积分"_s};
+} // namespace
+
+// A new operator: the password's hash, and the rights numbered from the
+// largest xuhao before them, leftovers of a deleted operator counted and gone.
+TEST_F(LedgerTest, AddOperatorWritesTheHashAndTheTickedRights)
+{
+    build::Row(u"权限清单"_s).set(u"xuhao"_s, 40).set(u"bianhao"_s, u"0002"_s).set(u"quanxianming"_s, u"数据恢复"_s).add();
+    ASSERT_NO_THROW(ledger::addOperator(db(), clerk(u"0002"_s, {kBackup, kSale})));
+    EXPECT_EQ(rows(u"SELECT 操作员, 姓名 FROM 操作员 WHERE 操作员 = '0002'"_s), QStringList{u"0002|小李"_s});
+    const QString hash = scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0002'"_s).toString();
+    EXPECT_TRUE(data::isOperatorPasswordHash(hash));
+    EXPECT_TRUE(data::OperatorPasswordMatches(hash, u"pw"_s));
+    EXPECT_EQ(rows(u"SELECT xuhao, bianhao, quanxianming FROM 权限清单 ORDER BY xuhao"_s),
+              (QStringList{u"41|0002|数据备份"_s, u"57|0002|刷卡消费增加积分"_s}));
+
+    // Checked again under the lock: a number taken since, or passwords that differ.
+    for (const auto &[entry, refusal] : std::vector<std::pair<ledger::OperatorEntry, QString>>{
+             {clerk(u"0002"_s, {kBackup}), u"该操作人员编号已经存在！"_s},
+             {{.number = u"0003"_s, .password = u"a"_s, .passwordAgain = u"b"_s}, u"两次密码不一致！"_s}}) {
+        EXPECT_EQ(refusalOf([&] { ledger::addOperator(db(), entry); }).text, refusal);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(count(u"操作员"_s), 2);
+    EXPECT_EQ(count(u"权限清单"_s), 2);
+}
+
+// The edit: an empty password box keeps the stored hash; a new number takes
+// the rights along and drops what a deleted operator left under it.
+TEST_F(LedgerTest, EditOperatorRenumbersAndRewritesTheRights)
+{
+    ASSERT_NO_THROW(ledger::addOperator(db(), clerk(u"0002"_s, {kBackup})));
+    const QString hash = scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0002'"_s).toString();
+    build::Row(u"权限清单"_s).set(u"xuhao"_s, 90).set(u"bianhao"_s, u"0005"_s).set(u"quanxianming"_s, u"数据恢复"_s).add();
+    build::Row(u"权限清单"_s).set(u"xuhao"_s, 5).set(u"bianhao"_s, u"0003"_s).set(u"quanxianming"_s, u"数据恢复"_s).add();
+
+    ledger::OperatorEntry edit = clerk(u"0005"_s, {kSale});
+    edit.name = u"老李"_s;
+    edit.password = edit.passwordAgain = QString();
+    edit.oldNumber = u"0002"_s;
+    ASSERT_NO_THROW(ledger::editOperator(db(), edit));
+    EXPECT_EQ(rows(u"SELECT 操作员, 姓名, 密码 FROM 操作员 WHERE 操作员 <> '0001'"_s), QStringList{u"0005|老李|"_s + hash});
+    // The base is read once the old rows (1 and 90) are gone: 5 + 17.
+    EXPECT_EQ(rows(u"SELECT xuhao, bianhao, quanxianming FROM 权限清单 WHERE bianhao = '0005'"_s),
+              QStringList{u"22|0005|刷卡消费增加积分"_s});
+    exec(u"DELETE FROM 权限清单 WHERE bianhao = '0003'"_s);
+
+    edit.oldNumber = edit.number;
+    edit.password = edit.passwordAgain = u"new"_s;
+    edit.rights.clear();
+    ASSERT_NO_THROW(ledger::editOperator(db(), edit));
+    EXPECT_TRUE(data::OperatorPasswordMatches(scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0005'"_s).toString(), u"new"_s));
+    EXPECT_EQ(count(u"权限清单"_s), 0);
+
+    // Deleted meanwhile: the plain box of a failed save, nothing written.
+    edit.oldNumber = u"0009"_s;
+    edit.number = u"0009"_s;
+    edit.rights = {kBackup};
+    EXPECT_EQ(refusalOf([&] { ledger::editOperator(db(), edit); }), (Refused{u"该操作人员已经不存在！"_s, {}, false, true}));
+    EXPECT_EQ(count(u"权限清单"_s), 0);
+    EXPECT_FALSE(db().inTransaction());
+
+    // A deleted operator's rights stay for the next one of that number to clear.
+    build::Row(u"权限清单"_s).set(u"xuhao"_s, 3).set(u"bianhao"_s, u"0005"_s).set(u"quanxianming"_s, u"数据恢复"_s).add();
+    ASSERT_NO_THROW(ledger::deleteOperator(db(), u"0005"_s));
+    EXPECT_EQ(count(u"操作员"_s), 1);
+    EXPECT_EQ(count(u"权限清单"_s), 1);
+}
+
+// The own-password change: the old password first, then the repeat; a failed
+// update is "修改失败！"; every refusal under the caption "错误".
+TEST_F(LedgerTest, OwnPasswordChange)
+{
+    using F = ledger::Field;
+    ASSERT_NO_THROW(ledger::addOperator(db(), clerk(u"0002"_s)));
+    const QString before = scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0002'"_s).toString();
+    struct Case {
+        ledger::PasswordChange change;
+        Refused refusal;
+    };
+    const std::vector<Case> cases = {
+        {{u"0002"_s, u"wrong"_s, u"a"_s, u"a"_s}, {u"旧密码不正确！"_s, F::OldPassword, false, false, -1, u"错误"_s}},
+        {{u"0002"_s, u"PW"_s, u"a"_s, u"A"_s}, {u"两次密码不一致！"_s, F::Password, false, false, -1, u"错误"_s}},
+        // No such operator: the stored password reads empty, so an empty old one passes the check.
+        {{u"0009"_s, u""_s, u"a"_s, u"a"_s}, {u"修改失败！"_s, F::OldPassword, false, false, -1, u"错误"_s}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.refusal.text.toStdString());
+        EXPECT_EQ(refusalOf([&] { ledger::changePassword(db(), k.change); }), k.refusal);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0002'"_s).toString(), before);
+
+    // ASCII letters match ignoring case, as the login does.
+    ASSERT_NO_THROW(ledger::changePassword(db(), {u"0002"_s, u"PW"_s, u"new"_s, u"new"_s}));
+    const QString after = scalar(u"SELECT 密码 FROM 操作员 WHERE 操作员 = '0002'"_s).toString();
+    EXPECT_TRUE(data::isOperatorPasswordHash(after));
+    EXPECT_TRUE(data::OperatorPasswordMatches(after, u"new"_s));
+}
+
+// The goods archive: a record with its name's pinyin code; the edit and the
+// delete act on the record picked, not on every one of its goods number.
+TEST_F(LedgerTest, GoodsSaves)
+{
+    const QString columns = u"SELECT rowid, 商品编号, 商品名称, 拼音编码, 单位, 所属类别, 预设单价 FROM 商品档案 ORDER BY rowid"_s;
+    ASSERT_NO_THROW(ledger::addGoods(db(), {u"6901"_s, u"可口可乐"_s, u"瓶"_s, u"饮料"_s, u"3"_s}));
+    ASSERT_NO_THROW(ledger::addGoods(db(), {u"6901"_s, u"百事Cola"_s, u"瓶"_s, u"饮料"_s, u"2.5"_s}));
+    EXPECT_EQ(rows(columns), (QStringList{u"1|6901|可口可乐|kkkl|瓶|饮料|3.0"_s, u"2|6901|百事Cola|bscola|瓶|饮料|2.5"_s}));
+
+    ASSERT_NO_THROW(ledger::editGoods(db(), {u"6902"_s, u"雪碧"_s, u"听"_s, u"汽水"_s, u"2"_s, 2}));
+    EXPECT_EQ(rows(columns).last(), u"2|6902|雪碧|xb|听|汽水|2.0"_s);
+
+    // Incomplete or not a number: nothing written, by either save.
+    for (const ledger::GoodsEntry &g : {ledger::GoodsEntry{u"6903"_s, u"芬达"_s, u""_s, u"汽水"_s, u"2"_s, 1},
+                                        ledger::GoodsEntry{u"6903"_s, u"芬达"_s, u"听"_s, u"汽水"_s, u"两元"_s, 1}}) {
+        EXPECT_THROW(ledger::addGoods(db(), g), std::exception);
+        EXPECT_THROW(ledger::editGoods(db(), g), std::exception);
+    }
+    EXPECT_EQ(count(u"商品档案"_s), 2);
+    EXPECT_EQ(rows(columns).first(), u"1|6901|可口可乐|kkkl|瓶|饮料|3.0"_s);
+
+    ASSERT_NO_THROW(ledger::deleteGoods(db(), 1));
+    EXPECT_EQ(count(u"商品档案"_s), 1);
+    // Gone meanwhile: the plain box of a failed save.
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGoods(db(), 1); }), (Refused{u"该商品档案已不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::editGoods(db(), {u"6901"_s, u"可乐"_s, u"瓶"_s, u"饮料"_s, u"3"_s, 1}); }),
+              (Refused{u"该商品档案已不存在，不能保存！"_s, {}, false, true}));
+    EXPECT_EQ(count(u"商品档案"_s), 1);
+    EXPECT_FALSE(db().inTransaction());
 }

@@ -6,6 +6,8 @@
 #include "tests/support/builders.h"
 #include "tests/support/testapp.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 class CardPasswordTest : public AppTest {
@@ -84,16 +86,20 @@ TEST_F(CardPasswordTest, ChangeChecksTheCardFirst)
 TEST_F(CardPasswordTest, ChangeNeedsTheExactOldPasswordAndTheSameRepeat)
 {
     Tkamimaxiugai *w = openChange();
+    QApplication::setActiveWindow(MAIN);
     swipe(w->Edit1, QStringLiteral("1001"));
     w->Edit2->setText(QStringLiteral("ab12"));
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("旧密码不正确！"));
     EXPECT_EQ(messages().back().caption, QStringLiteral("错误"));
+    EXPECT_TRUE(w->Edit2->hasFocus());
     w->Edit2->setText(QStringLiteral("Ab12"));
     w->Edit3->setText(QStringLiteral("n1"));
     w->Edit4->setText(QStringLiteral("N1"));
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("两次密码不一致！"));
+    EXPECT_TRUE(w->Edit3->hasFocus());
+    EXPECT_TRUE(w->BitBtn1->isEnabled());
     EXPECT_EQ(stored(QStringLiteral("1001")), QStringLiteral("Ab12"));
 
     w->Edit4->setText(QStringLiteral("n1"));

@@ -337,6 +337,18 @@ TEST_F(HubDeleteTest, DeleteKeepingHistory)
     EXPECT_EQ(shownCards(), list("1001")); // the filter stays
 }
 
+// A member deleted elsewhere since the hub listed it: no question about the
+// history, no success.
+TEST_F(HubDeleteTest, MemberGoneMeanwhileIsNoSuccess)
+{
+    select(QStringLiteral("1002"));
+    exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = '1002'"));
+    answer(platform::Answer::Ok);
+    hub->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+    EXPECT_EQ(messages().size(), 2u);
+}
+
 // A member deleted without his history leaves a number that names that
 // history: a new member or another member's edit may not take it (an old
 // bill's reversal would pay the new holder), nor a retired number.

@@ -55,6 +55,7 @@ TEST_F(DuanxinTest, QueuesOneRowPerNumberInGridOrder)
     pressKey(w->AdvStringGrid1, Qt::Key_F2);
     EXPECT_EQ(lastMessage(), QStringLiteral("短信内容不能为空！"));
     EXPECT_EQ(messages().back().icon, platform::Icon::Error);
+    EXPECT_TRUE(w->Memo2->hasFocus());
     EXPECT_TRUE(smsRows().isEmpty());
 
     w->AdvStringGrid1->setCell(1, 3, QStringLiteral("138"));

@@ -134,4 +134,11 @@ TEST_F(SmsQueryTest, ReadingAMessageMarksItRead)
     w = open<Tjshchaxun>(MAIN->N23, QStringLiteral("短信接收记录查询"));
     ASSERT_TRUE(w);
     EXPECT_EQ(column(w->DBGridEh1, 0).size(), 2);
+
+    // Deleted by the gateway since the search: refused, and no reader opens
+    // (an unscripted dialog fails the test).
+    exec(QStringLiteral("DELETE FROM sms_accept"));
+    w->DBGridEh1->setCurrentRow(0);
+    w->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("该短信已不存在！"));
 }

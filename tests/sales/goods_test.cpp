@@ -332,6 +332,14 @@ TEST_F(GoodsTest, DeleteAsksAndRemovesThePickedRecordOnly)
     EXPECT_EQ(lastMessage(), QStringLiteral("删除成功！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(商品名称) FROM 商品档案")).toString(), QStringLiteral("可口可乐"));
     EXPECT_EQ(rows(), 1);
+
+    // Deleted meanwhile elsewhere: no success, and the list shows it gone.
+    pick(QStringLiteral("可口可乐"));
+    exec(QStringLiteral("DELETE FROM 商品档案"));
+    answer(platform::Answer::Ok);
+    w->SpeedButton2->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("该商品档案已不存在！"));
+    EXPECT_EQ(rows(), 0);
 }
 
 // With nothing listed, "修改信息" and "删除" do nothing; Esc closes the window.

@@ -1,9 +1,9 @@
-#include "sales/pinyin.h"
+#include "ledger/pinyin.h"
 
 #include <QStringEncoder>
 #include <array>
 
-namespace sales {
+namespace ledger {
 
 namespace {
 
@@ -73,4 +73,4 @@ QString goodsPinyinCode(const QString &name)
     return code;
 }
 
-} // namespace sales
+} // namespace ledger

@@ -1,4 +1,4 @@
-#include "sales/pinyin.h"
+#include "ledger/pinyin.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -51,12 +51,12 @@ TEST(PinyinInitials, StoredCodes)
         {"ＡＢ可乐", "ＡＢkl"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(sales::goodsPinyinCode(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
+        EXPECT_EQ(ledger::goodsPinyinCode(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
 }
 
 TEST(PinyinInitials, LettersAreUpperCaseBeforeStoring)
 {
-    EXPECT_EQ(sales::GetPinyinInitials(QStringLiteral("可口可乐abc")), QStringLiteral("KKKLabc"));
+    EXPECT_EQ(ledger::GetPinyinInitials(QStringLiteral("可口可乐abc")), QStringLiteral("KKKLabc"));
 }
 
 // Each band's first and last character give its letter; the codes just
@@ -75,21 +75,21 @@ TEST(PinyinInitials, BandEdges)
         {'X', 0xCEF4, 0xD1B8}, {'Y', 0xD1B9, 0xD4D0}, {'Z', 0xD4D1, 0xD7F9},
     };
     for (const auto &b : bands) {
-        EXPECT_EQ(sales::GetPinyinInitials(gbk(b.first)), QString(QLatin1Char(b.letter))) << b.letter;
-        EXPECT_EQ(sales::GetPinyinInitials(gbk(b.last)), QString(QLatin1Char(b.letter))) << b.letter;
+        EXPECT_EQ(ledger::GetPinyinInitials(gbk(b.first)), QString(QLatin1Char(b.letter))) << b.letter;
+        EXPECT_EQ(ledger::GetPinyinInitials(gbk(b.last)), QString(QLatin1Char(b.letter))) << b.letter;
     }
     // Full-width space, the GBK code just below 啊, the unassigned end of
     // level 1 and the first level-2 character stay as they are.
     for (quint16 outside : {0xA1A1, 0xB0A0, 0xD7FA, 0xD8A1}) {
         const QString ch = gbk(outside);
-        EXPECT_EQ(sales::GetPinyinInitials(ch), ch) << std::hex << outside;
+        EXPECT_EQ(ledger::GetPinyinInitials(ch), ch) << std::hex << outside;
     }
     // A GBK character whose code lies inside a band gives that band's letter.
-    EXPECT_EQ(sales::GetPinyinInitials(gbk(0xB140) + gbk(0xD440)), QStringLiteral("BY"));
+    EXPECT_EQ(ledger::GetPinyinInitials(gbk(0xB140) + gbk(0xD440)), QStringLiteral("BY"));
 }
 
 // A long name keeps every initial in its place.
 TEST(PinyinInitials, LongName)
 {
-    EXPECT_EQ(sales::goodsPinyinCode(QStringLiteral("可乐：").repeated(2000)), QStringLiteral("kl：").repeated(2000));
+    EXPECT_EQ(ledger::goodsPinyinCode(QStringLiteral("可乐：").repeated(2000)), QStringLiteral("kl：").repeated(2000));
 }

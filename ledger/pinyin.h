@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace sales {
+namespace ledger {
 
 // The initials code of a goods name: every GB2312 level-1 character (the ones
 // ordered by pinyin) becomes the upper-case first letter of its reading; every
@@ -14,4 +14,4 @@ QString GetPinyinInitials(const QString &text);
 // The code stored in 商品档案.拼音编码: the initials with ASCII letters lower-cased.
 QString goodsPinyinCode(const QString &name);
 
-} // namespace sales
+} // namespace ledger

@@ -1,0 +1,41 @@
+#include "ledger/cardpassword.h"
+
+#include "data/connection.h"
+#include "data/select.h"
+#include "data/values.h"
+#include "ledger/cards.h"
+#include "ledger/refusal.h"
+
+namespace ledger {
+
+namespace {
+const QString kError = QStringLiteral("错误");
+
+Refusal cardGone() { return Refusal(QStringLiteral("此卡号不存在!"), Field::Card); }
+} // namespace
+
+void checkCardPasswordChange(data::Connection &c, const CardPasswordChange &p)
+{
+    if (p.typed.isEmpty())
+        throw Refusal(QStringLiteral("请将信息填写完整！")).captioned(kError);
+    if (p.card.isEmpty() || cardRetired(c, p.card) || !cardHeld(c, p.card))
+        throw cardGone();
+    const QString stored = data::variantText(
+        data::firstValue(c, QStringLiteral("SELECT 储值卡密码 FROM 会员卡信息 WHERE 卡号 = ?"), {p.card})
+            .value_or(QVariant()));
+    if (stored != p.oldPassword)
+        throw Refusal(QStringLiteral("旧密码不正确！"), Field::OldPassword).captioned(kError);
+    if (p.password != p.passwordAgain)
+        throw Refusal(QStringLiteral("两次密码不一致！"), Field::Password).captioned(kError);
+}
+
+void changeCardPassword(data::Connection &c, const CardPasswordChange &p)
+{
+    data::Transaction tx(c);
+    checkCardPasswordChange(c, p);
+    if (c.exec(QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = ? WHERE 卡号 = ?"), {p.passwordAgain, p.card}) != 1)
+        throw cardGone();
+    tx.commit();
+}
+
+} // namespace ledger
