@@ -14,6 +14,8 @@ void showRefusal(const ledger::Refusal &refusal, const FieldControls &controls, 
 {
     if (refusal.box() == ledger::Refusal::Box::Plain)
         platform::messageBox(refusal.text(), platform::applicationTitle(), platform::Icon::None);
+    else if (refusal.box() == ledger::Refusal::Box::Program)
+        platform::messageBox(refusal.text(), platform::applicationTitle(), platform::Icon::Error);
     else if (!refusal.caption().isEmpty())
         platform::showError(refusal.text(), refusal.caption());
     else

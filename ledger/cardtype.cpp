@@ -160,7 +160,7 @@ void editCardType(data::Connection &c, CardTypeEntry &t)
 void deleteCardType(data::Connection &c, const QString &name)
 {
     if (c.exec(QStringLiteral("DELETE FROM 卡类别 WHERE 卡类别 = ?"), {name}) != 1)
-        throw Refusal(QStringLiteral("此卡类型已经不存在！")).plainBox();
+        throw Refusal(QStringLiteral("此卡类型已经不存在！")).programBox();
 }
 
 void checkCardTypeNameFree(data::Connection &c, const QString &name, const QString &own)

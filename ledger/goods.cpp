@@ -40,7 +40,7 @@ void editGoods(data::Connection &c, const GoodsEntry &g)
 void deleteGoods(data::Connection &c, qint64 rowId)
 {
     if (c.exec(QStringLiteral("DELETE FROM 商品档案 WHERE rowid = ?"), {rowId}) != 1)
-        throw Refusal(QStringLiteral("该商品档案已不存在！")).plainBox();
+        throw Refusal(QStringLiteral("该商品档案已不存在！")).programBox();
 }
 
 } // namespace ledger

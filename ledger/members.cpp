@@ -200,7 +200,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw memberGone();
+        throw Refusal(noSuchCardText()).programBox();
     tx.commit();
 }
 

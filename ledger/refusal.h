@@ -40,7 +40,9 @@ public:
     // Nearly every refusal shows "提示" with the error icon. The few that stand
     // where a rule of the database refused before (a key, a row gone since the
     // lookup) keep the plain box of a failed save: the program's title, no icon.
-    enum class Box { Error, Plain };
+    // A delete of a row gone since the list showed it keeps the box of an
+    // unexpected error: the program's title and the error icon.
+    enum class Box { Error, Plain, Program };
 
     explicit Refusal(QString text, Field field = Field::None)
         : m_text(std::move(text)), m_utf8(m_text.toUtf8()), m_field(field)
@@ -62,6 +64,11 @@ public:
     Refusal plainBox() &&
     {
         m_box = Box::Plain;
+        return std::move(*this);
+    }
+    Refusal programBox() &&
+    {
+        m_box = Box::Program;
         return std::move(*this);
     }
     // The error box under another caption than "提示".

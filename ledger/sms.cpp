@@ -57,7 +57,7 @@ void sendGreetings(data::Connection &c, const GreetingBatch &b)
 void markSmsRead(data::Connection &c, qint64 id)
 {
     if (c.exec(QStringLiteral("UPDATE sms_accept SET readed = 1 WHERE id = ?"), {id}) != 1)
-        throw Refusal(QStringLiteral("该短信已不存在！")).plainBox();
+        throw Refusal(QStringLiteral("该短信已不存在！")).programBox();
 }
 
 } // namespace ledger

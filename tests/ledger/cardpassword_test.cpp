@@ -49,5 +49,5 @@ TEST_F(LedgerTest, CardTypeDelete)
     ASSERT_NO_THROW(ledger::deleteCardType(db(), u"金卡"_s));
     EXPECT_EQ(count(u"卡类别"_s), 0);
     EXPECT_EQ(rows(u"SELECT 会员卡类别 FROM 会员卡信息"_s), QStringList{u"金卡"_s});
-    EXPECT_EQ(refusalOf([&] { ledger::deleteCardType(db(), u"金卡"_s); }), (Refused{u"此卡类型已经不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::deleteCardType(db(), u"金卡"_s); }), (Refused{u"此卡类型已经不存在！"_s, {}, false, false, -1, {}, true}));
 }

@@ -13,7 +13,8 @@ Refused refusalOf(const std::function<void()> &check)
     try {
         check();
     } catch (const ledger::Refusal &r) {
-        return {r.text(), r.field(), r.empties(), r.box() == ledger::Refusal::Box::Plain, r.line(), r.caption()};
+        using Box = ledger::Refusal::Box;
+        return {r.text(), r.field(), r.empties(), r.box() == Box::Plain, r.line(), r.caption(), r.box() == Box::Program};
     }
     return {};
 }
@@ -22,7 +23,8 @@ void PrintTo(const Refused &r, std::ostream *os)
 {
     *os << '"' << r.text.toStdString() << "\" field " << int(r.field) << (r.empties ? " emptying" : "")
         << (r.plain ? " plain" : "") << " line " << r.line
-        << (r.caption.isEmpty() ? std::string() : " caption " + r.caption.toStdString());
+        << (r.caption.isEmpty() ? std::string() : " caption " + r.caption.toStdString())
+        << (r.program ? " program's box" : "");
 }
 
 data::Connection &LedgerTest::db() { return *DM1->ADOConnection1; }

@@ -25,6 +25,7 @@ struct Refused {
     bool plain = false; // the plain box of a failed save
     int line = -1;
     QString caption = {}; // the error box's caption when not "提示"
+    bool program = false; // the box of an unexpected error
     bool operator==(const Refused &) const = default;
 };
 Refused refusalOf(const std::function<void()> &check);

@@ -331,7 +331,7 @@ TEST_F(LedgerTest, GoodsSaves)
     ASSERT_NO_THROW(ledger::deleteGoods(db(), 1));
     EXPECT_EQ(count(u"商品档案"_s), 1);
     // Gone meanwhile: the plain box of a failed save.
-    EXPECT_EQ(refusalOf([&] { ledger::deleteGoods(db(), 1); }), (Refused{u"该商品档案已不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::deleteGoods(db(), 1); }), (Refused{u"该商品档案已不存在！"_s, {}, false, false, -1, {}, true}));
     EXPECT_EQ(refusalOf([&] { ledger::editGoods(db(), {u"6901"_s, u"可乐"_s, u"瓶"_s, u"饮料"_s, u"3"_s, 1}); }),
               (Refused{u"该商品档案已不存在，不能保存！"_s, {}, false, true}));
     EXPECT_EQ(count(u"商品档案"_s), 1);

@@ -442,7 +442,7 @@ TEST_F(LedgerMembersTest, DeleteAndItsHistory)
 
     ledger::deleteMember(c(), card);
     EXPECT_EQ(count(QStringLiteral("会员卡信息")), 1);
-    EXPECT_EQ(refusalOf([&] { ledger::deleteMember(c(), card); }), (Refused{u"此卡号不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::deleteMember(c(), card); }), (Refused{u"此卡号不存在！"_s, {}, false, false, -1, {}, true}));
     ledger::deleteMemberHistory(c(), card);
     for (const char16_t *table : {u"消费记录", u"流水记录", u"挂失记录"})
         EXPECT_EQ(count(QString::fromUtf16(table)), 0) << QString::fromUtf16(table).toStdString();

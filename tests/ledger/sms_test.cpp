@@ -79,5 +79,5 @@ TEST_F(LedgerTest, ReceivedSmsMarkedRead)
     const qint64 id = scalar(u"SELECT id FROM sms_accept"_s).toLongLong();
     ASSERT_NO_THROW(ledger::markSmsRead(db(), id));
     EXPECT_EQ(rows(u"SELECT readed FROM sms_accept"_s), QStringList{u"1"_s});
-    EXPECT_EQ(refusalOf([&] { ledger::markSmsRead(db(), id + 1); }), (Refused{u"该短信已不存在！"_s, {}, false, true}));
+    EXPECT_EQ(refusalOf([&] { ledger::markSmsRead(db(), id + 1); }), (Refused{u"该短信已不存在！"_s, {}, false, false, -1, {}, true}));
 }

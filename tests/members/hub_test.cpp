@@ -8,6 +8,7 @@
 #include "members/tuanduifrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xinzenghuiyuanfrm.h"
+#include "platform/guard.h"
 #include "platform/dbgrideh.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -347,6 +348,8 @@ TEST_F(HubDeleteTest, MemberGoneMeanwhileIsNoSuccess)
     hub->SpeedButton3->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
     EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages().back().caption, platform::applicationTitle());
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
 }
 
 // A member deleted without his history leaves a number that names that

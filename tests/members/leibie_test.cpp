@@ -465,6 +465,8 @@ TEST_F(CardTypeTest, DeleteAsksAndRemovesTheSelectedType)
     answer(platform::Answer::Ok);
     w->SpeedButton2->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("此卡类型已经不存在！"));
+    EXPECT_EQ(messages().back().caption, platform::applicationTitle());
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
 }
 

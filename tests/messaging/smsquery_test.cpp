@@ -3,6 +3,7 @@
 #include "messaging/fschaxunfrm.h"
 #include "messaging/jshchaxunfrm.h"
 #include "messaging/yuedufrm.h"
+#include "platform/guard.h"
 #include "shell/mainfrm.h"
 #include "tests/support/builders.h"
 #include "tests/support/testapp.h"
@@ -141,4 +142,6 @@ TEST_F(SmsQueryTest, ReadingAMessageMarksItRead)
     w->DBGridEh1->setCurrentRow(0);
     w->SpeedButton2->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("该短信已不存在！"));
+    EXPECT_EQ(messages().back().caption, platform::applicationTitle());
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
 }

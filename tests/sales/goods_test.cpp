@@ -1,4 +1,5 @@
 #include "data/dm1frm.h"
+#include "platform/guard.h"
 #include "platform/dbgrideh.h"
 #include "platform/messagebox.h"
 #include "sales/shangpindanganfrm.h"
@@ -339,6 +340,8 @@ TEST_F(GoodsTest, DeleteAsksAndRemovesThePickedRecordOnly)
     answer(platform::Answer::Ok);
     w->SpeedButton2->click();
     EXPECT_EQ(lastMessage(), QStringLiteral("该商品档案已不存在！"));
+    EXPECT_EQ(messages().back().caption, platform::applicationTitle());
+    EXPECT_EQ(messages().back().icon, platform::Icon::Error);
     EXPECT_EQ(rows(), 0);
 }
 
