@@ -39,7 +39,7 @@ Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
     BitBtn1->setEnabled(false);
     BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出（ESC）"));
 
-    QGridLayout *member = cardSideGrid(this, QStringLiteral("会员卡号"));
+    QGridLayout *member = cardSideGrid(QStringLiteral("会员卡号"));
     member->addWidget(CheckBox1, 1, 3, 1, 2);
     auto *choice = new QHBoxLayout;
     choice->addWidget(new QLabel(QStringLiteral("请选择"), this));
@@ -97,7 +97,7 @@ void Tguashi::cardShown()
 void Tguashi::Edit1KeyPress()
 {
     const QString card = Edit1->text();
-    if (refuseRetiredCard(this, card, QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？")))
+    if (refuseRetiredCard(card, QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？")))
         return;
     if (showMemberOf(card))
         cardShown();

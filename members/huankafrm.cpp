@@ -37,13 +37,13 @@ Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
     Edit12 = platform::lineEdit(this, "Edit12");
     Edit12->setEnabled(false);
     platform::tabAfter(Edit1, {Edit12});
-    Label11 = valueLabel(this, "Label11");
+    Label11 = valueLabel("Label11");
     BitBtn1 = platform::pushButton(this, "BitBtn1", QStringLiteral("确定(F2)"));
     BitBtn1->setEnabled(false);
     BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出(ESC)"));
     BitBtn4 = platform::pushButton(this, "BitBtn4", QStringLiteral("全部更换记录(F3)"));
 
-    QGridLayout *member = cardSideGrid(this, QStringLiteral("旧卡号"), Label11);
+    QGridLayout *member = cardSideGrid(QStringLiteral("旧卡号"), Label11);
     member->addWidget(new QLabel(QStringLiteral("新卡号"), this), 1, 3);
     member->addWidget(Edit12, 1, 4);
     auto *buttons = new QHBoxLayout;
@@ -114,14 +114,14 @@ bool Thuanka::showMember(const QString &cardNo)
 void Thuanka::Edit1KeyPress()
 {
     const QString card = Edit1->text();
-    if (refuseRetiredCard(this, card, kRetiredQuestion))
+    if (refuseRetiredCard(card, kRetiredQuestion))
         return;
     showMember(card);
 }
 
 void Thuanka::DBGridEh1DblClick(const QString &cardNo)
 {
-    if (refuseRetiredCard(this, cardNo, kRetiredQuestion))
+    if (refuseRetiredCard(cardNo, kRetiredQuestion))
         return; // the pick list stays
     showMember(cardNo);
     GroupBox2->hide();

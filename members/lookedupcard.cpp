@@ -12,6 +12,7 @@
 
 void LookedUpCardControls::buildCardSide(QWidget *form, const QString &hint, CardSideHooks hooks)
 {
+    m_form = form;
     m_hooks = std::move(hooks);
     Label10 = platform::named<QLabel>(form, "Label10", hint);
     Edit1 = platform::lineEdit(form, "Edit1");
@@ -19,26 +20,26 @@ void LookedUpCardControls::buildCardSide(QWidget *form, const QString &hint, Car
                                 QStringLiteral("模糊查找"), {m_hooks.clearDetails, m_hooks.pick});
     m_finder->adoptInto(this, &LookedUpCardControls::GroupBox2);
     GroupBox2->setGeometry(140, 60, 380, 220);
-    Label16 = valueLabel(form, "Label16");
-    Label17 = valueLabel(form, "Label17");
-    Label18 = valueLabel(form, "Label18");
-    Label19 = valueLabel(form, "Label19");
-    Label20 = valueLabel(form, "Label20");
-    Label21 = valueLabel(form, "Label21");
+    Label16 = valueLabel("Label16");
+    Label17 = valueLabel("Label17");
+    Label18 = valueLabel("Label18");
+    Label19 = valueLabel("Label19");
+    Label20 = valueLabel("Label20");
+    Label21 = valueLabel("Label21");
 }
 
-QLabel *LookedUpCardControls::valueLabel(QWidget *form, const char *name)
+QLabel *LookedUpCardControls::valueLabel(const char *name) const
 {
-    auto *l = platform::named<QLabel>(form, name);
+    auto *l = platform::named<QLabel>(m_form, name);
     l->setMinimumWidth(90);
     return l;
 }
 
-QGridLayout *LookedUpCardControls::cardSideGrid(QWidget *form, const QString &cardCaption, QLabel *balance) const
+QGridLayout *LookedUpCardControls::cardSideGrid(const QString &cardCaption, QLabel *balance) const
 {
     auto *grid = new QGridLayout;
     grid->addWidget(Label10, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(cardCaption, form), 1, 0);
+    grid->addWidget(new QLabel(cardCaption, m_form), 1, 0);
     grid->addWidget(Edit1, 1, 1);
     m_finder->placeRows(grid, 2);
     QList<std::pair<QString, QLabel *>> values = {
@@ -48,7 +49,7 @@ QGridLayout *LookedUpCardControls::cardSideGrid(QWidget *form, const QString &ca
     if (balance)
         values.insert(values.size() - 1, {QStringLiteral("卡内金额："), balance});
     for (int i = 0; i < values.size(); ++i) {
-        grid->addWidget(new QLabel(values[i].first, form), 2 + i, 3);
+        grid->addWidget(new QLabel(values[i].first, m_form), 2 + i, 3);
         grid->addWidget(values[i].second, 2 + i, 4);
     }
     return grid;
@@ -67,12 +68,12 @@ void LookedUpCardControls::clearFinderBoxes()
         e->clear();
 }
 
-bool LookedUpCardControls::refuseRetiredCard(QWidget *form, const QString &cardNo, const QString &question)
+bool LookedUpCardControls::refuseRetiredCard(const QString &cardNo, const QString &question)
 {
     if (!IsCardReplaced(cardNo))
         return false;
     m_hooks.dropCard();
-    if (platform::askOkCancel(question, QStringLiteral("系统提示"), form))
+    if (platform::askOkCancel(question, QStringLiteral("系统提示"), m_form))
         openReplacementHistoryOfCard(cardNo);
     return true;
 }

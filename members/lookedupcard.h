@@ -19,7 +19,8 @@ class DBGridEh;
 // member's name, address and phones) and the member's values beside them,
 // each under its caption. What a window does with the card it shows stays the
 // window's own.
-struct LookedUpCardControls {
+class LookedUpCardControls {
+public:
     QLabel *Label10;  // the hint over the card box
     QLineEdit *Edit1; // card number
     QLineEdit *Edit2, *Edit3, *Edit4, *Edit5; // also the finder's search boxes
@@ -51,12 +52,12 @@ protected:
     // over the form, on ADOQuery7.
     void buildCardSide(QWidget *form, const QString &hint, CardSideHooks hooks);
     // A member value label as the card side makes them.
-    static QLabel *valueLabel(QWidget *form, const char *name);
+    QLabel *valueLabel(const char *name) const;
     // A grid with the hint (row 0), the card box under `cardCaption` (row 1,
     // columns 0 and 1), the finder's rows (columns 0 to 2) and the values
     // under their captions (columns 3 and 4) from row 2 on. `balance`, in a
     // window that shows the card's balance, comes before the join date.
-    QGridLayout *cardSideGrid(QWidget *form, const QString &cardCaption, QLabel *balance = nullptr) const;
+    QGridLayout *cardSideGrid(const QString &cardCaption, QLabel *balance = nullptr) const;
 
     // Empties the card box and the member values; the finder's boxes are the
     // finder's own.
@@ -66,12 +67,13 @@ protected:
     // A number that a replacement retired: the lookup refuses it, asks
     // `question` and on OK opens the number's replacement history. True when
     // the number is retired.
-    bool refuseRetiredCard(QWidget *form, const QString &cardNo, const QString &question);
+    bool refuseRetiredCard(const QString &cardNo, const QString &question);
     // Shows the member holding `cardNo`, the card box taking the number; when
     // no member holds it, drops the card shown and says so. True when shown.
     bool showMemberOf(const QString &cardNo);
 
 private:
+    QWidget *m_form = nullptr;
     CardSideHooks m_hooks;
     MemberFinder *m_finder = nullptr;
 };

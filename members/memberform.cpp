@@ -46,6 +46,7 @@ public:
 
 void MemberFormControls::buildMemberForm(QWidget *form, const MemberFormDifferences &differences)
 {
+    m_form = form;
     auto edit = [form](const char *name) { return platform::lineEdit(form, name); };
     auto list = [form](const char *name) {
         auto *c = platform::named<QComboBox>(form, name);
@@ -96,10 +97,10 @@ void MemberFormControls::buildMemberForm(QWidget *form, const MemberFormDifferen
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 }
 
-QGroupBox *MemberFormControls::requiredGroup(QWidget *form, const QList<std::pair<QString, QWidget *>> &rowsBeforeTick,
+QGroupBox *MemberFormControls::requiredGroup(const QList<std::pair<QString, QWidget *>> &rowsBeforeTick,
                                              QWidget *belowTick) const
 {
-    auto *required = new QGroupBox(QStringLiteral("必填信息"), form);
+    auto *required = new QGroupBox(QStringLiteral("必填信息"), m_form);
     auto *rows = new QFormLayout(required);
     rows->addRow(QStringLiteral("会员卡号"), Edit1);
     auto *typeRow = new QHBoxLayout;
@@ -115,10 +116,9 @@ QGroupBox *MemberFormControls::requiredGroup(QWidget *form, const QList<std::pai
     return required;
 }
 
-QGroupBox *MemberFormControls::optionalGroup(QWidget *form,
-                                             const std::function<void(QGridLayout *grid, int row)> &moreRows) const
+QGroupBox *MemberFormControls::optionalGroup(const std::function<void(QGridLayout *grid, int row)> &moreRows) const
 {
-    auto *optional = new QGroupBox(QStringLiteral("选填信息"), form);
+    auto *optional = new QGroupBox(QStringLiteral("选填信息"), m_form);
     auto *grid = new QGridLayout(optional);
     const std::pair<QString, QWidget *> boxes[] = {
         {QStringLiteral("会员性别"), ComboBox2}, {QStringLiteral("会员生日"), DateTimePicker1},
@@ -138,9 +138,9 @@ QGroupBox *MemberFormControls::optionalGroup(QWidget *form,
     return optional;
 }
 
-QGroupBox *MemberFormControls::photoGroup(QWidget *form) const
+QGroupBox *MemberFormControls::photoGroup() const
 {
-    auto *photo = new QGroupBox(QStringLiteral("照片"), form);
+    auto *photo = new QGroupBox(QStringLiteral("照片"), m_form);
     auto *column = new QVBoxLayout(photo);
     column->addWidget(Image1, 1, Qt::AlignCenter);
     column->addWidget(new QLabel(QStringLiteral("照片存放位置"), photo));
@@ -200,18 +200,18 @@ void MemberFormControls::openCardTypes()
         frame::workspace()->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
 }
 
-void MemberFormControls::pickPhoto(QWidget *form)
+void MemberFormControls::pickPhoto()
 {
-    if (!OpenDialog1->execute(form))
+    if (!OpenDialog1->execute(m_form))
         return;
     Edit15->setText(OpenDialog1->fileName());
     members::showPhoto(Image1, Edit15->text());
 }
 
-void MemberFormControls::checkCardNumber(const QWidget *form, const QString &own)
+void MemberFormControls::checkCardNumber(const QString &own)
 {
     // Closing the form takes the focus away too; that is no leaving.
-    if (!form->isVisible())
+    if (!m_form->isVisible())
         return;
     // Blanks around the number go when it is saved; check what will be saved.
     frame::runCheck([&] { ledger::checkNumberFree(*DM1->ADOConnection1, Edit1->text().trimmed(), own); },

@@ -26,7 +26,8 @@ class FileDialog;
 // the type follow the points, the personal boxes of "选填信息", the photo, and
 // the save and exit buttons, under the designer names both forms give them.
 // Each window adds its own boxes, lays the frames out and keeps its handlers.
-struct MemberFormControls {
+class MemberFormControls {
+public:
     // 必填信息
     QLineEdit *Edit1;     // card number
     QComboBox *ComboBox1; // card type
@@ -73,14 +74,13 @@ protected:
 
     // "必填信息": card number, type with its button, name, then the window's
     // `rowsBeforeTick`, the tick and `belowTick`.
-    QGroupBox *requiredGroup(QWidget *form, const QList<std::pair<QString, QWidget *>> &rowsBeforeTick = {},
+    QGroupBox *requiredGroup(const QList<std::pair<QString, QWidget *>> &rowsBeforeTick = {},
                              QWidget *belowTick = nullptr) const;
     // "选填信息": the personal boxes two to a row, then `moreRows` (the
     // window's own, from row `row` on), then the address across the frame.
-    QGroupBox *optionalGroup(QWidget *form,
-                             const std::function<void(QGridLayout *grid, int row)> &moreRows = {}) const;
+    QGroupBox *optionalGroup(const std::function<void(QGridLayout *grid, int row)> &moreRows = {}) const;
     // "照片": the picture, its path and the button that picks it.
-    QGroupBox *photoGroup(QWidget *form) const;
+    QGroupBox *photoGroup() const;
     // Save and exit, at the right.
     QHBoxLayout *buttonRow() const;
 
@@ -97,12 +97,13 @@ protected:
     static void openCardTypes();
     // SpeedButton1: the picked file's path goes into Edit15 and its picture
     // into Image1 (hidden when the file gives none).
-    void pickPhoto(QWidget *form);
+    void pickPhoto();
     // Edit1's own check as the focus leaves it: a number that is taken is
     // refused and the box emptied; `own`, the edited member's number, passes.
-    void checkCardNumber(const QWidget *form, const QString &own = QString());
+    void checkCardNumber(const QString &own = QString());
 
 private:
+    QWidget *m_form = nullptr;
     QLineEdit *m_phone = nullptr, *m_mobile = nullptr, *m_email = nullptr, *m_idNumber = nullptr,
               *m_notes = nullptr;
     QString m_notesCaption;

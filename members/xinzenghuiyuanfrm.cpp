@@ -121,9 +121,9 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     auto *note = new QLabel(QStringLiteral("以上储值卡设置只有会员卡类别具有“储值”功能时才需要填写。"), storedValue);
     note->setWordWrap(true);
     sf->addRow(note);
-    QGroupBox *required = requiredGroup(this, {{QStringLiteral("现有积分"), Edit3}}, storedValue);
+    QGroupBox *required = requiredGroup({{QStringLiteral("现有积分"), Edit3}}, storedValue);
 
-    QGroupBox *optional = optionalGroup(this, [this](QGridLayout *grid, int row) {
+    QGroupBox *optional = optionalGroup([this](QGridLayout *grid, int row) {
         auto *introducer = new QHBoxLayout;
         introducer->addWidget(Edit11, 1);
         introducer->addWidget(BitBtn9);
@@ -137,7 +137,7 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     top->addWidget(required, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(optional);
-    right->addWidget(photoGroup(this));
+    right->addWidget(photoGroup());
     top->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -193,7 +193,7 @@ void Txinzenghuiyuan::ResetForm()
     Edit1->setFocus();
 }
 
-void Txinzenghuiyuan::Edit1Exit() { checkCardNumber(this); }
+void Txinzenghuiyuan::Edit1Exit() { checkCardNumber(); }
 
 void Txinzenghuiyuan::Edit11KeyPress()
 {
@@ -244,7 +244,7 @@ void Txinzenghuiyuan::BitBtn4Click() { GroupBox4->hide(); }
 
 void Txinzenghuiyuan::BitBtn8Click() { openCardTypes(); }
 
-void Txinzenghuiyuan::SpeedButton1Click() { pickPhoto(this); }
+void Txinzenghuiyuan::SpeedButton1Click() { pickPhoto(); }
 
 void Txinzenghuiyuan::BitBtn2Click() { closeForm(); }
 

@@ -41,10 +41,10 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
 
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(requiredGroup(this));
-    left->addWidget(optionalGroup(this));
+    left->addWidget(requiredGroup());
+    left->addWidget(optionalGroup());
     top->addLayout(left, 1);
-    top->addWidget(photoGroup(this));
+    top->addWidget(photoGroup());
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttonRow());
@@ -77,7 +77,7 @@ void Txiugaihuiyuan::FormShow()
     allowCardTypes();
 }
 
-void Txiugaihuiyuan::Edit1Exit() { checkCardNumber(this, OldCardNo); }
+void Txiugaihuiyuan::Edit1Exit() { checkCardNumber(OldCardNo); }
 
 void Txiugaihuiyuan::BitBtn1Click()
 {
@@ -103,4 +103,4 @@ void Txiugaihuiyuan::BitBtn8Click()
     reject();
 }
 
-void Txiugaihuiyuan::SpeedButton1Click() { pickPhoto(this); }
+void Txiugaihuiyuan::SpeedButton1Click() { pickPhoto(); }
