@@ -80,16 +80,12 @@ bool LookedUpCardControls::refuseRetiredCard(const QString &cardNo, const QStrin
 
 bool LookedUpCardControls::showMemberOf(const QString &cardNo)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    if (q->eof()) {
-        q->close();
+    if (!openMemberRow(cardNo)) {
         m_hooks.dropCard();
         platform::showError(QStringLiteral("此卡号不存在！"));
         return false;
     }
+    data::SharedQuery *q = DM1->ADOall;
     Edit1->setText(q->text(QStringLiteral("卡号")));
     members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(*q);
     m_hooks.showMore(*q);
