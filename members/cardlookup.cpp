@@ -7,6 +7,18 @@
 
 bool IsCardReplaced(const QString &cardNo) { return ledger::cardRetired(*DM1->ADOConnection1, cardNo); }
 
+bool openMemberRow(const QString &cardNo)
+{
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
+    q->addBindValue(cardNo);
+    q->open();
+    if (!q->eof())
+        return true;
+    q->close();
+    return false;
+}
+
 namespace {
 // Straight from the connection's statement cache: the sale's lookup runs
 // these on every card read.

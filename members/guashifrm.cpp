@@ -3,11 +3,7 @@
 #include "frame/refusals.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "members/cardlookup.h"
-#include "members/cardpanel.h"
 #include "members/cardpasswordcheck.h"
-#include "members/huankalishifrm.h"
-#include "members/memberfinder.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -26,24 +22,16 @@ Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
     setWindowTitle(QStringLiteral("会员卡挂失及取消挂失"));
     placeAt(120, 250);
 
-    auto label = [this](const char *name) {
-        auto *l = platform::named<QLabel>(this, name);
-        l->setMinimumWidth(90);
-        return l;
-    };
-    Label10 = platform::named<QLabel>(this, "Label10", QStringLiteral("请输入要挂失的卡号后回车！"));
-    Edit1 = platform::lineEdit(this, "Edit1");
+    buildCardSide(this, QStringLiteral("请输入要挂失的卡号后回车！"),
+                  {.clearDetails = [this] { ClearDetails(); },
+                   .pick = [this](const QString &card) { DBGridEh1DblClick(card); },
+                   .showMore = [this](const data::SharedQuery &q) {
+                       CheckBox1->setChecked(q.yesNo(QStringLiteral("挂失标志")));
+                   },
+                   .dropCard = [this] { setConfirmEnabled(false); }});
     CheckBox1 = platform::named<QCheckBox>(this, "CheckBox1", QStringLiteral("挂失标志"));
     CheckBox1->setEnabled(false);
-    m_finder = new MemberFinder(this, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
-                                {[this] { ClearDetails(); }, [this](const QString &card) { DBGridEh1DblClick(card); }});
-    m_finder->adoptInto(this, &Tguashi::GroupBox2);
-    Label16 = label("Label16");
-    Label17 = label("Label17");
-    Label18 = label("Label18");
-    Label19 = label("Label19");
-    Label20 = label("Label20");
-    Label21 = label("Label21");
+    platform::tabAfter(Edit1, {CheckBox1});
     RzRadioGroup1 = new platform::RadioGroup(QString(), {QStringLiteral("挂失      "), QStringLiteral("取消挂失")}, this);
     RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
     RzRadioGroup1->setItemIndex(0);
@@ -51,20 +39,8 @@ Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
     BitBtn1->setEnabled(false);
     BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出（ESC）"));
 
-    // Card and member values on the left, captions and labels on the right.
-    auto *member = new QGridLayout;
-    member->addWidget(Label10, 0, 0, 1, 3);
-    member->addWidget(new QLabel(QStringLiteral("会员卡号"), this), 1, 0);
-    member->addWidget(Edit1, 1, 1);
+    QGridLayout *member = cardSideGrid(QStringLiteral("会员卡号"));
     member->addWidget(CheckBox1, 1, 3, 1, 2);
-    m_finder->placeRows(member, 2);
-    const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
-                                QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("加入日期：")};
-    QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label21};
-    for (int i = 0; i < 6; ++i) {
-        member->addWidget(new QLabel(captions[i], this), i + 2, 3);
-        member->addWidget(values[i], i + 2, 4);
-    }
     auto *choice = new QHBoxLayout;
     choice->addWidget(new QLabel(QStringLiteral("请选择"), this));
     choice->addWidget(RzRadioGroup1);
@@ -75,7 +51,6 @@ Tguashi::Tguashi(QWidget *parent) : TChildForm(parent)
     layout->addLayout(member);
     layout->addLayout(choice);
     resize(560, 330);
-    GroupBox2->setGeometry(140, 60, 380, 220);
 
     platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}});
     platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
@@ -100,9 +75,7 @@ void Tguashi::setConfirmEnabled(bool on)
 
 void Tguashi::ClearDetails()
 {
-    Edit1->clear();
-    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21})
-        l->clear();
+    clearShownCard();
     CheckBox1->setChecked(false);
     // The card is no longer shown, so there is nothing to confirm.
     setConfirmEnabled(false);
@@ -111,64 +84,31 @@ void Tguashi::ClearDetails()
 void Tguashi::ResetForm()
 {
     ClearDetails();
-    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
-        e->clear();
+    clearFinderBoxes();
 }
 
-void Tguashi::showMember()
+void Tguashi::cardShown()
 {
-    const data::SharedQuery &q = *DM1->ADOall;
-    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(q);
-    CheckBox1->setChecked(q.yesNo(QStringLiteral("挂失标志")));
+    m_lookedUpCard = Edit1->text();
+    BitBtn1->setEnabled(true);
+    BitBtn1->setFocus();
 }
 
 void Tguashi::Edit1KeyPress()
 {
     const QString card = Edit1->text();
-    if (IsCardReplaced(card)) {
-        setConfirmEnabled(false);
-        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"), QStringLiteral("系统提示"),
-                                  this))
-            openReplacementHistoryOfCard(card);
+    if (refuseRetiredCard(card, QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？")))
         return;
-    }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    if (q->eof()) {
-        q->close();
-        setConfirmEnabled(false);
-        platform::showError(QStringLiteral("此卡号不存在！"));
-        return;
-    }
-    showMember();
-    q->close();
-    m_lookedUpCard = card;
-    BitBtn1->setEnabled(true);
-    BitBtn1->setFocus();
+    if (showMemberOf(card))
+        cardShown();
 }
 
 void Tguashi::DBGridEh1DblClick(const QString &cardNo)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    if (q->eof()) {
-        q->close();
-        setConfirmEnabled(false);
-        platform::showError(QStringLiteral("此卡号不存在！"));
-        GroupBox2->hide();
-        return;
-    }
-    Edit1->setText(q->text(QStringLiteral("卡号")));
-    showMember();
-    q->close();
+    const bool shown = showMemberOf(cardNo);
     GroupBox2->hide();
-    m_lookedUpCard = Edit1->text();
-    BitBtn1->setEnabled(true);
-    BitBtn1->setFocus();
+    if (shown)
+        cardShown();
 }
 
 void Tguashi::BitBtn1Click()

@@ -3,11 +3,8 @@
 #include "frame/refusals.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "members/cardlookup.h"
-#include "members/cardpanel.h"
 #include "members/cardpasswordcheck.h"
 #include "members/huankalishifrm.h"
-#include "members/memberfinder.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -19,51 +16,36 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace {
+// The lookup's question for a retired number, asked for a typed or a picked one.
+const QString kRetiredQuestion = QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？");
+} // namespace
+
 Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
 {
     setObjectName(QStringLiteral("huanka"));
     setWindowTitle(QStringLiteral("会员卡更换"));
     placeAt(120, 250);
 
-    auto label = [this](const char *name) {
-        auto *l = platform::named<QLabel>(this, name);
-        l->setMinimumWidth(90);
-        return l;
-    };
-    Label10 = platform::named<QLabel>(this, "Label10", QStringLiteral("输入旧卡号后回车！"));
-    Edit1 = platform::lineEdit(this, "Edit1");
+    buildCardSide(this, QStringLiteral("输入旧卡号后回车！"),
+                  {.clearDetails = [this] { ClearDetails(); },
+                   .pick = [this](const QString &card) { DBGridEh1DblClick(card); },
+                   .showMore = [this](const data::SharedQuery &q) {
+                       Label11->setText(q.text(QStringLiteral("卡内金额")));
+                   },
+                   .dropCard = [this] { setReplaceEnabled(false); }});
     Edit12 = platform::lineEdit(this, "Edit12");
     Edit12->setEnabled(false);
-    m_finder = new MemberFinder(this, DM1->ADOQuery7, QStringLiteral("GroupBox2"), QString(), QStringLiteral("模糊查找"),
-                                {[this] { ClearDetails(); }, [this](const QString &card) { DBGridEh1DblClick(card); }});
-    m_finder->adoptInto(this, &Thuanka::GroupBox2);
-    Label16 = label("Label16");
-    Label17 = label("Label17");
-    Label18 = label("Label18");
-    Label19 = label("Label19");
-    Label20 = label("Label20");
-    Label11 = label("Label11");
-    Label21 = label("Label21");
+    platform::tabAfter(Edit1, {Edit12});
+    Label11 = valueLabel("Label11");
     BitBtn1 = platform::pushButton(this, "BitBtn1", QStringLiteral("确定(F2)"));
     BitBtn1->setEnabled(false);
     BitBtn2 = platform::pushButton(this, "BitBtn2", QStringLiteral("退出(ESC)"));
     BitBtn4 = platform::pushButton(this, "BitBtn4", QStringLiteral("全部更换记录(F3)"));
 
-    auto *member = new QGridLayout;
-    member->addWidget(Label10, 0, 0, 1, 3);
-    member->addWidget(new QLabel(QStringLiteral("旧卡号"), this), 1, 0);
-    member->addWidget(Edit1, 1, 1);
+    QGridLayout *member = cardSideGrid(QStringLiteral("旧卡号"), Label11);
     member->addWidget(new QLabel(QStringLiteral("新卡号"), this), 1, 3);
     member->addWidget(Edit12, 1, 4);
-    m_finder->placeRows(member, 2);
-    const QString captions[] = {QStringLiteral("会员类型："), QStringLiteral("会员性别："), QStringLiteral("会员生日："),
-                                QStringLiteral("证件号码："), QStringLiteral("现有积分："), QStringLiteral("卡内金额："),
-                                QStringLiteral("加入日期：")};
-    QLabel *values[] = {Label16, Label17, Label18, Label19, Label20, Label11, Label21};
-    for (int i = 0; i < 7; ++i) {
-        member->addWidget(new QLabel(captions[i], this), i + 2, 3);
-        member->addWidget(values[i], i + 2, 4);
-    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -73,7 +55,6 @@ Thuanka::Thuanka(QWidget *parent) : TChildForm(parent)
     layout->addLayout(member);
     layout->addLayout(buttons);
     resize(580, 360);
-    GroupBox2->setGeometry(140, 60, 380, 220);
 
     platform::clickOnKeys(this, {{Qt::Key_F2, BitBtn1}, {Qt::Key_Escape, BitBtn2}, {Qt::Key_F3, BitBtn4}});
     platform::onReturn(Edit1, [this] { Edit1KeyPress(); });
@@ -106,10 +87,9 @@ void Thuanka::setReplaceEnabled(bool on)
 
 void Thuanka::ClearDetails()
 {
-    Edit1->clear();
+    clearShownCard();
     Edit12->clear();
-    for (QLabel *l : {Label16, Label17, Label18, Label19, Label20, Label21, Label11})
-        l->clear();
+    Label11->clear();
     // No card is shown any more, so there is nothing to replace.
     setReplaceEnabled(false);
 }
@@ -117,26 +97,13 @@ void Thuanka::ClearDetails()
 void Thuanka::ResetForm()
 {
     ClearDetails();
-    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
-        e->clear();
+    clearFinderBoxes();
 }
 
 bool Thuanka::showMember(const QString &cardNo)
 {
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    if (q->eof()) {
-        q->close();
-        setReplaceEnabled(false);
-        platform::showError(QStringLiteral("此卡号不存在！"));
+    if (!showMemberOf(cardNo))
         return false;
-    }
-    Edit1->setText(q->text(QStringLiteral("卡号")));
-    members::CardPanel{Label16, Edit2, Label17, Label19, Label18, Edit3, Edit4, Edit5, Label20, Label21}.show(*q);
-    Label11->setText(q->text(QStringLiteral("卡内金额")));
-    q->close();
     m_lookedUpCard = Edit1->text();
     Edit12->setEnabled(true);
     BitBtn1->setEnabled(true);
@@ -147,25 +114,15 @@ bool Thuanka::showMember(const QString &cardNo)
 void Thuanka::Edit1KeyPress()
 {
     const QString card = Edit1->text();
-    if (IsCardReplaced(card)) {
-        setReplaceEnabled(false);
-        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？"), QStringLiteral("系统提示"),
-                                  this))
-            openReplacementHistoryOfCard(card);
+    if (refuseRetiredCard(card, kRetiredQuestion))
         return;
-    }
     showMember(card);
 }
 
 void Thuanka::DBGridEh1DblClick(const QString &cardNo)
 {
-    if (IsCardReplaced(cardNo)) {
-        setReplaceEnabled(false);
-        if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开更换记录吗？"), QStringLiteral("系统提示"),
-                                  this))
-            openReplacementHistoryOfCard(cardNo);
+    if (refuseRetiredCard(cardNo, kRetiredQuestion))
         return; // the pick list stays
-    }
     showMember(cardNo);
     GroupBox2->hide();
 }

@@ -4,18 +4,11 @@
 #include "data/dm1frm.h"
 #include "data/values.h"
 #include "platform/environment.h"
-#include "frame/session.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <list>
 
@@ -53,18 +46,6 @@ QStringList storedOccupations()
     // Sorted, a missing occupation first, as the original list came.
     return column(QStringLiteral("SELECT DISTINCT IFNULL(单位职业, '') AS 单位职业 FROM 会员卡信息 ORDER BY 1"),
                   QStringLiteral("单位职业"));
-}
-
-bool mayEditCardTypes()
-{
-    return frame::mayUse(QStringLiteral("会员卡类型设置"));
-}
-
-void makeTypedList(QComboBox *box)
-{
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);
 }
 
 void showPhoto(QLabel *image, const QString &path)
@@ -126,19 +107,6 @@ void showFittedPhoto(QLabel *image, const QString &path)
     image->setScaledContents(false);
     image->setPixmap(picture);
     image->show();
-}
-
-QGroupBox *photoBox(QWidget *parent, QLabel *image, QLineEdit *path, QAbstractButton *pick)
-{
-    auto *photo = new QGroupBox(QStringLiteral("照片"), parent);
-    auto *pl = new QVBoxLayout(photo);
-    pl->addWidget(image, 1, Qt::AlignCenter);
-    pl->addWidget(new QLabel(QStringLiteral("照片存放位置"), photo));
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(path);
-    pathRow->addWidget(pick);
-    pl->addLayout(pathRow);
-    return photo;
 }
 
 } // namespace members

@@ -3,11 +3,9 @@
 #include "data/dm1frm.h"
 #include "frame/refusals.h"
 #include "ledger/members.h"
-#include "members/leibiefrm.h"
 #include "members/memberfields.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
-#include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/widgets.h"
 #include "platform/keypreview.h"
@@ -15,7 +13,6 @@
 #include "reports/topupreports.h"
 #include "sales/receipt.h"
 #include "frame/session.h"
-#include "frame/workspace.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -55,64 +52,29 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("xinzenghuiyuan"));
     setWindowTitle(QStringLiteral("新增会员"));
     placeAt(0, 100);
+    buildMemberForm(this, {.phone = {Edit7, "Edit7"},
+                           .mobile = {Edit8, "Edit8"},
+                           .email = {Edit9, "Edit9"},
+                           .idNumber = {Edit10, "Edit10"},
+                           .notes = {Edit6, "Edit6"},
+                           .notesCaption = QStringLiteral("备   注")});
     auto edit = [this](const char *name) { return platform::lineEdit(this, name); };
-    auto list = [this](const char *name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(name));
-        members::makeTypedList(c);
-        return c;
-    };
-    auto date = [this](const char *name) { return platform::dateEdit(this, name); };
-    auto button = [this](const char *name, const QString &caption) { return platform::pushButton(this, name, caption); };
-
-    Edit1 = edit("Edit1");
-    ComboBox1 = list("ComboBox1");
-    BitBtn8 = button("BitBtn8", QStringLiteral("..."));
-    BitBtn8->setToolTip(QStringLiteral("添加新的会员卡类别！"));
-    BitBtn8->setFixedWidth(28);
-    Edit2 = edit("Edit2");
     Edit3 = edit("Edit3");
     Edit3->setToolTip(QStringLiteral("填写本会员现有的积分，默认是“0！”"));
-    CheckBox1 = new QCheckBox(QStringLiteral("本会员卡根据积分自动升级"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Edit4 = edit("Edit4");
     Edit14 = edit("Edit14");
-    Edit5 = edit("Edit5");
-    Edit5->setEchoMode(QLineEdit::Password);
-    ComboBox2 = list("ComboBox2");
-    DateTimePicker1 = date("DateTimePicker1");
-    ComboBox4 = list("ComboBox4");
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setTabChangesFocus(true);
-    Memo1->setFixedHeight(48);
-    Edit7 = edit("Edit7");
-    Edit8 = edit("Edit8");
-    Edit9 = edit("Edit9");
-    ComboBox3 = list("ComboBox3");
-    Edit10 = edit("Edit10");
-    DateTimePicker2 = date("DateTimePicker2");
+    Edit5 = platform::lineEdit(this, "Edit5", QLineEdit::Password);
     Edit11 = edit("Edit11");
-    BitBtn9 = button("BitBtn9", QStringLiteral("..."));
+    BitBtn9 = platform::pushButton(this, "BitBtn9", QStringLiteral("..."));
     BitBtn9->setToolTip(QStringLiteral("查找介绍人信息！"));
     BitBtn9->setFixedWidth(28);
     Edit16 = edit("Edit16");
-    Edit6 = edit("Edit6");
-    Edit15 = edit("Edit15");
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setFixedSize(120, 150);
-    Image1->hide();
+    // This window's own boxes stand in the Tab order where they stand on the form.
+    platform::tabAfter(Edit2, {Edit3});
+    platform::tabAfter(CheckBox1, {Edit4, Edit14, Edit5});
+    platform::tabAfter(DateTimePicker2, {Edit11, BitBtn9, Edit16});
     Edit13 = edit("Edit13");
     Edit13->hide();
-    BitBtn1 = button("BitBtn1", QStringLiteral("保存(F2)"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("退出(ESC)"));
-    OpenDialog1 = new platform::FileDialog(platform::FileDialog::Kind::Open, this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
     // The introducer picker, hidden until called, over the form.
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的介绍人！"), this);
@@ -145,17 +107,7 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     GroupBox4->hide();
 
     // Layout.
-    auto *required = new QGroupBox(QStringLiteral("必填信息"), this);
-    auto *rf = new QFormLayout(required);
-    rf->addRow(QStringLiteral("会员卡号"), Edit1);
-    auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(ComboBox1, 1);
-    typeRow->addWidget(BitBtn8);
-    rf->addRow(QStringLiteral("会员卡类型"), typeRow);
-    rf->addRow(QStringLiteral("会员姓名"), Edit2);
-    rf->addRow(QStringLiteral("现有积分"), Edit3);
-    rf->addRow(CheckBox1);
-    auto *storedValue = new QGroupBox(QStringLiteral("储值卡设置"), required);
+    auto *storedValue = new QGroupBox(QStringLiteral("储值卡设置"), this);
     auto *sf = new QFormLayout(storedValue);
     auto withUnit = [storedValue](QLineEdit *e) {
         auto *row = new QHBoxLayout;
@@ -169,48 +121,27 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     auto *note = new QLabel(QStringLiteral("以上储值卡设置只有会员卡类别具有“储值”功能时才需要填写。"), storedValue);
     note->setWordWrap(true);
     sf->addRow(note);
-    rf->addRow(storedValue);
+    QGroupBox *required = requiredGroup({{QStringLiteral("现有积分"), Edit3}}, storedValue);
 
-    auto *optional = new QGroupBox(QStringLiteral("选填信息"), this);
-    auto *og = new QGridLayout(optional);
-    auto place = [optional, og](int row, int col, const QString &label, QWidget *w) {
-        og->addWidget(new QLabel(label, optional), row, col * 2);
-        og->addWidget(w, row, col * 2 + 1);
-    };
-    place(0, 0, QStringLiteral("会员性别"), ComboBox2);
-    place(0, 1, QStringLiteral("会员生日"), DateTimePicker1);
-    place(1, 0, QStringLiteral("单位职业"), ComboBox4);
-    place(1, 1, QStringLiteral("固定电话"), Edit7);
-    place(2, 0, QStringLiteral("移动电话"), Edit8);
-    place(2, 1, QStringLiteral("电子邮件"), Edit9);
-    place(3, 0, QStringLiteral("证件类型"), ComboBox3);
-    place(3, 1, QStringLiteral("证件号码"), Edit10);
-    place(4, 0, QStringLiteral("加入日期"), DateTimePicker2);
-    place(4, 1, QStringLiteral("备   注"), Edit6);
-    auto *introducer = new QHBoxLayout;
-    introducer->addWidget(Edit11, 1);
-    introducer->addWidget(BitBtn9);
-    og->addWidget(new QLabel(QStringLiteral("介绍人卡号"), optional), 5, 0);
-    og->addLayout(introducer, 5, 1);
-    place(5, 1, QStringLiteral("介绍人姓名"), Edit16);
-    og->addWidget(new QLabel(QStringLiteral("地址"), optional), 6, 0);
-    og->addWidget(Memo1, 6, 1, 1, 3);
-
-    QGroupBox *photo = members::photoBox(this, Image1, Edit15, SpeedButton1);
+    QGroupBox *optional = optionalGroup([this](QGridLayout *grid, int row) {
+        auto *introducer = new QHBoxLayout;
+        introducer->addWidget(Edit11, 1);
+        introducer->addWidget(BitBtn9);
+        grid->addWidget(new QLabel(QStringLiteral("介绍人卡号")), row, 0);
+        grid->addLayout(introducer, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("介绍人姓名")), row, 2);
+        grid->addWidget(Edit16, row, 3);
+    });
 
     auto *top = new QHBoxLayout;
     top->addWidget(required, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(optional);
-    right->addWidget(photo);
+    right->addWidget(photoGroup());
     top->addLayout(right, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     resize(820, 560);
     GroupBox4->setGeometry(220, 120, 440, 300);
 
@@ -230,21 +161,18 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     for (QLineEdit *e : {Edit3, Edit4, Edit14})
         platform::onKey(e, refusedByNumberFilter);
     // Enter moves the focus along the form; the introducer's number is looked up first.
-    const QList<QWidget *> chain = {Edit1,  ComboBox1, Edit2, Edit3, CheckBox1, Edit4, Edit14, Edit5,
-                                    ComboBox2, DateTimePicker1, ComboBox4, Memo1, Edit7, Edit6, Edit8, Edit9,
-                                    ComboBox3, Edit10, DateTimePicker2, Edit11, Edit16, BitBtn1};
-    for (int i = 0; i + 1 < chain.size(); ++i)
-        if (chain[i] != Edit11)
-            platform::returnMovesFocus(chain[i], chain[i + 1]);
+    platform::returnMovesAlong({Edit1, ComboBox1, Edit2, Edit3, CheckBox1, Edit4, Edit14, Edit5, ComboBox2,
+                                DateTimePicker1, ComboBox4, Memo1, Edit7, Edit6, Edit8, Edit9, ComboBox3, Edit10,
+                                DateTimePicker2, Edit11});
     platform::onReturn(Edit11, [this] { Edit11KeyPress(); });
+    platform::returnMovesFocus(Edit16, BitBtn1);
 }
 
 void Txinzenghuiyuan::FormShow()
 {
     Edit13->setText(frame::operatorName());
     ResetForm();
-    BitBtn8->setEnabled(false);
-    BitBtn8->setEnabled(members::mayEditCardTypes());
+    allowCardTypes();
 }
 
 void Txinzenghuiyuan::ResetForm()
@@ -260,21 +188,12 @@ void Txinzenghuiyuan::ResetForm()
         c->clear();
     showFirst(ComboBox1, members::cardTypeNames());
     showFirst(ComboBox4, members::storedOccupations());
-    showFirst(ComboBox2, {QStringLiteral("男"), QStringLiteral("女")});
-    showFirst(ComboBox3, {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")});
+    showFirst(ComboBox2, sexes());
+    showFirst(ComboBox3, idTypes());
     Edit1->setFocus();
 }
 
-
-void Txinzenghuiyuan::Edit1Exit()
-{
-    // Closing the window takes the focus away too; that is no leaving.
-    if (!isVisible())
-        return;
-    // Blanks around the number go when it is saved; check what will be saved.
-    frame::runCheck([this] { ledger::checkNumberFree(*DM1->ADOConnection1, Edit1->text().trimmed()); },
-                    {{ledger::Field::Card, Edit1}});
-}
+void Txinzenghuiyuan::Edit1Exit() { checkCardNumber(); }
 
 void Txinzenghuiyuan::Edit11KeyPress()
 {
@@ -323,19 +242,9 @@ void Txinzenghuiyuan::BitBtn3Click()
 
 void Txinzenghuiyuan::BitBtn4Click() { GroupBox4->hide(); }
 
-void Txinzenghuiyuan::BitBtn8Click()
-{
-    if (frame::workspace())
-        frame::workspace()->openChild<Tleibie>(QStringLiteral("会员卡类别设置"));
-}
+void Txinzenghuiyuan::BitBtn8Click() { openCardTypes(); }
 
-void Txinzenghuiyuan::SpeedButton1Click()
-{
-    if (!OpenDialog1->execute(this))
-        return;
-    Edit15->setText(OpenDialog1->fileName());
-    members::showPhoto(Image1, Edit15->text());
-}
+void Txinzenghuiyuan::SpeedButton1Click() { pickPhoto(); }
 
 void Txinzenghuiyuan::BitBtn2Click() { closeForm(); }
 
@@ -343,28 +252,13 @@ void Txinzenghuiyuan::BitBtn1Click()
 {
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();
     ledger::NewMember m;
-    m.card = Edit1->text();
-    m.type = ComboBox1->currentText();
-    m.name = Edit2->text();
+    readDetails(m);
     m.points = Edit3->text();
-    m.followsPoints = CheckBox1->isChecked();
     m.topUp = Edit4->text();
     m.received = Edit14->text();
     m.password = Edit5->text();
-    m.sex = ComboBox2->currentText();
-    m.birthday = DateTimePicker1->date();
-    m.occupation = ComboBox4->currentText();
-    m.address = Memo1->toPlainText();
-    m.phone = Edit7->text();
-    m.mobile = Edit8->text();
-    m.email = Edit9->text();
-    m.idType = ComboBox3->currentText();
-    m.idNumber = Edit10->text();
-    m.joined = DateTimePicker2->date();
     m.introducer = Edit11->text();
     m.introducerName = Edit16->text();
-    m.notes = Edit6->text();
-    m.photo = Edit15->text();
     m.operatorName = frame::operatorName();
     m.at = platform::now();
     // The boxes show what was saved or tried, with the defaults filled in,

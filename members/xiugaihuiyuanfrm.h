@@ -1,23 +1,16 @@
 #pragma once
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QToolButton>
+#include "members/memberform.h"
 
-namespace platform {
-class FileDialog;
-}
+#include <QDialog>
+#include <QLineEdit>
 
 // The member edit dialog: one member's personal data, card number and card
 // type. Points, balance, card password, introducer and lost flag are not
 // touched. Created at start-up and kept to the end of the run; the member hub
-// sets OldCardNo, fills the controls and shows it modally.
-class Txiugaihuiyuan : public QDialog {
+// sets OldCardNo, fills the controls and shows it modally. The boxes it shares
+// with the new-member window (Edit1, ComboBox1, Edit2, CheckBox1, the personal
+// boxes, the photo, BitBtn1 and BitBtn2) are MemberFormControls.
+class Txiugaihuiyuan : public QDialog, public MemberFormControls {
     Q_OBJECT
 public:
     explicit Txiugaihuiyuan(QWidget *parent = nullptr);
@@ -26,28 +19,12 @@ public:
     // number the duplicate check lets pass.
     QString OldCardNo;
 
-    QLineEdit *Edit1;     // card number
-    QComboBox *ComboBox1; // card type
-    QPushButton *BitBtn8; // opens the card-type window
-    QLineEdit *Edit2;     // name
-    QCheckBox *CheckBox1; // type follows the points (变卡)
-    QComboBox *ComboBox2; // sex
-    QDateEdit *DateTimePicker1; // birthday
-    QComboBox *ComboBox4; // occupation
-    QPlainTextEdit *Memo1; // address
-    QLineEdit *Edit4;     // fixed telephone
-    QLineEdit *Edit5;     // mobile
-    QLineEdit *Edit6;     // e-mail
-    QComboBox *ComboBox3; // ID type
-    QLineEdit *Edit7;     // ID number
-    QDateEdit *DateTimePicker2; // join date
-    QLineEdit *Edit3;     // notes
-    QLineEdit *Edit15;    // photo path
-    QToolButton *SpeedButton1;
-    QLabel *Image1;
-    QPushButton *BitBtn1; // save (F2)
-    QPushButton *BitBtn2; // exit (Esc)
-    platform::FileDialog *OpenDialog1;
+    // 选填信息
+    QLineEdit *Edit4; // fixed telephone
+    QLineEdit *Edit5; // mobile
+    QLineEdit *Edit6; // e-mail
+    QLineEdit *Edit7; // ID number
+    QLineEdit *Edit3; // notes
 
     void BitBtn1Click();
     void BitBtn2Click();

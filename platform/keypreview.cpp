@@ -119,6 +119,16 @@ void returnMovesFocus(QWidget *from, QWidget *next)
     onReturn(from, [next] { next->setFocus(); });
 }
 
+void returnMovesAlong(std::initializer_list<QWidget *> chain)
+{
+    QWidget *from = nullptr;
+    for (QWidget *next : chain) {
+        if (from)
+            returnMovesFocus(from, next);
+        from = next;
+    }
+}
+
 bool typesRefusedCharacter(const QKeyEvent *event, const std::function<bool(QChar)> &allowed)
 {
     const QString text = event->text();

@@ -42,6 +42,8 @@ void onKey(QWidget *control, std::function<bool(QKeyEvent *)> handler);
 void onReturn(QWidget *control, std::function<void()> fn);
 // Enter in `from` moves the focus to `next` (it does not click a button).
 void returnMovesFocus(QWidget *from, QWidget *next);
+// Enter in each control of `chain` but the last moves the focus to the next.
+void returnMovesAlong(std::initializer_list<QWidget *> chain);
 // True when the key types a printable character that `allowed` refuses
 // (control keys such as Backspace always pass): a key filter eats it.
 bool typesRefusedCharacter(const QKeyEvent *event, const std::function<bool(QChar)> &allowed);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <initializer_list>
 
 // Controls made the way every window makes them: with their designer name as
 // objectName, so tests and the windows' own code find them by that name.
@@ -38,6 +39,16 @@ inline QDateEdit *dateEdit(QWidget *parent, const char *name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
+}
+
+// Puts `controls` into the Tab order right after `anchor`, in this order: for
+// a window's own controls among those that a shared piece of it made.
+inline void tabAfter(QWidget *anchor, std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *c : controls) {
+        QWidget::setTabOrder(anchor, c);
+        anchor = c;
+    }
 }
 
 } // namespace platform

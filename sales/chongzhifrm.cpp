@@ -5,6 +5,7 @@
 #include "data/values.h"
 #include "frame/refusals.h"
 #include "ledger/recharge.h"
+#include "members/cardlookup.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -130,15 +131,11 @@ void Tchongzhi::refuseCard(const QString &message)
 void Tchongzhi::Edit2KeyPress()
 {
     const QString card = Edit2->text();
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(card);
-    q->open();
-    if (q->eof()) {
-        q->close();
+    if (!openMemberRow(card)) {
         refuseCard(QStringLiteral("此卡号不存在!"));
         return;
     }
+    data::SharedQuery *q = DM1->ADOall;
     Edit8->setText(q->text(QStringLiteral("卡内金额")));
     Edit3->setText(q->text(QStringLiteral("会员姓名")));
     const QString type = q->text(QStringLiteral("会员卡类别"));

@@ -337,16 +337,12 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
         ResetRedemptionForm(); // the pick list stays
         return;
     }
-    data::SharedQuery *q = DM1->ADOall;
-    q->setSql(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 = ?"));
-    q->addBindValue(cardNo);
-    q->open();
-    if (q->eof()) {
-        q->close();
+    if (!openMemberRow(cardNo)) {
         platform::showError(QStringLiteral("此卡号不存在！"));
         refuse();
         return;
     }
+    data::SharedQuery *q = DM1->ADOall;
     if (q->yesNo(QStringLiteral("挂失标志"))) {
         q->close();
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),

@@ -584,6 +584,25 @@ TEST_F(HubEditTest, NumberHeldByAnotherMemberIsRefused)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")), 4);
 }
 
+TEST_F(HubEditTest, EnterWalksTheDialogInItsOrder)
+{
+    select(QStringLiteral("1002"));
+    onModal([&](QDialog *d) {
+        Txiugaihuiyuan *e = dialog(d);
+        QApplication::setActiveWindow(d);
+        const QString address = e->Memo1->toPlainText();
+        expectEnterWalks({e->Edit1, e->ComboBox1, e->Edit2, e->CheckBox1, e->ComboBox2, e->DateTimePicker1,
+                          e->ComboBox4, e->Memo1, e->Edit4, e->Edit5, e->Edit6, e->ComboBox3, e->Edit7,
+                          e->DateTimePicker2, e->Edit3, e->BitBtn1});
+        EXPECT_EQ(e->Memo1->toPlainText(), address) << "Enter in the address moves on, it adds no line";
+        EXPECT_TRUE(e->isVisible()) << "Enter on the save button's way saves nothing";
+        pressKey(e->BitBtn1, Qt::Key_Escape);
+        return d->result();
+    });
+    hub->SpeedButton2->click();
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(HubEditTest, DoubleClickOpensTheEditAndEscWritesNothing)
 {
     select(QStringLiteral("1002"));

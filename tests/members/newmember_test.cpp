@@ -305,6 +305,20 @@ TEST_F(NewMemberTest, KeyFiltersTakeDigitsAndPointOnly)
     }
 }
 
+// Enter walks the form in its order; the introducer's number is looked up on the way.
+TEST_F(NewMemberTest, EnterWalksTheFormInItsOrder)
+{
+    w->Edit11->setText(QStringLiteral("7001"));
+    expectEnterWalks({w->Edit1,  w->ComboBox1, w->Edit2,  w->Edit3,           w->CheckBox1, w->Edit4,
+                      w->Edit14, w->Edit5,     w->ComboBox2, w->DateTimePicker1, w->ComboBox4, w->Memo1,
+                      w->Edit7,  w->Edit6,     w->Edit8,  w->Edit9,           w->ComboBox3, w->Edit10,
+                      w->DateTimePicker2, w->Edit11, w->Edit16, w->BitBtn1});
+    EXPECT_EQ(w->Edit16->text(), QStringLiteral("介绍人"));
+    EXPECT_TRUE(w->Memo1->toPlainText().isEmpty()) << "Enter in the address moves on, it adds no line";
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(count(QStringLiteral("会员卡信息")), 1) << "Enter on the save button's way saves nothing";
+}
+
 TEST_F(NewMemberTest, NumberAlreadyHeld)
 {
     // Leaving the box with a held number (blanks around it too) empties it.

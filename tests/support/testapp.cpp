@@ -130,6 +130,21 @@ void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods)
 
 void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
 
+void expectEnterWalks(const QList<QWidget *> &order)
+{
+    if (order.isEmpty())
+        return;
+    order.front()->setFocus();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        pressKey(order[i], Qt::Key_Return);
+        const QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, order[i + 1]) << "Enter in " << order[i]->objectName().toStdString() << " went to "
+                                       << (focus ? focus->objectName().toStdString() : "nothing");
+        if (focus != order[i + 1])
+            return;
+    }
+}
+
 QList<QStringList> shownRows(platform::DBGridEh *grid)
 {
     QAbstractItemModel *m = grid->model();

@@ -78,6 +78,9 @@ private:
 void pressKey(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // Types text into a widget key by key.
 void typeText(QWidget *w, const QString &text);
+// Focuses the first control of `order`, then presses Enter in each control but
+// the last and expects the focus to move to the next one.
+void expectEnterWalks(const QList<QWidget *> &order);
 
 // Every row a grid shows, as the texts of its cells (fetches the whole result).
 QList<QStringList> shownRows(platform::DBGridEh *grid);
