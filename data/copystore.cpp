@@ -145,17 +145,6 @@ void CopyStore::sort(int column, Qt::SortOrder order)
     }
 }
 
-void CopyStore::forEachRow(const std::function<void(const QVariantList &)> &fn) const
-{
-    constexpr qint64 kChunk = 4096;
-    const qint64 total = m_size;
-    for (qint64 first = 1; first <= total; first += kChunk) {
-        const Page p = readRows(first, std::min(total, first + kChunk - 1));
-        for (const QVariantList &row : p.rows)
-            fn(row);
-    }
-}
-
 // The first match at or after the row, in the shown order: the statement
 // stops there.
 qint64 CopyStore::findRow(qint64 from, const QList<int> &columns, const RowMatch &matches) const

@@ -420,19 +420,6 @@ PagedStore::Page KeyStore::readRows(qint64 firstPos, qint64 lastPos) const
     return p;
 }
 
-// Pieces by position in the key list: each one an index seek, whatever its
-// place in the result, and each statement finished before its rows go to `fn`.
-void KeyStore::forEachRow(const std::function<void(const QVariantList &)> &fn) const
-{
-    constexpr qint64 kChunk = 4096;
-    const qint64 total = m_size;
-    for (qint64 first = 1; first <= total; first += kChunk) {
-        const Page p = readRows(first, std::min(total, first + kChunk - 1));
-        for (const QVariantList &row : p.rows)
-            fn(row);
-    }
-}
-
 // The rows of the open only (rows written since are not members).
 qint64 KeyStore::findRow(qint64 from, const QList<int> &columns, const RowMatch &matches) const
 {

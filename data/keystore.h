@@ -29,7 +29,6 @@ public:
     qint64 keyAt(qint64 row) const override;
     qint64 rowOfKey(qint64 key) const override;
     void sort(int column, Qt::SortOrder order) override;
-    void forEachRow(const std::function<void(const QVariantList &)> &fn) const override;
     qint64 findRow(qint64 from, const QList<int> &columns, const RowMatch &matches) const override;
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "data/statements.h"
 
+#include <algorithm>
+
 namespace data {
 
 QList<double> ResultStore::sums(const QList<int> &columns) const
@@ -85,6 +87,17 @@ QVariantList pickColumns(const QVariantList &row, const QList<int> &columns)
     for (const int c : columns)
         picked.append(c >= 0 && c < row.size() ? row[c] : nullValue());
     return picked;
+}
+
+void PagedStore::forEachRow(const std::function<void(const QVariantList &)> &fn) const
+{
+    constexpr qint64 kChunk = 4096;
+    const qint64 total = m_size;
+    for (qint64 first = 1; first <= total; first += kChunk) {
+        const Page p = readRows(first, std::min(total, first + kChunk - 1));
+        for (const QVariantList &row : p.rows)
+            fn(row);
+    }
 }
 
 } // namespace data

@@ -78,6 +78,9 @@ class PagedStore : public ResultStore {
 public:
     QVariantList row(qint64 row) const override;
     qint64 keyAt(qint64 row) const override;
+    // In pieces of consecutive positions, each read by one statement that is
+    // finished before its rows go to `fn`.
+    void forEachRow(const std::function<void(const QVariantList &)> &fn) const override;
     int heldPages() const override { return int(m_pages.size()); }
     void forgetPages() override;
 
