@@ -18,7 +18,8 @@
 #include <array>
 
 // The sale is the save a shop makes all day long: it changes each card in the
-// one statement that also reads it back, and writes its goods lines in one.
+// one statement that also reads it back, and writes its journal rows and its
+// goods lines in one statement each.
 namespace ledger {
 
 namespace {
@@ -54,8 +55,8 @@ struct HeldCard {
 // Changes a card's points and balance by the decimal sum (a change not given
 // is not made) and reads its row back, in one statement; a card no member
 // holds is not found.
-HeldCard changeCard(data::Connection &c, const QString &card, std::optional<double> points,
-                    std::optional<double> balance)
+HeldCard changeCard(data::Connection &c, const QString &card, const std::optional<double> &points,
+                    const std::optional<double> &balance)
 {
     static const QString returning =
         QStringLiteral(" WHERE 卡号 = ? RETURNING 会员卡类别, 会员姓名, 储值卡密码, 卡内金额, 积分, 变卡");
@@ -91,6 +92,16 @@ HeldCard changeCard(data::Connection &c, const QString &card, std::optional<doub
     st.run(); // to its end: the statement is finished, not just left
     return h;
 }
+
+// 流水记录 rows of a sale: the member's, then the introducer's share.
+const QString kJournalRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kJournal = QStringLiteral("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 备注, 编号, 卡号, 商品, 增减积分, "
+                                        "增减原因, 日期, 时间, 经手人) VALUES ")
+                         + kJournalRow;
+const QString kJournalWithShare = kJournal + QStringLiteral(", ") + kJournalRow;
+
+// Text stored as the empty text where the value is missing.
+QString orEmpty(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
 // 消费记录 rows of up to kLinesAtOnce goods lines in one statement: the values
 // all lines share are bound once (?1 to ?11), each line's own after them.
@@ -193,27 +204,25 @@ private:
         }
     }
 
-    // The points journal: the sale's row (a type without points records what
-    // was bought instead), then the introducer's share when there is one.
+    // The points journal, in one statement: the sale's row (a type without
+    // points records what was bought instead), then the introducer's share
+    // when there is one. Type and name are the empty text where unknown, as
+    // in every journal row.
     void addJournalRows()
     {
-        JournalRow row{.cardType = m_sale.cardType, .memberName = m_sale.memberName, .card = m_sale.card,
-                       .document = m_document, .points = m_rules.points, .reason = kSaleReason, .date = m_date,
-                       .time = m_time, .operatorName = m_sale.operatorName, .note = m_sale.note};
-        if (!m_earns) {
-            QString goods;
+        QString goods;
+        if (!m_earns)
             for (const SaleLine &l : m_sale.lines)
                 if (!l.category.isEmpty())
                     goods += u' ' + l.name;
-            row.goods = goods;
+        QVariantList values = {orEmpty(m_sale.cardType), orEmpty(m_sale.memberName), m_sale.note, m_document,
+                               m_sale.card, goods, m_rules.points, kSaleReason, m_date, m_time, m_sale.operatorName};
+        if (m_shares) {
+            const HeldCard &intro = m_selfIntroduced ? m_member : m_introducer;
+            values << orEmpty(intro.type) << orEmpty(intro.name) << m_sale.note << m_document << m_sale.introducer
+                   << QString() << m_share << kTeamShare << m_date << m_time << m_sale.operatorName;
         }
-        addJournal(m_c, row);
-        if (!m_shares)
-            return;
-        const HeldCard &intro = m_selfIntroduced ? m_member : m_introducer;
-        addJournal(m_c, {.cardType = intro.type, .memberName = intro.name, .card = m_sale.introducer,
-                         .document = m_document, .points = m_share, .reason = kTeamShare, .date = m_date,
-                         .time = m_time, .operatorName = m_sale.operatorName, .note = m_sale.note});
+        m_c.exec(m_shares ? kJournalWithShare : kJournal, values);
     }
 
     // The sales lines: each goods line with an amount, at the discount
