@@ -33,6 +33,14 @@ Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
 
 // ---- the statements ----
 
+// One of the sale's own statements, run to its end inside its transaction.
+void runStatement(data::Connection &c, const QString &sql, const QVariantList &values)
+{
+    data::Statement st(c, sql);
+    st.bind(values);
+    st.run();
+}
+
 // shown_sum(value, change): a card's value changed by the decimal sum of
 // cardvalues.h inside the statement that writes it. NULL stays NULL, as
 // 积分 + n does in SQL.
@@ -52,9 +60,9 @@ struct HeldCard {
     bool follows = false;
 };
 
-// Changes a card's points and balance by the decimal sum (a change not given
-// is not made) and reads its row back, in one statement; a card no member
-// holds is not found.
+// Changes a card's points and balance by the decimal sum (shown_sum, which
+// the save defines on the connection; a change not given is not made) and
+// reads its row back, in one statement. A card no member holds is not found.
 HeldCard changeCard(data::Connection &c, const QString &card, const std::optional<double> &points,
                     const std::optional<double> &balance)
 {
@@ -74,8 +82,6 @@ HeldCard changeCard(data::Connection &c, const QString &card, const std::optiona
         values << *balance;
     values << card;
     const QString &sql = points ? (balance ? both : pointsOnly) : (balance ? balanceOnly : readOnly);
-    if (points || balance)
-        data::defineFunction(c, "shown_sum", 2, shownSumOf);
 
     data::Statement st(c, sql);
     st.bind(values);
@@ -139,6 +145,7 @@ public:
         const QDateTime now = platform::now();
         m_date = data::dateText(now.date());
         m_time = data::timeText(now.time());
+        data::defineFunction(c, "shown_sum", 2, shownSumOf);
     }
 
     QString write()
@@ -222,7 +229,7 @@ private:
             values << orEmpty(intro.type) << orEmpty(intro.name) << m_sale.note << m_document << m_sale.introducer
                    << QString() << m_share << kTeamShare << m_date << m_time << m_sale.operatorName;
         }
-        m_c.exec(m_shares ? kJournalWithShare : kJournal, values);
+        runStatement(m_c, m_shares ? kJournalWithShare : kJournal, values);
     }
 
     // The sales lines: each goods line with an amount, at the discount
@@ -243,10 +250,11 @@ private:
         const bool anyLine = std::any_of(m_sale.lines.begin(), m_sale.lines.end(),
                                          [](const SaleLine &l) { return !l.category.isEmpty(); });
         if (!anyLine) {
-            m_c.exec(QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, "
-                                    "消费金额, 增减原因, 日期, 时间, 经手人) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?12, ?13, ?8, ?9, ?10, ?11)"),
-                     shared + QVariantList{QStringLiteral("无商品"), m_rules.amount});
+            runStatement(m_c,
+                         QStringLiteral("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, "
+                                        "商品, 消费金额, 增减原因, 日期, 时间, 经手人) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?12, ?13, ?8, ?9, ?10, ?11)"),
+                         shared + QVariantList{QStringLiteral("无商品"), m_rules.amount});
             return;
         }
         QVariantList values = shared;
@@ -256,13 +264,13 @@ private:
                 continue;
             values << l.name << l.unit << data::toNumber(l.quantity) << data::toNumber(l.amount) * m_rules.factor;
             if (++lines == kLinesAtOnce) {
-                m_c.exec(goodsLinesSql(lines), values);
+                runStatement(m_c, goodsLinesSql(lines), values);
                 values = shared;
                 lines = 0;
             }
         }
         if (lines > 0)
-            m_c.exec(goodsLinesSql(lines), values);
+            runStatement(m_c, goodsLinesSql(lines), values);
     }
 
     // Cards that follow their points take the type of their stored points
@@ -284,7 +292,7 @@ private:
             bounds = readTypeBounds(m_c);
         const QString type = typeForPoints(*bounds, held.points.isNull() ? 0.0 : data::variantNumber(held.points));
         if (!type.isEmpty() && type != held.type)
-            m_c.exec(QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
+            runStatement(m_c, QStringLiteral("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?"), {type, card});
     }
 
     void queueSaleSms()
