@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <time.h>
 
 namespace bench {
 
@@ -30,6 +31,13 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void Pair::report(benchmark::State &state) const
 {
     const double m = median(module), p = median(plain);
@@ -40,6 +48,12 @@ void Pair::report(benchmark::State &state) const
         const double f = median(sync);
         state.counters["fsync_us"] = f * 1e6;
         state.counters["fsync_ratio"] = f > 0 ? m / f : 0;
+    }
+    if (!moduleCpu.empty() && !plainCpu.empty()) {
+        const double mc = median(moduleCpu), pc = median(plainCpu);
+        state.counters["module_cpu_us"] = mc * 1e6;
+        state.counters["plain_cpu_us"] = pc * 1e6;
+        state.counters["cpu_ratio"] = pc > 0 ? mc / pc : 0;
     }
 }
 

@@ -16,12 +16,16 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0);
 double median(std::vector<double> v);
+// The CPU time this thread has used, in seconds (waiting for the disk is not
+// counted).
+double threadCpuSeconds();
 
 // Program and plain timings of one comparison, plus a raw sync where the
 // comparison writes; reported as module_us, plain_us, ratio (and fsync_us,
-// fsync_ratio).
+// fsync_ratio; with CPU times, module_cpu_us, plain_cpu_us, cpu_ratio).
 struct Pair {
     std::vector<double> module, plain, sync;
+    std::vector<double> moduleCpu, plainCpu;
     void report(benchmark::State &state) const;
 };
 

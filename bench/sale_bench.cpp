@@ -2,25 +2,34 @@
 // document number, each measured through the program (the window's handler,
 // the ledger's sale) and, in the same iterations, as the plain baseline.
 //
-// The plain baseline is written by hand against SQLite's own API, each
-// statement prepared once on a connection of its own: the fewest statements
-// that read what the window shows (the lookup) or read and write what the
-// window saves (the sale), each row read once. It is not a copy of the
-// program's statements, so a ratio above 1 is work the program does beyond
-// what the task needs.
+// The plain baseline is written by hand against SQLite's own API and VFS,
+// each statement prepared once on a connection of its own. For the lookup it
+// is the fewest statements that read what the window shows. For the save it
+// is the smallest save that does the sale's whole job: inside one
+// transaction the document counter advanced by UPDATE ... RETURNING (which
+// also reads the settings), one UPDATE ... RETURNING per card (the points by
+// the books' decimal sum, the card's existence, and the type its points
+// reach), one multi-row INSERT for the journal rows and one for the goods
+// lines; nothing is read outside the transaction but what the window already
+// holds from its lookup. The set-up saves one sale through the ledger and the
+// same sale through the plain save and checks that both wrote the same rows.
+// It is not a copy of the program's statements, so a ratio above 1 is work
+// the program does beyond what the task needs.
 //
 // Counters: medians in microseconds and the ratio program / plain. The
 // lookup is timed twice: its statements alone (the reads the window's Enter
 // runs, through the program's own functions) and the whole handler, whose
-// ratio also holds the widgets' work. The painted lookup also reports shown_us, Enter to the member painted on the
-// window. The saves also time one raw disk sync of a page (fsync_us,
-// fsync_ratio = save / sync: how many syncs' worth one save costs). In WAL
-// mode a commit syncs the -wal file, not the main file: the main file stays
-// clean, so an fdatasync of it costs next to nothing and says nothing. Writing
-// into the live -wal to dirty it could corrupt the log, and syncing it after
-// the program's commit finds it already clean. So the raw sync is a 4 KB
-// block rewritten in place in a scratch file beside the database (same file
-// system, size never changes) followed by fdatasync: one page reaching the disk.
+// ratio also holds the widgets' work. The painted lookup also reports shown_us,
+// Enter to the member painted on the window. The saves also report the CPU
+// time each took (module_cpu_us, plain_cpu_us, cpu_ratio: the work without
+// the wait for the disk) and time one raw disk sync of a page (fsync_us,
+// fsync_ratio = save / sync), as information. In WAL mode a commit syncs the
+// -wal file, not the main file: the main file stays clean, so an fdatasync
+// of it costs next to nothing and says nothing. Writing into the live -wal
+// to dirty it could corrupt the log, and syncing it after the program's
+// commit finds it already clean. So the raw sync is a 4 KB block rewritten in
+// place in a scratch file beside the database (same file system, size never
+// changes) followed by fdatasync: one page reaching the disk.
 #include "bench/benchsupport.h"
 #include "data/connection.h"
 #include "data/dm1frm.h"
@@ -41,12 +50,15 @@
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <random>
 #include <sqlite3.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +71,95 @@ struct Sale {
 
 // ---- the plain baseline: SQLite's own API, each statement prepared once ----
 
+// The books' rule for a relative change of a card's points or balance,
+// written again here for the plain save: the decimal sum of the two values as
+// shown (15 significant digits), read back as the nearest double.
+std::string_view shownText(double v, char (&text)[64])
+{
+    const char *end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15).ptr;
+    return {text, size_t(end - text)};
+}
+
+double shownValue(double v)
+{
+    char text[64];
+    const std::string_view s = shownText(v, text);
+    double back = 0;
+    std::from_chars(s.data(), s.data() + s.size(), back);
+    return back;
+}
+
+int placesShown(double v)
+{
+    char text[64];
+    std::string_view mantissa = shownText(v, text);
+    int exponent = 0;
+    if (const size_t e = mantissa.find('e'); e != mantissa.npos) {
+        const size_t digits = e + 1 + (mantissa[e + 1] == '+' ? 1 : 0);
+        std::from_chars(mantissa.data() + digits, mantissa.data() + mantissa.size(), exponent);
+        mantissa = mantissa.substr(0, e);
+    }
+    const size_t dot = mantissa.find('.');
+    const int fraction = dot == mantissa.npos ? 0 : int(mantissa.size() - dot - 1);
+    return std::clamp(fraction - exponent, 0, 30);
+}
+
+double shownSum(double a, double b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return a + b;
+    const int places = std::max(placesShown(a), placesShown(b));
+    char text[400];
+    const char *end =
+        std::to_chars(text, text + sizeof text, shownValue(a) + shownValue(b), std::chars_format::fixed, places).ptr;
+    double sum = 0;
+    std::from_chars(text, end, sum);
+    sum = shownValue(sum);
+    return sum == 0 ? 0.0 : sum;
+}
+
+// shown_sum(value, change) for the plain save's UPDATE: NULL stays NULL.
+void shownSumSql(sqlite3_context *cx, int, sqlite3_value **v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
+        sqlite3_result_null(cx);
+    else
+        sqlite3_result_double(cx, shownSum(sqlite3_value_double(v[0]), sqlite3_value_double(v[1])));
+}
+
+void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: sqlite3_bind_null(st, i); return;
+    case QMetaType::Double: sqlite3_bind_double(st, i, v.toDouble()); return;
+    case QMetaType::Int:
+    case QMetaType::LongLong: sqlite3_bind_int64(st, i, v.toLongLong()); return;
+    default: {
+        const QString t = v.toString();
+        sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A row as typed text, for comparing what two saves wrote.
+QString rowText(sqlite3_stmt *st)
+{
+    QStringList values;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL: values << QStringLiteral("NULL"); break;
+        case SQLITE_INTEGER: values << QStringLiteral("i:%1").arg(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: values << QStringLiteral("r:") + QString::number(sqlite3_column_double(st, c), 'g', 17); break;
+        case SQLITE_BLOB: values << QStringLiteral("b:%1").arg(sqlite3_column_bytes(st, c)); break;
+        default:
+            values << QStringLiteral("t:")
+                          + QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(st, c)),
+                                               sqlite3_column_bytes16(st, c) / 2);
+        }
+    }
+    return values.join(u'|');
+}
+
 class Plain {
 public:
     bool open(const QString &path)
@@ -69,6 +170,10 @@ public:
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
             if (sqlite3_exec(m_db, p, nullptr, nullptr, nullptr) != SQLITE_OK)
                 return false;
+        if (sqlite3_create_function(m_db, "shown_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, shownSumSql,
+                                    nullptr, nullptr)
+            != SQLITE_OK)
+            return false;
         // The scratch page for the raw sync, allocated and synced once here so
         // every timed sync rewrites a block the file already has.
         const QByteArray scratch = (path + QStringLiteral(".syncpage")).toUtf8();
@@ -88,23 +193,15 @@ public:
             ::close(m_fd);
     }
 
-    // Binds the values, steps to the end and resets; `row` sees each row.
+    // Binds the values (parameter i + 1 gets values[i]; a null QVariant is
+    // NULL), steps to the end and resets; `row` sees each row.
     template <typename Row = void (*)(sqlite3_stmt *)>
     void run(const char *sql, std::initializer_list<QVariant> values, Row row = [](sqlite3_stmt *) {})
     {
         sqlite3_stmt *st = statement(sql);
         int i = 0;
-        for (const QVariant &v : values) {
-            ++i;
-            if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(st, i, v.toDouble());
-            else if (v.isNull())
-                sqlite3_bind_null(st, i);
-            else {
-                const QString t = v.toString();
-                sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-            }
-        }
+        for (const QVariant &v : values)
+            bindValue(st, ++i, v);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             row(st);
@@ -112,6 +209,21 @@ public:
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+
+    // Every row of a statement prepared for this one run, as typed text.
+    QStringList dump(const QString &sql, const QVariantList &values = {})
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        for (int i = 0; i < values.size(); ++i)
+            bindValue(st, i + 1, values[i]);
+        QStringList rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows << rowText(st);
+        sqlite3_finalize(st);
+        return rows;
     }
 
     // One page written and synced: what a commit in WAL mode with
@@ -139,7 +251,7 @@ private:
     sqlite3 *m_db = nullptr;
     int m_fd = -1;
     unsigned char m_page[4096];
-    std::map<const char *, sqlite3_stmt *> m_statements;
+    std::map<const char *, sqlite3_stmt *> m_statements; // keyed by the literals below
 };
 
 QString textAt(sqlite3_stmt *st, int column)
@@ -197,79 +309,85 @@ QString plainNextDocumentNumber()
     return doc;
 }
 
-// What a cash sale of three lines with an introducer and cards that follow
-// their points reads and writes: the settings row and the card type once
-// before the transaction; inside it each card row read once (the member's
-// read is also the check that the card still exists), the counter taken,
-// the takings, points, journal and sales rows written, and a card's type
-// changed when its points moved it. The window's save also shows the next
-// number afterwards (`shownNext`).
-void plainSale(const Sale &sale, const QString &date, const QString &time, bool shownNext)
+// The benchmark's sale: 90 in cash for three goods lines of 30, earning 90
+// points on a type with points (as the window's lookup showed it), with an
+// introducer who gets the settings' share (贡献), on cards that follow their
+// points.
+constexpr double kAmount = 90, kPoints = 90, kLineAmount = 30;
+constexpr int kLines = 3;
+const QString kOperator = QStringLiteral("收银员");
+
+// A card's points changed by the books' decimal sum, in one statement that
+// also says whether the card exists and returns its type, name, whether it
+// follows its points and the type its new points reach.
+const char *const kPlainCard =
+    "UPDATE 会员卡信息 SET 积分 = shown_sum(积分, ?) WHERE 卡号 = ? "
+    "RETURNING 会员卡类别, 会员姓名, 变卡, "
+    "(SELECT 卡类别 FROM 卡类别 WHERE 积分区间下 <= 会员卡信息.积分 ORDER BY 积分区间下 DESC, 卡类别 LIMIT 1)";
+
+struct PlainCard {
+    bool found = false;
+    QString type, name, reached;
+    bool follows = false;
+};
+
+PlainCard plainCard(const QString &card, double points)
+{
+    PlainCard c;
+    shop_->plain.run(kPlainCard, {points, card}, [&](sqlite3_stmt *st) {
+        c.found = true;
+        c.type = textAt(st, 0);
+        c.name = textAt(st, 1);
+        c.follows = sqlite3_column_int(st, 2) != 0;
+        c.reached = textAt(st, 3);
+    });
+    return c;
+}
+
+// The minimal save of the benchmark's sale (see the header); the window's
+// save also shows the next number afterwards (`shownNext`). Returns the
+// document number.
+QString plainSale(const Sale &sale, const QString &date, const QString &time, bool shownNext)
 {
     Plain &p = shop_->plain;
-    const QString op = QStringLiteral("收银员");
-    const QString note;
-    const double amount = 90, points = 90;
-    double contribution = 0;
-    p.run("SELECT 发送消费短信, 消费短信, 贡献, 打印小票, 打印机, 份数, 票尾1, 端口 FROM 系统设置", {},
-          [&](sqlite3_stmt *st) {
-              for (int c = 0; c < 8; ++c)
-                  benchmark::DoNotOptimize(textAt(st, c));
-              contribution = sqlite3_column_double(st, 2);
-          });
-    p.run("SELECT 积分, 储值, 需要密码 FROM 卡类别 WHERE 卡类别 = ?", {sale.type},
-          [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
+    const QVariant note; // none typed: NULL
     p.run("BEGIN IMMEDIATE", {});
+    QString doc;
     try {
-        struct Card {
-            bool found = false;
-            double points = 0;
-            bool follows = false;
-            QString type, name;
-        };
-        auto readCard = [&](const char *sql, const QString &card) {
-            Card c;
-            p.run(sql, {card}, [&](sqlite3_stmt *st) {
-                c.found = true;
-                c.points = sqlite3_column_double(st, 0);
-                c.follows = sqlite3_column_int(st, 1) != 0;
-                c.type = textAt(st, 2);
-                if (sqlite3_column_count(st) > 3)
-                    c.name = textAt(st, 3);
-            });
-            return c;
-        };
-        Card member = readCard("SELECT 积分, 变卡, 会员卡类别 FROM 会员卡信息 WHERE 卡号 = ?", sale.card);
+        double contribution = 0;
+        bool sms = true;
+        p.run("UPDATE docnumber SET last = last + 1 WHERE id = 1 "
+              "RETURNING last, (SELECT 贡献 FROM 系统设置), (SELECT 发送消费短信 FROM 系统设置)",
+              {}, [&](sqlite3_stmt *st) {
+                  doc = documentText(sqlite3_column_int64(st, 0));
+                  contribution = sqlite3_column_double(st, 1);
+                  sms = sqlite3_column_int(st, 2) != 0;
+              });
+        if (doc.isEmpty() || sms || !(contribution > 0))
+            throw std::runtime_error("the plain save expects a counter, no sale SMS and an introducer's share");
+        const PlainCard member = plainCard(sale.card, kPoints);
         if (!member.found)
             throw std::runtime_error("card gone");
-        QString doc;
-        p.run("UPDATE docnumber SET last = last + 1 WHERE id = 1 RETURNING last", {},
-              [&](sqlite3_stmt *st) { doc = documentText(sqlite3_column_int64(st, 0)); });
-        p.run("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, '现金', ?)", {amount, date, time, op});
-        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {points, sale.card});
-        member.points += points;
-        const char *journal = "INSERT INTO 流水记录 (会员卡类型, 备注, 编号, 卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, 经手人) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        p.run(journal, {sale.type, note, doc, sale.card, sale.name, points, QStringLiteral("购物消费"), date, time, op});
-        Card intro = readCard("SELECT 积分, 变卡, 会员卡类别, 会员姓名 FROM 会员卡信息 WHERE 卡号 = ?", sale.introducer);
-        const double share = points * contribution;
-        p.run("UPDATE 会员卡信息 SET 积分 = 积分 + ? WHERE 卡号 = ?", {share, sale.introducer});
-        intro.points += share;
-        p.run(journal, {intro.type, note, doc, sale.introducer, intro.name, share, QStringLiteral("团队贡献"), date, time, op});
-        for (int k = 0; k < 3; ++k)
-            p.run("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 单位, 数量, "
-                  "消费金额, 增减原因, 日期, 时间, 经手人) "
-                  "VALUES ('现金', ?, ?, ?, ?, ?, ?, '商品', '件', 1.0, ?, '购物消费', ?, ?, ?)",
-                  {sale.mobile, sale.type, note, doc, sale.card, sale.name, amount / 3, date, time, op});
-        for (const auto &[card, held] : {std::pair{sale.card, member}, std::pair{sale.introducer, intro}}) {
-            if (!held.follows)
-                continue;
-            QString chosen;
-            p.run("SELECT 卡类别 FROM 卡类别 WHERE 积分区间下 <= ? ORDER BY 积分区间下 DESC, 卡类别 LIMIT 1",
-                  {held.points}, [&](sqlite3_stmt *st) { chosen = textAt(st, 0); });
-            if (!chosen.isEmpty() && chosen != held.type)
-                p.run("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?", {chosen, card});
-        }
+        p.run("INSERT INTO 收款记录 (金额, 日期, 时间, 类别, 经手人) VALUES (?, ?, ?, '现金', ?)",
+              {kAmount, date, time, kOperator});
+        const double share = kPoints * contribution;
+        const PlainCard intro = plainCard(sale.introducer, share);
+        p.run("INSERT INTO 流水记录 (会员卡类型, 会员姓名, 备注, 编号, 卡号, 增减积分, 增减原因, 日期, 时间, 经手人) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, '购物消费', ?7, ?8, ?9), (?10, ?11, ?3, ?4, ?12, ?13, '团队贡献', ?7, ?8, ?9)",
+              {sale.type, sale.name, note, doc, sale.card, kPoints, date, time, kOperator, intro.type, intro.name,
+               sale.introducer, share});
+        static_assert(kLines == 3);
+        const QString goods = QStringLiteral("商品"), unit = QStringLiteral("件");
+        p.run("INSERT INTO 消费记录 (付款方式, 移动电话, 会员卡类型, 备注, 编号, 卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
+              "增减原因, 日期, 时间, 经手人) VALUES "
+              "('现金', ?1, ?2, ?3, ?4, ?5, ?6, ?10, ?11, ?12, ?13, '购物消费', ?7, ?8, ?9), "
+              "('现金', ?1, ?2, ?3, ?4, ?5, ?6, ?14, ?15, ?16, ?17, '购物消费', ?7, ?8, ?9), "
+              "('现金', ?1, ?2, ?3, ?4, ?5, ?6, ?18, ?19, ?20, ?21, '购物消费', ?7, ?8, ?9)",
+              {sale.mobile, sale.type, note, doc, sale.card, sale.name, date, time, kOperator, goods, unit, 1.0,
+               kLineAmount, goods, unit, 1.0, kLineAmount, goods, unit, 1.0, kLineAmount});
+        for (const auto &[card, held] : {std::pair{sale.card, member}, std::pair{sale.introducer, intro}})
+            if (held.follows && !held.reached.isEmpty() && held.reached != held.type)
+                p.run("UPDATE 会员卡信息 SET 会员卡类别 = ? WHERE 卡号 = ?", {held.reached, card});
         p.run("COMMIT", {});
     } catch (...) {
         p.run("ROLLBACK", {});
@@ -277,6 +395,25 @@ void plainSale(const Sale &sale, const QString &date, const QString &time, bool 
     }
     if (shownNext)
         benchmark::DoNotOptimize(plainNextDocumentNumber());
+    return doc;
+}
+
+// The same sale as the ledger takes it.
+ledger::Sale ledgerSale(const Sale &sale)
+{
+    ledger::Sale in;
+    in.card = sale.card;
+    in.memberName = sale.name;
+    in.mobile = sale.mobile;
+    in.cardType = sale.type;
+    in.introducer = sale.introducer;
+    in.amount = data::formatNumber(kAmount);
+    in.points = data::formatNumber(kPoints);
+    in.operatorName = kOperator;
+    for (int k = 0; k < kLines; ++k)
+        in.lines.push_back({QStringLiteral("类别"), QStringLiteral("690"), QStringLiteral("商品"), QStringLiteral("件"),
+                            QStringLiteral("1"), data::formatNumber(kLineAmount)});
+    return in;
 }
 
 double timeSync()
@@ -378,8 +515,21 @@ void BM_CardLookup_Window(benchmark::State &state)
 }
 BENCHMARK(BM_CardLookup_Window)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1000);
 
+// One timed run of a save: its wall time and its CPU time.
+template <typename Save>
+void timeSave(std::vector<double> &wall, std::vector<double> &cpu, Save save)
+{
+    const double c0 = threadCpuSeconds();
+    const auto t0 = Clock::now();
+    save();
+    wall.push_back(secondsSince(t0));
+    cpu.push_back(threadCpuSeconds() - c0);
+}
+
 // F2 to the saved sale, the window's whole save (success message, reset,
-// next number preview included).
+// next number preview included), against the plain save of another card
+// followed by the next number. The two take turns at going first, after the
+// window's sale is entered (card swiped, three goods scanned).
 void BM_SaleSave_Window(benchmark::State &state)
 {
     Txiaofeijifen *w = shop_->window;
@@ -389,36 +539,37 @@ void BM_SaleSave_Window(benchmark::State &state)
     const QString time = data::timeText(platform::now().time());
     for (auto _ : state) {
         const Sale &sale = shop_->sales[i++ % shop_->sales.size()];
+        const Sale &other = shop_->sales[(i + shop_->sales.size() / 2) % shop_->sales.size()];
         swipe(sale.card);
-        for (int k = 0; k < 3; ++k)
-            scan(shop_->goods[(i * 3 + size_t(k)) % shop_->goods.size()]);
+        for (int k = 0; k < kLines; ++k)
+            scan(shop_->goods[(i * kLines + size_t(k)) % shop_->goods.size()]);
         shop_->program->messages.clear();
-        auto t0 = Clock::now();
-        QTest::keyClick(w->Edit7, Qt::Key_F2);
-        const double m = secondsSince(t0);
-        if (shop_->program->messages != QStringList{QStringLiteral("刷卡消费，增加积分成功！")}) {
-            state.SkipWithError(qPrintable(shop_->program->messages.join(u'|')));
-            break;
-        }
-        t0 = Clock::now();
+        const bool windowFirst = i % 2;
         try {
-            plainSale(shop_->sales[(i + shop_->sales.size() / 2) % shop_->sales.size()], date, time, true);
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == windowFirst)
+                    timeSave(pair.module, pair.moduleCpu, [&] { QTest::keyClick(w->Edit7, Qt::Key_F2); });
+                else
+                    timeSave(pair.plain, pair.plainCpu, [&] { plainSale(other, date, time, true); });
+            }
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
         }
-        pair.plain.push_back(secondsSince(t0));
+        if (shop_->program->messages != QStringList{QStringLiteral("刷卡消费，增加积分成功！")}) {
+            state.SkipWithError(qPrintable(shop_->program->messages.join(u'|')));
+            break;
+        }
         pair.sync.push_back(timeSync());
-        pair.module.push_back(m);
-        state.SetIterationTime(m);
+        state.SetIterationTime(pair.module.back());
     }
     pair.report(state);
     state.counters["median_us"] = median(pair.module) * 1e6;
 }
 BENCHMARK(BM_SaleSave_Window)->UseManualTime()->Iterations(300);
 
-// The ledger's sale alone: the same sale as the window saves, without the
-// window's lookups and messages.
+// The ledger's sale alone: the same sale as the plain save, without the
+// window's lookups and messages, the two taking turns at going first.
 void BM_SaleSave_Ledger(benchmark::State &state)
 {
     Pair pair;
@@ -428,39 +579,21 @@ void BM_SaleSave_Ledger(benchmark::State &state)
     data::Connection &c = *DM1->ADOConnection1;
     for (auto _ : state) {
         const Sale &sale = shop_->sales[i++ % shop_->sales.size()];
-        ledger::Sale in;
-        in.card = sale.card;
-        in.memberName = sale.name;
-        in.mobile = sale.mobile;
-        in.cardType = sale.type;
-        in.introducer = sale.introducer;
-        in.amount = QStringLiteral("90");
-        in.points = QStringLiteral("90");
-        in.operatorName = QStringLiteral("收银员");
-        for (int k = 0; k < 3; ++k)
-            in.lines.push_back({QStringLiteral("类别"), QStringLiteral("690"), QStringLiteral("商品"),
-                                QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("30")});
+        const ledger::Sale in = ledgerSale(sale);
         const bool ledgerFirst = i % 2;
-        double m = 0, p = 0;
         try {
             for (int k = 0; k < 2; ++k) {
-                const auto t0 = Clock::now();
-                if ((k == 0) == ledgerFirst) {
-                    benchmark::DoNotOptimize(ledger::recordSale(c, in));
-                    m = secondsSince(t0);
-                } else {
-                    plainSale(sale, date, time, false);
-                    p = secondsSince(t0);
-                }
+                if ((k == 0) == ledgerFirst)
+                    timeSave(pair.module, pair.moduleCpu, [&] { benchmark::DoNotOptimize(ledger::recordSale(c, in)); });
+                else
+                    timeSave(pair.plain, pair.plainCpu, [&] { plainSale(sale, date, time, false); });
             }
         } catch (const std::exception &e) { // platform::Error too
             state.SkipWithError(e.what());
             break;
         }
-        pair.module.push_back(m);
-        pair.plain.push_back(p);
         pair.sync.push_back(timeSync());
-        state.SetIterationTime(m);
+        state.SetIterationTime(pair.module.back());
     }
     pair.report(state);
 }
@@ -500,6 +633,57 @@ BENCHMARK(BM_NextDocumentNumber)->UseManualTime()->Iterations(3000);
 
 // ---- set-up ----
 
+// The plain save must do the ledger's whole job: the same sale is saved once
+// by each, from the same cards, and every row either wrote (the document
+// number aside) must be the same.
+void checkSameRows()
+{
+    Plain &p = shop_->plain;
+    const Sale &sale = shop_->sales.front();
+    const QVariantList cards = {sale.card, sale.introducer};
+    const QStringList tables = {QStringLiteral("收款记录"), QStringLiteral("流水记录"), QStringLiteral("消费记录"),
+                                QStringLiteral("储值卡刷卡记录")};
+    auto saved = [&](const std::function<QString()> &save) {
+        std::map<QString, QString> last;
+        for (const QString &t : tables)
+            last[t] = p.dump(QStringLiteral("SELECT max(rowid) FROM %1").arg(t)).value(0).mid(2);
+        const QString smsBefore = p.dump(QStringLiteral("SELECT max(rowid) FROM sms_send")).value(0).mid(2);
+        const QString document = save();
+        QStringList rows;
+        for (const QString &t : tables)
+            for (const QString &r : p.dump(QStringLiteral("SELECT * FROM %1 WHERE rowid > ?").arg(t), {last[t].toLongLong()}))
+                rows << t + u' ' + r;
+        for (const QString &r : p.dump(QStringLiteral("SELECT mobile, msg, state FROM sms_send WHERE rowid > ?"),
+                                       {smsBefore.toLongLong()}))
+            rows << QStringLiteral("sms_send ") + r;
+        for (const QString &r : p.dump(QStringLiteral("SELECT * FROM 会员卡信息 WHERE 卡号 IN (?, ?) ORDER BY 卡号"), cards))
+            rows << QStringLiteral("会员卡信息 ") + r;
+        return rows.replaceInStrings(QStringLiteral("t:") + document, QStringLiteral("t:DOC"));
+    };
+    const QStringList heldCards =
+        p.dump(QStringLiteral("SELECT 卡号, 积分, 会员卡类别 FROM 会员卡信息 WHERE 卡号 IN (?, ?)"), cards);
+
+    QString date, time;
+    const QStringList byLedger = saved([&] {
+        const QString document = ledger::recordSale(*DM1->ADOConnection1, ledgerSale(sale));
+        const QStringList taken = p.dump(QStringLiteral("SELECT 日期, 时间 FROM 收款记录 ORDER BY rowid DESC LIMIT 1"));
+        const QStringList dayAndTime = taken.value(0).split(u'|');
+        date = dayAndTime.value(0).mid(2);
+        time = dayAndTime.value(1).mid(2);
+        return document;
+    });
+    // The cards as they were before, for the plain save.
+    for (const QString &held : heldCards) {
+        const QStringList v = held.split(u'|');
+        p.dump(QStringLiteral("UPDATE 会员卡信息 SET 积分 = ?, 会员卡类别 = ? WHERE 卡号 = ?"),
+               {v.value(1).mid(2).toDouble(), v.value(2).mid(2), v.value(0).mid(2)});
+    }
+    const QStringList byPlain = saved([&] { return plainSale(sale, date, time, false); });
+    check(!byLedger.isEmpty() && byLedger == byPlain,
+          QStringLiteral("the plain save writes other rows than the ledger's:\nledger:\n%1\nplain:\n%2")
+              .arg(byLedger.join(u'\n'), byPlain.join(u'\n')));
+}
+
 void setUpShop()
 {
     shop_ = new Shop;
@@ -515,7 +699,7 @@ void setUpShop()
     {
         std::vector<Sale> all;
         shop_->plain.run("SELECT 卡号, 会员姓名, 移动电话, 会员卡类别, 介绍人卡号 FROM 会员卡信息 "
-                         "WHERE 变卡 = 1 AND 介绍人卡号 <> ''",
+                         "WHERE 变卡 = 1 AND 介绍人卡号 <> '' AND 介绍人卡号 <> 卡号",
                          {}, [&](sqlite3_stmt *st) {
                              all.push_back({textAt(st, 0), textAt(st, 1), textAt(st, 2), textAt(st, 3), textAt(st, 4)});
                          });
@@ -526,8 +710,9 @@ void setUpShop()
     }
 
     shop_->program = std::make_unique<Program>(
-        shop_->files, QStringLiteral("收银员"),
+        shop_->files, kOperator,
         QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1, 打印小票 = 0, 端口 = '无', 发送消费短信 = 0"));
+    checkSameRows();
     MAIN->N35->trigger();
     shop_->window = MAIN->findChild<Txiaofeijifen *>();
     check(shop_->window != nullptr, QStringLiteral("sale window"));

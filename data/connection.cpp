@@ -142,12 +142,15 @@ Connection::~Connection()
 
 sqlite3 *Connection::handle() const
 {
+    if (m_handle)
+        return m_handle;
     if (!isOpen())
         return nullptr;
     const QVariant v = database().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
-    return *static_cast<sqlite3 *const *>(v.data());
+    m_handle = *static_cast<sqlite3 *const *>(v.data());
+    return m_handle;
 }
 
 bool Connection::open(const QString &path, const QString &password, QString *why)
@@ -266,6 +269,7 @@ void Connection::close()
         if (db.isOpen())
             db.close();
     }
+    m_handle = nullptr;
 }
 
 bool Connection::isOpen() const

@@ -105,6 +105,7 @@ private:
     LogOwner m_logOwner;
 
     std::unique_ptr<StatementCache> m_statements;
+    mutable sqlite3 *m_handle = nullptr; // while open: handle() asks Qt once
 };
 
 // RAII transaction: rolls back unless commit() was called.

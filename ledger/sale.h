@@ -38,7 +38,7 @@ struct Sale {
     QString operatorName;
 };
 
-// The 系统设置 values a sale uses, read once at the start of the save.
+// The 系统设置 values a sale uses, read once per save.
 struct SaleSettings {
     bool sendSms = false;  // 发送消费短信
     QString smsHead;       // 消费短信
@@ -75,7 +75,8 @@ SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &s
 // Refusals: the checks above; under the write lock, a card gone since the
 // lookup (the plain box of a failed save), a wrong card password, a balance
 // below the amount due. The first form reads the settings and checks the sale
-// itself; the second takes what checkSale returned for this sale.
+// itself, under the write lock; the second takes what checkSale returned for
+// this sale.
 QString recordSale(data::Connection &c, const Sale &sale);
 QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &rules);
 

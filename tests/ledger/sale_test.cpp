@@ -164,6 +164,50 @@ TEST_F(LedgerSaleTest, WritesEveryRowOfTheSale)
     }
 }
 
+// A card's empty (NULL) points or balance stay empty through a sale, and a
+// value that is not a number counts as 0, as everywhere the card is read.
+TEST_F(LedgerSaleTest, EmptyOrTextValuesOfTheCard)
+{
+    struct Case {
+        const char *what;
+        QVariant points, balance;
+        bool storedValue;
+        QString amount, salePoints;
+        QString after;   // type|points|balance
+        QString refusal; // empty: saved
+    };
+    const QVariant null;
+    const std::vector<Case> cases = {
+        {"empty points stay empty; the type follows 0 points", null, 100, false, u"50"_s, u"50"_s,
+         u"普通卡|NULL|100.0"_s, {}},
+        {"points that are not a number count as 0", u"abc"_s, 100, false, u"50"_s, u"50"_s, u"普通卡|50.0|100.0"_s, {}},
+        {"an empty balance takes a return and stays empty", 80, null, true, u"-0.6"_s, u"-0.06"_s,
+         u"银卡|79.94|NULL"_s, {}},
+        {"an empty balance pays nothing", 80, null, true, u"10"_s, u"10"_s, u"银卡|80.0|NULL"_s,
+         u"卡内金额不足，请先充值再继续使用！"_s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        clearBooks();
+        exec(u"DELETE FROM 会员卡信息 WHERE 卡号 = '8001'"_s);
+        addMember(u"银卡"_s, 80, 100, k.storedValue ? false : true);
+        exec(u"UPDATE 会员卡信息 SET 积分 = ?, 卡内金额 = ? WHERE 卡号 = '8001'"_s, {k.points, k.balance});
+        ledger::Sale s = sale(u"银卡"_s);
+        s.storedValue = k.storedValue;
+        s.amount = k.amount;
+        s.points = k.salePoints;
+        try {
+            ledger::recordSale(db(), s);
+            EXPECT_TRUE(k.refusal.isEmpty());
+            EXPECT_EQ(count(u"流水记录"_s), 1);
+        } catch (const ledger::Refusal &r) {
+            EXPECT_EQ(r.text(), k.refusal);
+            expectNoBooks();
+        }
+        EXPECT_EQ(rows(u"SELECT 会员卡类别, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'"_s), QStringList{k.after});
+    }
+}
+
 TEST_F(LedgerSaleTest, RefusesBeforeWritingAnything)
 {
     struct Case {
@@ -267,6 +311,23 @@ TEST_F(LedgerSaleTest, QueuesTheSaleSms)
     s.mobile.clear();
     ledger::recordSale(db(), s);
     EXPECT_EQ(count(u"sms_send"_s), 1);
+}
+
+// A long bill keeps every line, in the order of the grid, each at its own
+// quantity and amount.
+TEST_F(LedgerSaleTest, EveryLineOfALongBillIsWritten)
+{
+    addMember(u"普通卡"_s);
+    ledger::Sale s = sale();
+    QStringList expected;
+    for (int i = 1; i <= 45; ++i) {
+        const QString name = u"商品%1"_s.arg(i);
+        s.lines.push_back({u"水果"_s, u"69%1"_s.arg(i), name, u"斤"_s, QString::number(i), QString::number(i * 2)});
+        expected << u"%1|%2.0|%3.0"_s.arg(name).arg(i).arg(i * 2 * 0.5);
+    }
+    s.factor = u"0.5"_s;
+    ledger::recordSale(db(), s);
+    EXPECT_EQ(rows(u"SELECT 商品, 数量, 消费金额 FROM 消费记录 ORDER BY rowid"_s), expected);
 }
 
 TEST_F(LedgerSaleTest, SalesTakeNumbersInTurn)
