@@ -548,7 +548,8 @@ TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
         {QStringLiteral("8017"), {}, true, {QStringLiteral("刷卡消费，增加积分成功！")}},
         {QStringLiteral("8001"), QStringLiteral("12.5"), true, {QStringLiteral("刷卡消费，增加积分成功！")}},
         {QStringLiteral("8016"), {}, false, {missing, ratioZero, ratioZero}},
-        {QStringLiteral("8001"), QStringLiteral("abc"), false, {missing, QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！")}},
+        {QStringLiteral("8001"), QStringLiteral("abc"), false,
+         {missing, QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！")}},
         // Its amount "1e+12" was reported when it was typed.
         {QStringLiteral("8001"), QStringLiteral("999999999999.9999"), false, {missing}},
     };
