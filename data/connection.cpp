@@ -226,15 +226,22 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         m_pageSize = pragma.value(0).toInt();
     }
     m_path = absolute;
+    m_nativePath = QFile::encodeName(m_path);
     m_password = password;
-    // The file SQLite opened is the one the path names now.
+    // The file SQLite opened is the one the path names now: the path names the
+    // same file before and after SQLite compares it with its own. Each save
+    // then compares the path with that file's device and inode alone (an open
+    // file keeps its inode number to itself).
     int moved = 0;
-    struct stat st {};
-    sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-    if (moved || ::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+    struct stat before {}, after {};
+    if (::stat(m_nativePath.constData(), &before) != 0)
         return fail(QStringLiteral("数据库文件不存在"));
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
+    sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved || ::stat(m_nativePath.constData(), &after) != 0 || before.st_dev != after.st_dev
+        || before.st_ino != after.st_ino)
+        return fail(QStringLiteral("数据库文件不存在"));
+    m_device = after.st_dev;
+    m_inode = after.st_ino;
     m_changeCounter = 0;
     m_checkpointWanted = false;
     m_logOwner = {};
@@ -330,12 +337,15 @@ quint64 Connection::statementsPrepared() const { return m_statements->prepared()
 QString Connection::judgeFile()
 {
     sqlite3 *h = handle();
-    int moved = 0;
+    // The header first, then the size: a checkpoint writes the header's page
+    // count before the pages, so the size is read after the count it must hold.
+    QByteArray header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
+    // The path still names the file SQLite has open (compared at opening): one
+    // stat of the path says so, and gives that file's size.
     struct stat st {};
-    sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-    if (moved || ::stat(QFile::encodeName(m_path).constData(), &st) != 0 || quint64(st.st_dev) != m_device
-        || quint64(st.st_ino) != m_inode)
+    if (::stat(m_nativePath.constData(), &st) != 0 || quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
         return kMoved;
+    qint64 size = st.st_size;
     // Rewritten in place (a backup copied over the running program's file):
     // the header no longer fits the file SQLite has open. In WAL mode SQLite
     // changes the header only by a checkpoint, which keeps the page size and
@@ -345,18 +355,18 @@ QString Connection::judgeFile()
                && (pageSizeOf(header) != m_pageSize || header[18] != 2 || header[19] != 2
                    || be32(header, 24) < m_changeCounter);
     };
-    QByteArray header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
     if (rewritten(header))
         return kRewritten;
     // Another program's checkpoint may be growing the file just now: a short
     // file is only believed when it stays short.
-    for (int i = 0; i < 10 && !holdsItsPages(header, fileSize(h)); ++i) {
+    for (int i = 0; i < 10 && !holdsItsPages(header, size); ++i) {
         QThread::msleep(20);
         header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
         if (rewritten(header))
             return kRewritten;
+        size = fileSize(h);
     }
-    if (!holdsItsPages(header, fileSize(h))) {
+    if (!holdsItsPages(header, size)) {
         // A checkpoint killed midway leaves the file shorter than its header
         // says while the log still holds the pages: SQLite reads them from
         // the log, and finishing the checkpoint mends the file.

@@ -91,6 +91,7 @@ private:
 
     QString m_name;
     QString m_path;
+    QByteArray m_nativePath; // m_path as the file system spells it
     QString m_password;
     // The file SQLite has open, as the path named it at opening.
     quint64 m_device = 0;

@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace platform {
 
@@ -117,6 +119,28 @@ void AdvStringGrid::setCell(int col, int row, const QString &text)
         return;
     ensureItem(col, row);
     item(row, col)->setText(text);
+}
+
+void AdvStringGrid::clearCells(int firstCol, int lastCol)
+{
+    // An open cell editor shows its cell's text: it hears of each cell.
+    if (isEditing()) {
+        for (int r = 1; r < rowCount(); ++r)
+            for (int c = firstCol; c <= lastCol; ++c)
+                if (item(r, c))
+                    setCell(c, r, QString());
+        return;
+    }
+    {
+        // Without a model signal for each cell: the view asks for every cell
+        // again when it repaints.
+        const QSignalBlocker quiet(model());
+        for (int r = 1; r < rowCount(); ++r)
+            for (int c = std::max(firstCol, 0); c <= lastCol && c < columnCount(); ++c)
+                if (QTableWidgetItem *it = item(r, c))
+                    it->setText(QString());
+    }
+    viewport()->update();
 }
 
 void AdvStringGrid::setTitles(const QStringList &titles)

@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -336,12 +337,53 @@ void Txiaofeijifen::setSaleEnabled(bool on)
 
 void Txiaofeijifen::ResetSaleForm()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit9, Edit8, Edit10, Edit11, Edit12})
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
+    clearAmounts();
+    Edit12->clear();
     Image1->hide();
     for (QLabel *l : {Label11, Label50, Label51, Label52, Label53, Label54, Label55, Label56, Label57, Label58})
         l->clear();
     setSaleEnabled(false);
+}
+
+// Empties Edit9, Edit8, Edit10 and Edit11, in that order. Their change
+// handlers refill the first three with discount "1", total "0" and amount
+// "0", passing through other values (each laid out, each amount priced in
+// points that the emptied points box drops at once). Where that ride says
+// nothing, its end is written directly; otherwise the handlers run.
+void Txiaofeijifen::clearAmounts()
+{
+    if (amountsRefillQuietly()) {
+        const QSignalBlocker quiet9(Edit9), quiet8(Edit8), quiet10(Edit10);
+        Edit9->setText(QStringLiteral("1"));
+        Edit8->setText(QStringLiteral("0"));
+        Edit10->setText(QStringLiteral("0"));
+    } else {
+        Edit9->clear();
+        Edit8->clear();
+        Edit10->clear();
+    }
+    Edit11->clear();
+}
+
+// Whether emptying the amount boxes would only refill them, no handler
+// showing a message: the total or the discount holds a text (both empty stay
+// empty); the total, which the discount's handler reads while the total
+// still holds it, and the amount it gives are numbers; and the amount's
+// handler, which reads the shown type, finds it already read and not one
+// whose points ratio of 0 it reports.
+bool Txiaofeijifen::amountsRefillQuietly()
+{
+    const QString total = Edit8->text();
+    if (total.isEmpty() && Edit9->text().isEmpty())
+        return false;
+    if (!total.isEmpty() && !Edit9->text().isEmpty()
+        && !(data::isNumber(total) && data::isNumber(data::formatNumber(data::toNumber(total)))))
+        return false;
+    if (!m_typeRead || m_typeName != Label50->text())
+        return false;
+    return !(m_type.found && m_type.points && m_type.ratio == 0);
 }
 
 void Txiaofeijifen::ResetMemberPanel()
@@ -797,8 +839,6 @@ void Txiaofeijifen::BitBtn1Click()
     ResetSaleForm();
     Edit1->setFocus();
     setSaleEnabled(false);
-    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
-        for (int col = 1; col <= 7; ++col)
-            AdvStringGrid1->setCell(col, r, QString());
+    AdvStringGrid1->clearCells(1, 7);
     NextDocumentNumber();
 }

@@ -95,6 +95,8 @@ private:
     bool showMember(const QString &cardNo, const MemberRow &member);
     // The rules of the type shown in Label50, read once per lookup.
     const ledger::CardType &shownType();
+    void clearAmounts();
+    bool amountsRefillQuietly();
     void lookupRefused();
     void setSaleEnabled(bool on);
     void recalculateTotal();

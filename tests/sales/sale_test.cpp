@@ -527,6 +527,60 @@ TEST_F(SaleTest, TypedTotalSurvivesDeletingAnEmptyRow)
     EXPECT_EQ(w->Edit11->text(), QStringLiteral("50"));
 }
 
+// Emptying the window refills the amount boxes with "1", "0", "0" and an
+// empty points box, after a save as after a refused card; what the refill
+// reports on the way (a type whose ratio is 0, a total that is no number)
+// is still reported, in order.
+TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
+{
+    build::Member(QStringLiteral("8016")).name(QStringLiteral("零")).type(QStringLiteral("零比例卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    build::Member(QStringLiteral("8017")).name(QStringLiteral("金")).type(QStringLiteral("金卡")).points(600).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    const QString ratioZero = QStringLiteral("你好,本卡所属的会员卡类型是：零比例卡!零比例卡的积分比例设置错误，积分比例不能为0，"
+                                             "请进“会员卡类型设置”里重新设置！");
+    const QString missing = QStringLiteral("此卡号不存在！");
+    struct Case {
+        QString card, total; // total "" keeps the scanned one
+        bool saved;
+        QStringList said; // from the save or the refused card on
+    } cases[] = {
+        {QStringLiteral("8017"), {}, true, {QStringLiteral("刷卡消费，增加积分成功！")}},
+        {QStringLiteral("8001"), QStringLiteral("12.5"), true, {QStringLiteral("刷卡消费，增加积分成功！")}},
+        {QStringLiteral("8016"), {}, false, {missing, ratioZero, ratioZero}},
+        {QStringLiteral("8001"), QStringLiteral("abc"), false,
+         {missing, QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！")}},
+        // Its amount "1e+12" was reported when it was typed.
+        {QStringLiteral("8001"), QStringLiteral("999999999999.9999"), false, {missing}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.card + u' ' + c.total).toStdString());
+        swipe(c.card);
+        scan(QStringLiteral("6901"));
+        if (!c.total.isEmpty())
+            w->Edit8->setText(c.total);
+        clearMessages();
+        if (c.saved)
+            save();
+        else
+            swipe(QStringLiteral("9999"));
+        QStringList said;
+        for (const platform::Message &m : messages())
+            said << m.text;
+        EXPECT_EQ(said.join(u'|').toStdString(), c.said.join(u'|').toStdString());
+        EXPECT_EQ(w->Edit9->text(), QStringLiteral("1"));
+        EXPECT_EQ(w->Edit8->text(), QStringLiteral("0"));
+        EXPECT_EQ(w->Edit10->text(), QStringLiteral("0"));
+        EXPECT_TRUE(w->Edit11->text().isEmpty());
+        EXPECT_TRUE(w->Edit1->text().isEmpty());
+        EXPECT_TRUE(w->Label50->text().isEmpty());
+        if (c.saved) {
+            EXPECT_TRUE(w->AdvStringGrid1->cell(3, 1).isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), w->Edit1);
+        }
+    }
+}
+
 // A quantity still being typed when F2 is pressed belongs to the sale.
 TEST_F(SaleTest, OpenCellEditorIsCommittedBeforeTheSave)
 {
