@@ -77,15 +77,23 @@ void Progress::setLabel(const QString &label)
 
 bool Progress::wasCanceled() const { return m_dialog && m_dialog->wasCanceled(); }
 
-void Progress::setValue(qint64 done)
+// Whether the dialog is to be updated now: at most every 100 ms, and not
+// after "取消" (the dialog has gone and stays gone while the work winds up).
+bool Progress::due()
 {
-    // Stopped: the dialog has gone and stays gone while the work winds up.
     if (!m_dialog || m_dialog->wasCanceled())
-        return;
+        return false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_lastUpdateMs >= 0 && now - m_lastUpdateMs < 100)
-        return;
+        return false;
     m_lastUpdateMs = now;
+    return true;
+}
+
+void Progress::setValue(qint64 done)
+{
+    if (!due())
+        return;
     if (m_total > 0) {
         // setValue shows the dialog once the minimum duration has passed and
         // processes events, so the bar moves while the work runs.
@@ -93,13 +101,28 @@ void Progress::setValue(qint64 done)
         return;
     }
     // A busy bar: QProgressDialog starts its clock afresh at every value of
-    // 0, so it would never appear. Shown here after the same second; events
-    // are processed only once it is up and modal, so nothing else can be
-    // clicked meanwhile.
-    if (!m_dialog->isVisible() && m_clock.elapsed() >= m_dialog->minimumDuration())
-        m_dialog->show();
+    // 0, so it would never appear.
+    showAfterASecond();
     if (m_dialog->isVisible())
         QCoreApplication::processEvents();
+}
+
+void Progress::keepPainted()
+{
+    if (!due())
+        return;
+    // QProgressDialog shows itself only when its value changes.
+    showAfterASecond();
+    // Until the modal dialog is up, only what paints the screen again (where
+    // a question just closed): no click reaches the windows meanwhile.
+    QCoreApplication::processEvents(m_dialog->isVisible() ? QEventLoop::AllEvents
+                                                          : QEventLoop::ExcludeUserInputEvents);
+}
+
+void Progress::showAfterASecond()
+{
+    if (!m_dialog->isVisible() && m_clock.elapsed() >= m_dialog->minimumDuration())
+        m_dialog->show();
 }
 
 } // namespace platform

@@ -29,6 +29,10 @@ public:
     void setLabel(const QString &label);
     // Cheap to call per row: the dialog is updated at most every 100 ms.
     void setValue(qint64 done);
+    // The same, where the work goes on without a new value (one long
+    // statement): the dialog appears after the same second and the screen
+    // stays painted.
+    void keepPainted();
     // The operator pressed "取消" (always false without it).
     bool wasCanceled() const;
 
@@ -36,6 +40,9 @@ public:
     QProgressDialog *dialog() const { return m_dialog.get(); }
 
 private:
+    bool due();
+    void showAfterASecond();
+
     std::unique_ptr<QProgressDialog> m_dialog;
     qint64 m_total = 0;
     qint64 m_lastUpdateMs = -1;

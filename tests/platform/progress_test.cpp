@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using platform::Progress;
@@ -55,4 +56,38 @@ TEST(ProgressTest, ABusyBarAppearsAfterASecond)
     EXPECT_TRUE(p.dialog()->isVisible());
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(p.dialog()->maximum(), 0);
+}
+
+namespace {
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+} // namespace
+
+// One long step brings no new value: the screen is painted again at once
+// (where a question just closed), and the dialog still appears after a second.
+TEST(ProgressTest, OneLongStepKeepsTheScreenPaintedAndShowsTheDialogAfterASecond)
+{
+    PaintCounter window;
+    window.show();
+    QCoreApplication::processEvents();
+    Progress p(QStringLiteral("数据整理"), QStringLiteral("正在删除历史记录……"), 10);
+    const int paints = window.paints;
+    window.update();
+    p.keepPainted();
+    EXPECT_GT(window.paints, paints);
+    EXPECT_FALSE(p.dialog()->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    while (!p.dialog()->isVisible() && clock.elapsed() < 5000) {
+        p.keepPainted();
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(p.dialog()->isVisible());
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(p.dialog()->value(), 0);
 }
