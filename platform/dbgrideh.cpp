@@ -303,7 +303,8 @@ private:
 // -------------------------------------------------------------------- Header
 
 // The titles: each sorted column shows its direction and, when several are
-// sorted, its place beside it (1 decides, 2 orders what 1 leaves tied...).
+// sorted, its place before the arrow (1 decides, 2 orders what 1 leaves
+// tied...).
 class DBGridEh::Header : public QHeaderView {
 public:
     explicit Header(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
@@ -331,20 +332,20 @@ protected:
         const int place = placeOf(logicalIndex);
         if (place < 0 || m_sorted.size() < 2 || !rect.isValid())
             return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        initStyleOptionForIndex(&opt, logicalIndex);
-        opt.rect = rect;
-        const QRect arrow = style()->subElementRect(QStyle::SE_HeaderArrow, &opt, this);
+        // Left of the arrow, which the styles draw at the title's right end.
+        const int arrow = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this)
+                          + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.75);
-        const QString text = QString::number(place + 1);
-        const int w = QFontMetrics(small).horizontalAdvance(text);
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.75);
+        else
+            small.setPixelSize(std::max(1, small.pixelSize() * 3 / 4));
         painter->save();
+        // The base leaves the painter clipped to the title's text.
+        painter->setClipRect(rect);
         painter->setFont(small);
-        painter->setPen(opt.palette.color(QPalette::ButtonText));
-        painter->drawText(QRect(arrow.right() + 1, rect.top(), w + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          text);
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(0, 0, -arrow, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(place + 1));
         painter->restore();
     }
 
