@@ -48,6 +48,8 @@ ledger::StepProgress MaintenanceProgress::steps()
     return [this](qint64 done, qint64 total) {
         m_progress.setTotal(total);
         m_progress.setValue(done);
+        // Where a question just closed, before the dialog is up.
+        m_progress.keepPainted();
     };
 }
 
