@@ -342,7 +342,7 @@ void KeyStore::sort(const platform::SortKeys &keys)
         terms << quoted(m_source.fields[k.column])
                      + (k.order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     const QString ties = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : m_orderBy + QStringLiteral(", _rowid_");
-    // Only the keys and the sorted column go through the sort unless the
+    // Only the keys and the sorted columns go through the sort unless the
     // statement's own terms may name columns by number.
     const QString what = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : QStringLiteral("*, _rowid_");
     Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %5")
