@@ -408,7 +408,7 @@ TEST_F(HubDeleteTest, NumbersWithBillsOrRetiredAreNotGivenAgain)
         EXPECT_EQ(add->Edit2->text(), QStringLiteral("新会员")) << "the entries stay";
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 收款记录")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 充值记录")), 3) << "the fixture's own";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 充值记录")), 3) << "the kept ones only";
     // The number of the member deleted with all his history is issued again.
     clearMessages();
     add->Edit1->setFocus();
