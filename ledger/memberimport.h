@@ -29,8 +29,8 @@ struct ImportedMember {
 
 // In the sheet's order: the points and the balance read as numbers, the two
 // dates as dates (data::DbError naming the column and the cell); a number no
-// member holds, and one no replacement retired or history names
-// (checkNumberUnused): refusals that name the card (Field::Card).
+// member holds, and one no replacement retired or bill of another member
+// names (checkNumberUnused): refusals that name the card (Field::Card).
 void checkImportedMember(data::Connection &c, const ImportedMember &m);
 
 // Adds the member after checkImportedMember under the write lock: the row
