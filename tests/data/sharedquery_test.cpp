@@ -17,7 +17,8 @@ protected:
         data::Statement q(*DM1->ADOConnection1,
                           QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
         for (int i = 1; i <= n; ++i) {
-            q.bind({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i), double(i), 0.1});
+            q.bind(
+                {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i), double(i), 0.1});
             q.run();
         }
         t.commit();
