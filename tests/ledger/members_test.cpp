@@ -1,6 +1,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/cards.h"
 #include "ledger/memberimport.h"
@@ -12,8 +13,6 @@
 #include "tests/support/builders.h"
 #include "tests/support/datatest.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -27,16 +26,11 @@ const QString kOperator = QStringLiteral("收银员乙");
 // Every row of a statement, as the texts the program reads ("" for NULL).
 QList<QStringList> rows(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(DM1->ADOConnection1->database());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
     QList<QStringList> out;
-    while (q.next()) {
+    for (const data::Row &r : data::selectRows(*DM1->ADOConnection1, sql, values)) {
         QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << data::variantText(q.value(i));
+        for (int i = 0; i < r.size(); ++i)
+            row << data::variantText(r.value(i));
         out << row;
     }
     return out;
