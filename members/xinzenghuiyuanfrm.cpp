@@ -79,6 +79,8 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     // The introducer picker, hidden until called, over the form.
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的介绍人！"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    // It opens over the form's boxes: an opaque box, not a see-through frame.
+    GroupBox4->setAutoFillBackground(true);
     DBGridEh1 = new platform::DBGridEh(GroupBox4);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumns({platform::GridColumn(QStringLiteral("卡号")).sized(100),

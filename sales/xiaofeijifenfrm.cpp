@@ -103,6 +103,8 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     BitBtn9 = button("BitBtn9", QStringLiteral("查找(F6)"));
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的商品"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    // It opens over the goods lines and amounts: an opaque box, not a see-through frame.
+    GroupBox4->setAutoFillBackground(true);
     DBGridEh2 = new platform::DBGridEh(GroupBox4);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("所属类别")).sized(80),

@@ -388,6 +388,7 @@ TEST_F(NewMemberTest, IntroducerPicker)
     w->Edit11->setText(QStringLiteral("stale"));
     w->BitBtn9->click();
     EXPECT_TRUE(w->GroupBox4->isVisible());
+    expectHidesWhatIsUnder(w->GroupBox4);
     EXPECT_TRUE(w->Edit11->text().isEmpty());
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 4);
     EXPECT_EQ(w->DBGridEh1->currentText(QStringLiteral("卡号")), QStringLiteral("5700")); // ordered by 卡号

@@ -630,6 +630,7 @@ TEST_F(SaleTest, GoodsSearchAndPick)
     typeText(w->Edit7, QStringLiteral("xj"));
     pressKey(w->Edit7, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox4->isVisible());
+    expectHidesWhatIsUnder(w->GroupBox4);
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
     w->DBGridEh2->setCurrentRow(0);
     EXPECT_EQ(w->DBGridEh2->model()->columnCount(), 5);
