@@ -210,13 +210,12 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     search->addWidget(new QLabel(QStringLiteral("输入商品编码或名称或\n拼音字头进行模糊查找"), goods));
     search->addWidget(Edit7);
     search->addWidget(BitBtn9);
+    // The line buttons share the search row: the grid below keeps the height.
+    search->addSpacing(12);
+    search->addWidget(BitBtn11);
+    search->addWidget(BitBtn12);
     gl->addLayout(search);
     gl->addWidget(AdvStringGrid1);
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(BitBtn11);
-    lineButtons->addWidget(BitBtn12);
-    lineButtons->addStretch();
-    gl->addLayout(lineButtons);
 
     auto *amounts = new QGridLayout;
     amounts->addWidget(new QLabel(QStringLiteral("消费金额"), this), 0, 0);
@@ -260,11 +259,15 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     bottom->addWidget(BitBtn4);
 
     auto *layout = new QVBoxLayout(this);
+    // Never smaller than its contents: a squeezed layout lays the buttons over
+    // the goods lines.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(memberBox);
     layout->addLayout(middle, 1);
     layout->addLayout(amounts);
     layout->addLayout(bottom);
-    resize(1180, 590);
+    // Fits the client area of a 1366×768 till under the menu and toolbar.
+    resize(1180, 620);
     GroupBox3->setGeometry(300, 150, 420, 260);
     GroupBox4->setGeometry(300, 200, 560, 280);
 
@@ -582,6 +585,7 @@ void Txiaofeijifen::fillLine(int row, const QStringList &values)
         AdvStringGrid1->setCell(7, row, data::formatNumber(data::toNumber(values.value(4))));
     else
         AdvStringGrid1->setCell(7, row, QString());
+    AdvStringGrid1->scrollTo(AdvStringGrid1->model()->index(row, 0));
 }
 
 void Txiaofeijifen::computeLineAmount(int row)

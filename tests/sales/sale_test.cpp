@@ -709,3 +709,38 @@ TEST_F(SaleTest, TheMembersValuesShowWhole)
             << value->objectName().toStdString() << " " << value->text().toStdString();
     }
 }
+
+// The goods lines lie clear of every other control, also in a window dragged
+// smaller, and a line filled below the visible ones is scrolled into view.
+TEST_F(SaleTest, GoodsLinesStayClearAndAFilledLineIsShown)
+{
+    platform::AdvStringGrid *grid = w->AdvStringGrid1;
+    const auto overlapping = [&] {
+        QStringList names;
+        const QRect lines(grid->mapTo(w, QPoint(0, 0)), grid->size());
+        for (QWidget *other : w->findChildren<QWidget *>()) {
+            if (!other->isVisible() || other == grid || other->isAncestorOf(grid) || grid->isAncestorOf(other))
+                continue;
+            if (QRect(other->mapTo(w, QPoint(0, 0)), other->size()).intersects(lines))
+                names << other->objectName() + u'/' + QString::fromLatin1(other->metaObject()->className());
+        }
+        return names.join(u' ').toStdString();
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(overlapping(), "");
+    EXPECT_GE(grid->height(), 20 * 6) << "the titles and five lines";
+    w->parentWidget()->resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(overlapping(), "");
+
+    swipe(QStringLiteral("8001"));
+    for (int line = 1; line <= 14; ++line) {
+        scan(QStringLiteral("6901"));
+        ASSERT_EQ(grid->cell(3, line), QStringLiteral("苹果"));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(line, 3)))) << line;
+    }
+    // The next sale starts from the titles and the first line.
+    save();
+    ASSERT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 3))));
+}
