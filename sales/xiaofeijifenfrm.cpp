@@ -453,24 +453,26 @@ Txiaofeijifen::MemberRow Txiaofeijifen::readMember(const QString &card)
 void Txiaofeijifen::Edit1KeyPress()
 {
     const QString card = Edit1->text();
+    // A refused card shows no member: the previous customer's details go
+    // before its message or question, which would otherwise stand over them.
     if (IsCardReplaced(card)) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openReplacementHistoryOfCard(card);
-        ResetSaleForm();
         return;
     }
     const MemberRow member = readMember(card);
     if (!member.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
         ResetSaleForm();
+        platform::showError(QStringLiteral("此卡号不存在！"));
         return;
     }
     if (member.lost) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
-        ResetSaleForm();
         return;
     }
     showMember(card, member);
@@ -480,17 +482,17 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
     const MemberRow member = readMember(cardNo);
     if (!member.found) {
+        ResetSaleForm();
         platform::showError(QStringLiteral("此卡号不存在！"));
         GroupBox3->hide();
-        ResetSaleForm();
         return;
     }
     if (member.lost) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
         GroupBox3->hide();
-        ResetSaleForm();
         return;
     }
     Edit1->setText(cardNo);

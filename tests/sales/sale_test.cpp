@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <functional>
 
 class SaleTest : public AppTest {
 protected:
@@ -170,6 +171,48 @@ TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
     EXPECT_NE(picked, lost);
     EXPECT_NE(qobject_cast<Tguashilishi *>(picked->widget()), nullptr);
     EXPECT_EQ(MAIN->mdiArea()->subWindowList().size(), 4);
+}
+
+// A refused card's message or question stands over an empty window, not over
+// the previous customer (a cashier read the lost card's question as being
+// about the member still shown).
+TEST_F(SaleTest, RefusedCardIsAskedAboutOverAnEmptyWindow)
+{
+    build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("王五")).type(QStringLiteral("金卡")).points(7).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    build::Replacement(QStringLiteral("7001"), QStringLiteral("8001")).add();
+    const auto pickLost = [this] {
+        w->Edit2->setText(QStringLiteral("李四"));
+        pressKey(w->Edit2, Qt::Key_Return);
+        w->finder()->DBGridEh1->setCurrentRow(0);
+        emit w->finder()->DBGridEh1->doubleClicked(w->finder()->DBGridEh1->currentIndex());
+    };
+    const struct {
+        const char *what;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"lost card swiped", [this] { swipe(QStringLiteral("8002")); }},
+        {"lost card picked", pickLost},
+        {"retired card", [this] { swipe(QStringLiteral("7001")); }},
+        {"no such card", [this] { swipe(QStringLiteral("0000")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        swipe(QStringLiteral("8003"));
+        ASSERT_EQ(w->Edit9->text(), QStringLiteral("0.8"));
+        QStringList shown;
+        platform::setMessageHook([&](const platform::Message &) {
+            shown = QStringList{w->Edit2->text(), w->Edit5->text(), w->Label50->text(), w->Label52->text(),
+                                w->Edit9->text()};
+            return platform::Answer::Cancel;
+        });
+        c.refuse();
+        EXPECT_EQ(shown.join(u'|').toStdString(), "||||1");
+        EXPECT_FALSE(w->BitBtn1->isEnabled());
+    }
 }
 
 // The save acts on the card that was looked up.
@@ -530,7 +573,8 @@ TEST_F(SaleTest, TypedTotalSurvivesDeletingAnEmptyRow)
 // Emptying the window refills the amount boxes with "1", "0", "0" and an
 // empty points box, after a save as after a refused card; what the refill
 // reports on the way (a type whose ratio is 0, a total that is no number)
-// is still reported, in order.
+// is still reported, in order, and before the refusal, which is shown over
+// the emptied window.
 TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
 {
     build::Member(QStringLiteral("8016")).name(QStringLiteral("零")).type(QStringLiteral("零比例卡")).points(0).balance(0)
@@ -547,9 +591,9 @@ TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
     } cases[] = {
         {QStringLiteral("8017"), {}, true, {QStringLiteral("刷卡消费，增加积分成功！")}},
         {QStringLiteral("8001"), QStringLiteral("12.5"), true, {QStringLiteral("刷卡消费，增加积分成功！")}},
-        {QStringLiteral("8016"), {}, false, {missing, ratioZero, ratioZero}},
+        {QStringLiteral("8016"), {}, false, {ratioZero, ratioZero, missing}},
         {QStringLiteral("8001"), QStringLiteral("abc"), false,
-         {missing, QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！")}},
+         {QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！"), missing}},
         // Its amount "1e+12" was reported when it was typed.
         {QStringLiteral("8001"), QStringLiteral("999999999999.9999"), false, {missing}},
     };
