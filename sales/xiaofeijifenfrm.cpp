@@ -145,6 +145,9 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     m_payment->addButton(RadioCash, 0);
     m_payment->addButton(RadioStoredValue, 1);
     RadioCash->setChecked(true);
+    // Filled, so that the stored-value choice can colour the whole box.
+    RadioGroup1->setAutoFillBackground(true);
+    m_cashLook = {RadioGroup1->palette(), Edit10->palette()};
     auto *radioLayout = new QHBoxLayout(RadioGroup1);
     radioLayout->addWidget(RadioCash);
     radioLayout->addWidget(RadioStoredValue);
@@ -302,6 +305,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     connect(Edit9, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit10, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit10Change));
     connect(m_payment, &QButtonGroup::idClicked, this, platform::guarded(this, &Txiaofeijifen::RadioGroup1Click));
+    connect(RadioStoredValue, &QRadioButton::toggled, this, [this] { showPaymentKind(); });
 }
 
 void Txiaofeijifen::FormShow()
@@ -754,6 +758,27 @@ void Txiaofeijifen::Edit10Change()
     const QString rule = platform::IniFile(platform::programDir() + QStringLiteral("myini.ini"))
                              .readString(QStringLiteral("程序参数"), QStringLiteral("积分规则"), QStringLiteral("四舍五入"));
     Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio, rule)));
+}
+
+// The stored-value choice stays from one sale to the next: while it stays,
+// the choice and the amount it takes from the card are shown in a warning
+// colour, so that a sale meant as cash is not taken from a balance.
+void Txiaofeijifen::showPaymentKind()
+{
+    if (!RadioStoredValue->isChecked()) {
+        RadioGroup1->setPalette(m_cashLook.group);
+        Edit10->setPalette(m_cashLook.amount);
+        return;
+    }
+    const QColor warning(0xc6, 0x28, 0x28);
+    QPalette group = m_cashLook.group;
+    group.setColor(QPalette::Window, warning);
+    group.setColor(QPalette::WindowText, Qt::white);
+    RadioGroup1->setPalette(group);
+    QPalette amount = m_cashLook.amount;
+    amount.setColor(QPalette::Base, warning);
+    amount.setColor(QPalette::Text, Qt::white);
+    Edit10->setPalette(amount);
 }
 
 void Txiaofeijifen::RadioGroup1Click()

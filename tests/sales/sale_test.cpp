@@ -364,6 +364,37 @@ TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
     EXPECT_TRUE(w->RadioCash->isChecked());
 }
 
+// After a stored-value sale the choice stays, as the till expects; while it
+// stays, the choice and the amount due stand out from a cash sale's, and a
+// cash choice brings the usual look back.
+TEST_F(SaleTest, StoredValueChoiceStaysAndStandsOut)
+{
+    const QColor groupColour = w->RadioGroup1->palette().color(QPalette::Window);
+    const QColor amountColour = w->Edit10->palette().color(QPalette::Base);
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("10"));
+    w->RadioStoredValue->click();
+    save();
+    ASSERT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_TRUE(w->RadioStoredValue->isChecked());
+    EXPECT_NE(w->RadioGroup1->palette().color(QPalette::Window), groupColour);
+    EXPECT_NE(w->Edit10->palette().color(QPalette::Base), amountColour);
+    EXPECT_TRUE(w->RadioGroup1->autoFillBackground());
+
+    swipe(QStringLiteral("8001"));
+    w->RadioCash->click();
+    EXPECT_EQ(w->RadioGroup1->palette().color(QPalette::Window), groupColour);
+    EXPECT_EQ(w->Edit10->palette().color(QPalette::Base), amountColour);
+    // A type without stored value puts the choice back to cash, and its look.
+    w->RadioStoredValue->click();
+    build::Member(QStringLiteral("8006")).name(QStringLiteral("孙八")).type(QStringLiteral("折扣卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    swipe(QStringLiteral("8006"));
+    w->RadioStoredValue->click();
+    EXPECT_TRUE(w->RadioCash->isChecked());
+    EXPECT_EQ(w->Edit10->palette().color(QPalette::Base), amountColour);
+}
+
 TEST_F(SaleTest, TypeWithoutPointsWritesGoodsNamesAndZeroPoints)
 {
     build::Member(QStringLiteral("8007")).name(QStringLiteral("周九")).type(QStringLiteral("无积分卡")).points(5).balance(0)
