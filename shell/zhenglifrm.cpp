@@ -7,6 +7,7 @@
 #include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/progress.h"
+#include "platform/widgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,10 +34,7 @@ Tzhengli::Tzhengli(QWidget *parent) : TChildForm(parent)
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, Qt::blue);
     title->setPalette(tp);
-    DateTimePicker1 = new QDateEdit(head);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1 = platform::dateEdit(head, "DateTimePicker1");
     auto *line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("删除"), head));
     line->addWidget(DateTimePicker1);

@@ -399,6 +399,7 @@ TEST_F(NewMemberTest, IntroducerPicker)
     w->Edit11->setText(QStringLiteral("stale"));
     w->BitBtn9->click();
     EXPECT_TRUE(w->GroupBox4->isVisible());
+    expectHidesWhatIsUnder(w->GroupBox4);
     EXPECT_TRUE(w->Edit11->text().isEmpty());
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 4);
     EXPECT_EQ(w->DBGridEh1->currentText(QStringLiteral("卡号")), QStringLiteral("5700")); // ordered by 卡号
@@ -489,4 +490,36 @@ TEST_F(NewMemberRightsTest, CardTypeButtonFollowsTheRight)
         delete loginform;
         loginform = nullptr;
     }
+}
+
+// What a shop types into the personal boxes shows whole (an 18-digit ID
+// number showed cut in a box 95 pixels wide), and dates typed over the whole
+// date box are the dates saved.
+TEST_F(NewMemberTest, TypedDetailsShowWholeAndDatesAreSaved)
+{
+    fill(QStringLiteral("8009"), QStringLiteral("普通卡"));
+    QApplication::processEvents();
+    const std::pair<QLineEdit *, QString> typed[] = {
+        {w->Edit7, QStringLiteral("0571-88886666-801")},
+        {w->Edit9, QStringLiteral("zhangsan@163.com")},
+        {w->Edit10, QStringLiteral("33010219900506123X")},
+        {w->Edit6, QStringLiteral("老顾客，周末来店")},
+    };
+    for (const auto &[box, text] : typed) {
+        box->setText(text);
+        const int chrome = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) + 4;
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(text) + chrome, box->width()) << box->objectName().toStdString();
+    }
+    w->DateTimePicker1->setFocus();
+    pressKey(w->DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+    typeText(w->DateTimePicker1, QStringLiteral("1990-05-06"));
+    w->DateTimePicker2->setFocus();
+    pressKey(w->DateTimePicker2, Qt::Key_A, Qt::ControlModifier);
+    typeText(w->DateTimePicker2, QStringLiteral("2023-12-01"));
+    w->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("增加新会员成功！"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("会员生日")).toString(), QStringLiteral("1990-05-06"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("生日")).toString(), QStringLiteral("5-6"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("加入日期")).toString(), QStringLiteral("2023-12-01"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("证件号码")).toString(), QStringLiteral("33010219900506123X"));
 }

@@ -540,6 +540,14 @@ TEST_F(RedemptionTest, FinderPickLooksTheCardUp)
     EXPECT_FALSE(w->BitBtn1->isEnabled());
 }
 
+// The member pick list opens over the window's controls and hides them.
+TEST_F(RedemptionTest, MemberPickListHidesWhatIsUnderIt)
+{
+    w->Edit2->setText(QStringLiteral("张"));
+    w->BitBtn5->click();
+    expectHidesWhatIsUnder(w->GroupBox2);
+}
+
 TEST_F(RedemptionTest, SmsRowWhenRedemptionSmsAreOnAndThereIsAMobile)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 发送兑换短信 = 1, 兑换短信 = '感谢您的支持！'"));
