@@ -11,7 +11,7 @@ namespace ledger {
 namespace {
 const QString kError = QStringLiteral("错误");
 
-Refusal cardGone() { return Refusal(QStringLiteral("此卡号不存在!"), Field::Card); }
+Refusal cardGone() { return noSuchCardAscii(Field::Card); }
 } // namespace
 
 void checkCardPasswordChange(data::Connection &c, const CardPasswordChange &p)

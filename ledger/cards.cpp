@@ -22,7 +22,7 @@ void closeOpenReports(data::Connection &c, const QString &card, const QString &d
 
 // No member holds the card (any more): it was renumbered or deleted since the
 // lookup.
-Refusal cardGone() { return Refusal(noSuchCardText(), Field::Card); }
+Refusal cardGone() { return noSuchCard(Field::Card); }
 
 // The card's loss flag as it stands (an empty flag is not lost).
 bool lostNow(data::Connection &c, const QString &card)

@@ -59,13 +59,13 @@ void reverseBill(data::Connection &c, const QString &document)
                                        -r.number(QStringLiteral("增减积分")));
         // An introducer number that no member holds gained nothing at the sale.
         if (!changed && r.text(QStringLiteral("增减原因")) != kTeamShare)
-            throw billGone(noSuchCardText());
+            throw noSuchCard().plainBox();
     }
 
     // The stored value goes back as the swipe took it, to the card it came from.
     for (const data::Row &r : swipes)
         if (!addToCard(c, CardValue::Balance, r.text(QStringLiteral("卡号")), r.number(QStringLiteral("总金额"))))
-            throw billGone(noSuchCardText());
+            throw noSuchCard().plainBox();
 
     c.exec(QStringLiteral("DELETE FROM 储值卡刷卡记录 WHERE 编号 = ?"), {document});
     c.exec(QStringLiteral("DELETE FROM 消费记录 WHERE 编号 = ?"), {document});

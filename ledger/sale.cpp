@@ -29,7 +29,7 @@ const QString kTeamShare = QStringLiteral("团队贡献");
 
 // The card went between the lookup and the save: the plain box the failed
 // update gave.
-Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
+Refusal cardGone() { return noSuchCard().plainBox(); }
 
 // ---- the statements ----
 

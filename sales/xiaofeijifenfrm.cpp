@@ -457,7 +457,7 @@ void Txiaofeijifen::Edit1KeyPress()
     }
     const MemberRow member = readMember(card);
     if (!member.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         ResetSaleForm();
         return;
     }
@@ -475,7 +475,7 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
     const MemberRow member = readMember(cardNo);
     if (!member.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         GroupBox3->hide();
         ResetSaleForm();
         return;

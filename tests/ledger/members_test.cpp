@@ -458,7 +458,7 @@ TEST_F(LedgerMembersTest, ReplacementOntoADeletedMembersNumberIsRefused)
 
     EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), {QStringLiteral("1000"), QStringLiteral("1001"), kOperator, kAt}); }),
               (Refused{u"此卡号下还有消费记录，不能使用！"_s, ledger::Field::NewCard}));
-    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(c(), bill); }).text, ledger::noSuchCardText());
+    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(c(), bill); }).text, u"此卡号不存在！"_s);
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 <> '7001'")),
               (QList<QStringList>{{u"1000"_s, u"20"_s, u"80"_s}}));
     EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
