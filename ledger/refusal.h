@@ -24,6 +24,7 @@ enum class Field {
     Number,     // OperatorEntry::number
     Password,   // the new password: OperatorEntry, PasswordChange, CardPasswordChange
     OldPassword, // PasswordChange::oldPassword, CardPasswordChange::oldPassword
+    CardPassword, // the card password typed at the prompt
     Text,       // ManualSms::text
     Days,       // ReminderSettings::days
     Months,     // ReminderSettings::months

@@ -689,6 +689,51 @@ TEST_F(LedgerCardsTest, LossRefusalsByTheFlagShownAndTheCardAsItStands)
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
 }
 
+// The loss report, its cancellation and the replacement check the card
+// password under the write lock, on the type shown and the card's password as
+// they stand: asked of a type with both 储值 and 需要密码, compared exactly; a
+// prompt left without "确定" gives the empty text.
+TEST_F(LedgerCardsTest, CardPasswordIsCheckedUnderTheLock)
+{
+    build::CardType(u"密码卡"_s).stored(true).password(true).add();
+    build::CardType(u"储值卡"_s).stored(true).password(false).add();
+    build::CardType(u"现金卡"_s).stored(false).password(true).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = 'Pw'"));
+    const Refused lossRefused{u"储值卡密码不正确，无法进行挂失操作！"_s, ledger::Field::CardPassword};
+    struct Case {
+        QString type, typed;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {u"密码卡"_s, u"Pw"_s, false}, {u"密码卡"_s, u"pw"_s, true},     {u"密码卡"_s, u""_s, true},
+        {u"储值卡"_s, u""_s, false},   {u"现金卡"_s, u""_s, false}, {u"没有这种卡"_s, u""_s, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE((k.type + u' ' + k.typed).toStdString());
+        ledger::CardLoss l = loss(QStringLiteral("1001"));
+        l.cardType = k.type;
+        l.password = k.typed;
+        EXPECT_EQ(refusalOf([&] { ledger::reportLoss(c(), l); }), k.refused ? lossRefused : Refused{});
+        EXPECT_EQ(flags().first(), (QStringList{u"1001"_s, k.refused ? u"0"_s : u"1"_s}));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = '1001'"));
+    }
+
+    // The cancellation and the replacement ask the same.
+    ledger::CardLoss cancel = loss(QStringLiteral("1002"), true);
+    cancel.cardType = u"密码卡"_s;
+    ledger::CardReplacement r{u"1002"_s, u"2002"_s, kOperator, kAt, u"密码卡"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::cancelLoss(c(), cancel); }), lossRefused);
+    EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), r); }),
+              (Refused{u"储值卡密码不正确，无法进行会员卡更换操作！"_s, ledger::Field::CardPassword}));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
+    EXPECT_FALSE(c().inTransaction());
+    cancel.password = r.password = u"Pw"_s;
+    ASSERT_NO_THROW(ledger::cancelLoss(c(), cancel));
+    ASSERT_NO_THROW(ledger::replaceCard(c(), r));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
+}
+
 TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 {
     const QString old = QStringLiteral("1002");
