@@ -737,6 +737,8 @@ TEST_F(LedgerCardsTest, CardPasswordIsCheckedUnderTheLock)
 TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 {
     const QString old = QStringLiteral("1002");
+    // Points and a balance that differ, so each lands in its own column.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 35, 卡内金额 = 12.5 WHERE 卡号 = ?"), {old});
     for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
         build::Row(QString::fromUtf16(table)).set(QStringLiteral("卡号"), old).add();
     build::Row(QStringLiteral("充值记录")).set(QStringLiteral("会员卡号"), old).add();
@@ -750,14 +752,19 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
         EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM ") + QString::fromUtf16(table)),
                   (QList<QStringList>{{u"2002"_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 会员卡号 FROM 充值记录")), (QList<QStringList>{{u"2002"_s}}));
-    // A balance that was never set is carried over as 0.
     EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人 FROM 换卡记录")),
-              (QList<QStringList>{{u"0"_s, old, u"2002"_s, u"李四"_s, u"0"_s, kDate, kTime, kOperator}}));
+              (QList<QStringList>{{u"12.5"_s, old, u"2002"_s, u"李四"_s, u"35"_s, kDate, kTime, kOperator}}));
     // The open report is closed and keeps the old number; teams and introducers keep it too.
     EXPECT_EQ(reports().last(),
               (QStringList{old, QString(), u"2024-02-01"_s, QString(), QString(), kDate, kTime, kOperator}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 团队")), (QList<QStringList>{{old}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 介绍人卡号 FROM 会员卡信息 WHERE 卡号 = '1001'")), (QList<QStringList>{{old}}));
+
+    // Points and a balance that were never set are carried over as 0.
+    build::Member(QStringLiteral("1003")).col(u"积分"_s, QVariant()).col(u"卡内金额"_s, QVariant()).add();
+    ASSERT_NO_THROW(ledger::replaceCard(c(), {u"1003"_s, u"2003"_s, kOperator, kAt}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 原有积分 FROM 换卡记录 WHERE 旧卡号 = '1003'")),
+              (QList<QStringList>{{u"0"_s, u"0"_s}}));
 }
 
 TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)
