@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/select.h"
 #include "data/values.h"
+#include "ledger/cardpassword.h"
 #include "ledger/refusal.h"
 #include "ledger/rows.h"
 
@@ -22,7 +23,7 @@ void closeOpenReports(data::Connection &c, const QString &card, const QString &d
 
 // No member holds the card (any more): it was renumbered or deleted since the
 // lookup.
-Refusal cardGone() { return Refusal(noSuchCardText(), Field::Card); }
+Refusal cardGone() { return noSuchCard(Field::Card); }
 
 // The card's loss flag as it stands (an empty flag is not lost).
 bool lostNow(data::Connection &c, const QString &card)
@@ -32,6 +33,12 @@ bool lostNow(data::Connection &c, const QString &card)
     if (!flag)
         throw cardGone();
     return data::variantYesNo(*flag);
+}
+
+void checkLossPassword(data::Connection &c, const CardLoss &loss)
+{
+    checkCardPassword(c, loss.card, loss.cardType, loss.password,
+                      QStringLiteral("储值卡密码不正确，无法进行挂失操作！"));
 }
 } // namespace
 
@@ -98,6 +105,7 @@ void reportLoss(data::Connection &c, const CardLoss &loss)
     data::Transaction tx(c);
     // The flag and the open report go together.
     checkLossReport(c, loss);
+    checkLossPassword(c, loss);
     c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = ?"), {loss.card});
     c.exec(QStringLiteral("INSERT INTO 挂失记录 (卡号, 会员姓名, 挂失日期, 挂失时间, 挂失经手人) "
                           "SELECT 卡号, 会员姓名, ?, ?, ? FROM 会员卡信息 WHERE 卡号 = ?"),
@@ -109,6 +117,7 @@ void cancelLoss(data::Connection &c, const CardLoss &loss)
 {
     data::Transaction tx(c);
     checkLossCancel(c, loss);
+    checkLossPassword(c, loss);
     c.exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = ?"), {loss.card});
     closeOpenReports(c, loss.card, data::dateText(loss.at.date()), data::timeText(loss.at.time()), loss.operatorName);
     tx.commit();
@@ -135,6 +144,8 @@ void replaceCard(data::Connection &c, const CardReplacement &r)
     // Checked again under the write lock: another window may have taken the
     // new number or renumbered the old card since the window's check.
     checkReplacement(c, r);
+    checkCardPassword(c, r.oldCard, r.cardType, r.password,
+                      QStringLiteral("储值卡密码不正确，无法进行会员卡更换操作！"));
     // The replacement row records the card as it stands now.
     const auto card =
         data::firstRow(c, QStringLiteral("SELECT 会员姓名, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 = ?"), {r.oldCard});

@@ -41,19 +41,23 @@ struct CardLoss {
     QString operatorName;
     QDateTime at; // today and now
     bool shownLost = false; // the loss flag the lookup showed
+    QString cardType = {}; // the type the lookup showed: whether the card password is asked
+    QString password = {}; // typed at the card-password prompt (asksCardPassword)
 };
 
 // The card lost already, by the flag shown or as it stands ("此卡已经挂失！"),
-// or no longer held by a member ("此卡号不存在！"); both Field::Card.
+// or no longer held by a member ("此卡号不存在！"); both Field::Card. The window
+// asks it before its card-password prompt.
 void checkLossReport(data::Connection &c, const CardLoss &loss);
 // The same for a cancellation: a card not lost ("此卡还没有挂失！").
 void checkLossCancel(data::Connection &c, const CardLoss &loss);
 
 // Flags the card lost and opens its 挂失记录 row (the member's name as
-// stored), after checkLossReport under the write lock.
+// stored), after checkLossReport and the card password
+// ("储值卡密码不正确，无法进行挂失操作！") under the write lock.
 void reportLoss(data::Connection &c, const CardLoss &loss);
 // Clears the flag and closes every open 挂失记录 row of the card, after
-// checkLossCancel under the write lock.
+// checkLossCancel and the card password under the write lock.
 void cancelLoss(data::Connection &c, const CardLoss &loss);
 
 // A new card for the member of `oldCard`, carrying on its record and history.
@@ -62,18 +66,22 @@ struct CardReplacement {
     QString newCard;
     QString operatorName;
     QDateTime at;
+    QString cardType = {}; // the type the lookup showed: whether the card password is asked
+    QString password = {}; // typed at the card-password prompt (asksCardPassword)
 };
 
 // The checks of a replacement, in the window's order: a new number
 // (Field::NewCard), not retired, held by no member (the box is emptied), named
 // by no bill (checkNumberUnused, Field::NewCard), and the old card still held
-// (Field::Card: it must be looked up again).
+// (Field::Card: it must be looked up again). The window asks them before its
+// card-password prompt.
 void checkReplacement(data::Connection &c, const CardReplacement &r);
 
 // Renumbers the member and his history (renumberHistory), clears the loss
 // flag, records the change in 换卡记录 (name, points and balance as they
 // stand, an empty balance as 0) and closes the old number's open loss
-// reports, in one transaction, after checkReplacement under the write lock.
+// reports, in one transaction, after checkReplacement and the old card's
+// password ("储值卡密码不正确，无法进行会员卡更换操作！") under the write lock.
 // A refusal writes nothing.
 void replaceCard(data::Connection &c, const CardReplacement &r);
 

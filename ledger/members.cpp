@@ -47,7 +47,7 @@ void checkNumberNotHeld(data::Connection &c, const QString &card)
 }
 
 // The member the edit was opened on was deleted or renumbered meanwhile.
-Refusal memberGone() { return Refusal(noSuchCardText()).plainBox(); }
+Refusal memberGone() { return noSuchCard().plainBox(); }
 
 // A number the edit changes is a correction, not a new card: everything that
 // names the member goes with him, so his bills reverse onto his card, his
@@ -196,7 +196,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw Refusal(noSuchCardText()).programBox();
+        throw noSuchCard().programBox();
     tx.commit();
 }
 

@@ -5,6 +5,7 @@
 #include "data/select.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/cardpassword.h"
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
@@ -19,7 +20,6 @@
 #include "platform/inifile.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "platform/modal.h"
 #include "sales/receipt.h"
 #include "ledger/sale.h"
 #include "sales/salecalc.h"
@@ -469,7 +469,7 @@ void Txiaofeijifen::Edit1KeyPress()
     const MemberRow member = readMember(card);
     if (!member.found) {
         ResetSaleForm();
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         return;
     }
     if (member.lost) {
@@ -487,7 +487,7 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
     const MemberRow member = readMember(cardNo);
     if (!member.found) {
         ResetSaleForm();
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         GroupBox3->hide();
         return;
     }
@@ -843,18 +843,16 @@ void Txiaofeijifen::BitBtn1Click()
             Edit11->setText(QStringLiteral("0"));
         sale.points = Edit11->text();
         ShownCardNo = card;
-        const ledger::SaleRules rules = ledger::checkSale(c, sale, ledger::saleSettingsOf(settingsRow));
-        type = rules.type;
+        type = ledger::checkSale(c, sale, ledger::saleSettingsOf(settingsRow)).type;
         // Copies that are not a whole number refuse the sale before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
         // The password is asked before the write lock is taken: a prompt left
-        // open must not hold up the SMS gateway.
-        if (sale.storedValue && type.needsPassword) {
-            platform::runModal(mima);
-            sale.password = mima->EnteredPassword();
-        }
-        document = ledger::recordSale(c, sale, rules);
+        // open must not hold up the SMS gateway. The save checks the sale
+        // again under the lock.
+        if (sale.storedValue && ledger::asksCardPassword(type))
+            sale.password = askCardPassword();
+        document = ledger::recordSale(c, sale);
     };
     const auto selectLine = [this](const ledger::Refusal &r) {
         if (r.line() >= 0)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <algorithm>
+#include <stdexcept>
 
 class SharedQueryTest : public DataTest {
 protected:
@@ -246,6 +247,18 @@ TEST_F(SharedQueryTest, ExecReportsChangedRowsAndValuesAreParameters)
     q->setSql(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"));
     q->addBindValue(QStringLiteral("nobody"));
     EXPECT_EQ(q->execSql(), 0);
+}
+
+// A write given to open() is a caller's mistake: it is refused loudly and
+// runs nothing, not done on the quiet as if execSql had been called.
+TEST_F(SharedQueryTest, OpeningAStatementThatIsNoQueryRunsNothing)
+{
+    fill(3);
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("DELETE FROM 会员卡信息"));
+    EXPECT_THROW(q->open(), std::logic_error);
+    EXPECT_FALSE(q->isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")).toInt(), 3);
 }
 
 // Windows that share a query see each other's last rows.

@@ -458,7 +458,7 @@ TEST_F(LedgerMembersTest, ReplacementOntoADeletedMembersNumberIsRefused)
 
     EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), {QStringLiteral("1000"), QStringLiteral("1001"), kOperator, kAt}); }),
               (Refused{u"此卡号下还有消费记录，不能使用！"_s, ledger::Field::NewCard}));
-    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(c(), bill); }).text, ledger::noSuchCardText());
+    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(c(), bill); }).text, u"此卡号不存在！"_s);
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 <> '7001'")),
               (QList<QStringList>{{u"1000"_s, u"20"_s, u"80"_s}}));
     EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
@@ -689,9 +689,56 @@ TEST_F(LedgerCardsTest, LossRefusalsByTheFlagShownAndTheCardAsItStands)
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
 }
 
+// The loss report, its cancellation and the replacement check the card
+// password under the write lock, on the type shown and the card's password as
+// they stand: asked of a type with both 储值 and 需要密码, compared exactly; a
+// prompt left without "确定" gives the empty text.
+TEST_F(LedgerCardsTest, CardPasswordIsCheckedUnderTheLock)
+{
+    build::CardType(u"密码卡"_s).stored(true).password(true).add();
+    build::CardType(u"储值卡"_s).stored(true).password(false).add();
+    build::CardType(u"现金卡"_s).stored(false).password(true).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = 'Pw'"));
+    const Refused lossRefused{u"储值卡密码不正确，无法进行挂失操作！"_s, ledger::Field::CardPassword};
+    struct Case {
+        QString type, typed;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {u"密码卡"_s, u"Pw"_s, false}, {u"密码卡"_s, u"pw"_s, true},     {u"密码卡"_s, u""_s, true},
+        {u"储值卡"_s, u""_s, false},   {u"现金卡"_s, u""_s, false}, {u"没有这种卡"_s, u""_s, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE((k.type + u' ' + k.typed).toStdString());
+        ledger::CardLoss l = loss(QStringLiteral("1001"));
+        l.cardType = k.type;
+        l.password = k.typed;
+        EXPECT_EQ(refusalOf([&] { ledger::reportLoss(c(), l); }), k.refused ? lossRefused : Refused{});
+        EXPECT_EQ(flags().first(), (QStringList{u"1001"_s, k.refused ? u"0"_s : u"1"_s}));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = '1001'"));
+    }
+
+    // The cancellation and the replacement ask the same.
+    ledger::CardLoss cancel = loss(QStringLiteral("1002"), true);
+    cancel.cardType = u"密码卡"_s;
+    ledger::CardReplacement r{u"1002"_s, u"2002"_s, kOperator, kAt, u"密码卡"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::cancelLoss(c(), cancel); }), lossRefused);
+    EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), r); }),
+              (Refused{u"储值卡密码不正确，无法进行会员卡更换操作！"_s, ledger::Field::CardPassword}));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
+    EXPECT_FALSE(c().inTransaction());
+    cancel.password = r.password = u"Pw"_s;
+    ASSERT_NO_THROW(ledger::cancelLoss(c(), cancel));
+    ASSERT_NO_THROW(ledger::replaceCard(c(), r));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
+}
+
 TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 {
     const QString old = QStringLiteral("1002");
+    // Points and a balance that differ, so each lands in its own column.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 35, 卡内金额 = 12.5 WHERE 卡号 = ?"), {old});
     for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
         build::Row(QString::fromUtf16(table)).set(QStringLiteral("卡号"), old).add();
     build::Row(QStringLiteral("充值记录")).set(QStringLiteral("会员卡号"), old).add();
@@ -705,14 +752,19 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
         EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM ") + QString::fromUtf16(table)),
                   (QList<QStringList>{{u"2002"_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 会员卡号 FROM 充值记录")), (QList<QStringList>{{u"2002"_s}}));
-    // A balance that was never set is carried over as 0.
     EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人 FROM 换卡记录")),
-              (QList<QStringList>{{u"0"_s, old, u"2002"_s, u"李四"_s, u"0"_s, kDate, kTime, kOperator}}));
+              (QList<QStringList>{{u"12.5"_s, old, u"2002"_s, u"李四"_s, u"35"_s, kDate, kTime, kOperator}}));
     // The open report is closed and keeps the old number; teams and introducers keep it too.
     EXPECT_EQ(reports().last(),
               (QStringList{old, QString(), u"2024-02-01"_s, QString(), QString(), kDate, kTime, kOperator}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 团队")), (QList<QStringList>{{old}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 介绍人卡号 FROM 会员卡信息 WHERE 卡号 = '1001'")), (QList<QStringList>{{old}}));
+
+    // Points and a balance that were never set are carried over as 0.
+    build::Member(QStringLiteral("1003")).col(u"积分"_s, QVariant()).col(u"卡内金额"_s, QVariant()).add();
+    ASSERT_NO_THROW(ledger::replaceCard(c(), {u"1003"_s, u"2003"_s, kOperator, kAt}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 原有积分 FROM 换卡记录 WHERE 旧卡号 = '1003'")),
+              (QList<QStringList>{{u"0"_s, u"0"_s}}));
 }
 
 TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)

@@ -440,6 +440,7 @@ TEST_F(ReplacementTest, PasswordAndChangesMadeWhileThePromptIsOpen)
     password(QStringLiteral("nope"));
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), refused);
+    EXPECT_TRUE(w->BitBtn1->hasFocus());
     password(QString(), false);
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), refused);

@@ -353,6 +353,52 @@ TEST_F(SaleTest, CardPasswordGuardsStoredValue)
     EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")), 1);
 }
 
+// The save checks the sale again under the write lock: what changed
+// elsewhere while the card-password prompt was open refuses it, and the card
+// keeps its balance and points.
+TEST_F(SaleTest, ChangesMadeWhileThePasswordPromptIsOpenRefuseTheSale)
+{
+    build::Member(QStringLiteral("8005")).name(QStringLiteral("钱七")).type(QStringLiteral("密码卡")).points(0).balance(100)
+        .password(QStringLiteral("Pw")).add();
+    const struct {
+        const char *change;
+        QString message;
+        const char *card; // the card's balance and points afterwards
+    } cases[] = {
+        {"UPDATE 卡类别 SET 储值 = 0 WHERE 卡类别 = '密码卡'", QStringLiteral("对不起！本卡无“储值”功能！"), "8005|100.0|0.0"},
+        {"UPDATE 会员卡信息 SET 储值卡密码 = 'New' WHERE 卡号 = '8005'", QStringLiteral("储值卡密码不正确，无法使用！"),
+         "8005|100.0|0.0"},
+        {"UPDATE 会员卡信息 SET 卡内金额 = 9.99 WHERE 卡号 = '8005'", QStringLiteral("卡内金额不足，请先充值再继续使用！"),
+         "8005|9.99|0.0"},
+        {"UPDATE 会员卡信息 SET 卡号 = '9005' WHERE 卡号 = '8005'", QStringLiteral("此卡号不存在！"), "9005|100.0|0.0"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.change);
+        swipe(QStringLiteral("8005"));
+        w->Edit10->setText(QStringLiteral("10"));
+        w->RadioStoredValue->click();
+        onModal([&](QDialog *d) {
+            auto *p = qobject_cast<Tmima *>(d);
+            typeText(p->Edit1, QStringLiteral("Pw"));
+            exec(QString::fromUtf8(k.change));
+            p->BitBtn1->click();
+            return d->result();
+        });
+        clearMessages();
+        save();
+        EXPECT_EQ(messageTexts(), QStringList{k.message});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 卡号 || '|' || 卡内金额 || '|' || 积分 FROM 会员卡信息 "
+                                        "WHERE 卡号 IN ('8005', '9005')"))
+                      .toString(),
+                  QString::fromUtf8(k.card));
+        EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")) + count(QStringLiteral("流水记录")), 0);
+        EXPECT_EQ(w->Edit1->text(), QStringLiteral("8005")) << "the refused sale stays on screen";
+        exec(QStringLiteral("UPDATE 卡类别 SET 储值 = 1 WHERE 卡类别 = '密码卡'"));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '8005', 储值卡密码 = 'Pw', 卡内金额 = 100.0 "
+                            "WHERE 卡号 IN ('8005', '9005')"));
+    }
+}
+
 TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
 {
     w->RadioStoredValue->click();
