@@ -163,7 +163,7 @@ void Tdaoru::BitBtn1Click()
         });
         if (!sheet.found())
             throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
-        rows = sheet.takeRows();
+        rows = std::move(sheet.takeSheets().front().rows);
     } catch (const platform::XlsError &e) {
         if (e.failure == platform::XlsFailure::Canceled)
             return;

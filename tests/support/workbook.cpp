@@ -71,21 +71,25 @@ QByteArray formatRecords(const QString &code)
     }
 }
 
-// The cells of a number sheet: rows of MULRK records, whole numbers as RK.
+// The cells of a number sheet: rows of MULRK records, whole numbers as RK,
+// written in place (a large sheet is tens of MB).
 QByteArray numberRows(int rows, int columns)
 {
-    QByteArray out;
-    out.reserve(qsizetype(rows) * (4 + 6 * columns + 6));
+    const qsizetype length = 4 + 6 * qsizetype(columns) + 2;
+    QByteArray out(rows * (4 + length), Qt::Uninitialized);
+    char *p = out.data();
     for (int r = 0; r < rows; ++r) {
-        QByteArray body;
-        put16(body, quint16(r));
-        put16(body, 0);
-        for (int c = 0; c < columns; ++c) {
-            put16(body, 0);
-            put32(body, quint32((r * 100 + c) << 2 | 0x02));
+        qToLittleEndian<quint16>(0x00BD, p);
+        qToLittleEndian<quint16>(quint16(length), p + 2);
+        qToLittleEndian<quint16>(quint16(r), p + 4);
+        qToLittleEndian<quint16>(0, p + 6);
+        p += 8;
+        for (int c = 0; c < columns; ++c, p += 6) {
+            qToLittleEndian<quint16>(0, p);
+            qToLittleEndian<quint32>(quint32((r * 100 + c) << 2 | 0x02), p + 2);
         }
-        put16(body, quint16(columns - 1));
-        out += record(0x00BD, body);
+        qToLittleEndian<quint16>(quint16(columns - 1), p);
+        p += 2;
     }
     return out;
 }
