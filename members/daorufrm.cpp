@@ -231,8 +231,8 @@ void Tdaoru::BitBtn1Click()
     // before anything is written whether the members may come without them.
     if (!missing.isEmpty()
         && !platform::askYesNo(QStringLiteral("工作表“%1”中没有以下各列，导入的会员这几项都将为空：\n%2\n\n"
-                                              "“会员导出”的文件不含这几列；整店搬迁请用“数据备份”和“数据恢复”。\n"
-                                              "仍要导入吗？")
+                                              "“会员导出”的文件不含这几列。\n"
+                                              "整店搬迁请用“数据备份”和“数据恢复”。\n\n仍要导入吗？")
                                    .arg(named, missing.join(u'\n')),
                                QStringLiteral("询问"), this))
         return;
