@@ -1,4 +1,6 @@
 #pragma once
+#include "ledger/refusal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -15,6 +17,23 @@ bool cardHeld(data::Connection &c, const QString &card);
 // Whether this number is retired: the old number of a replacement
 // (换卡记录.旧卡号). The card lookups refuse it. An empty number names no card.
 bool cardRetired(data::Connection &c, const QString &card);
+
+// A number names one member's bills for ever. Giving it to a member who does
+// not hold it (a new member, an import, a member edit, a replacement's new
+// card) is refused where a replacement retired it, or where a bill of another
+// member still names it: a row with a document number in the sales lines,
+// the stored-value swipes, the gift use or the points journal. That bill
+// would be reversed onto the new holder and counted as his history. Rows
+// that are no member's bill do not keep the number: an introducer's reward
+// for a number no member held (no document number), the recharges kept for
+// the takings, loss reports, teams. The refusal names the kind of history
+// that keeps the number, on `field`. Whether a member holds the number is
+// the caller's own check.
+void checkNumberUnused(data::Connection &c, const QString &card, Field field = Field::Card);
+
+// Moves a member's bills and money rows to his new number: the journal, the
+// sales lines, the recharges, the stored-value swipes and the gift use.
+void renumberHistory(data::Connection &c, const QString &from, const QString &to);
 
 // A loss report or its cancellation, for the card that was looked up.
 struct CardLoss {
@@ -46,15 +65,16 @@ struct CardReplacement {
 };
 
 // The checks of a replacement, in the window's order: a new number
-// (Field::NewCard), not retired, held by no member (the box is emptied), and
-// the old card still held (Field::Card: it must be looked up again).
+// (Field::NewCard), not retired, held by no member (the box is emptied), named
+// by no bill (checkNumberUnused, Field::NewCard), and the old card still held
+// (Field::Card: it must be looked up again).
 void checkReplacement(data::Connection &c, const CardReplacement &r);
 
-// Renumbers the member and the journal, sales, recharge, stored-value and
-// gift-use rows, clears the loss flag, records the change in 换卡记录 (name,
-// points and balance as they stand, an empty balance as 0) and closes the old
-// number's open loss reports, in one transaction, after checkReplacement under
-// the write lock. A refusal writes nothing.
+// Renumbers the member and his history (renumberHistory), clears the loss
+// flag, records the change in 换卡记录 (name, points and balance as they
+// stand, an empty balance as 0) and closes the old number's open loss
+// reports, in one transaction, after checkReplacement under the write lock.
+// A refusal writes nothing.
 void replaceCard(data::Connection &c, const CardReplacement &r);
 
 } // namespace ledger

@@ -31,8 +31,8 @@ struct ImportedMember {
 // In the sheet's order: the points and the balance read as numbers, the two
 // dates as dates, the two flags as "是" or "否" (data::DbError naming the
 // column and the start of the cell); a number no member holds, and one no
-// replacement retired or history names (checkNumberUnused): refusals that
-// name the card (Field::Card).
+// replacement retired or bill of another member names (checkNumberUnused):
+// refusals that name the card (Field::Card).
 void checkImportedMember(data::Connection &c, const ImportedMember &m);
 
 // Adds the member after checkImportedMember under the write lock: the row

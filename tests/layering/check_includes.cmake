@@ -28,7 +28,7 @@ set(allowed_tools "data;${core};platform/gridexport.h;bench/shopdata.h")
 set(allowed_tools/xlsdump "")
 # The tests of the books and the data module run on the data fixture, which
 # links no window.
-set(data_fixture "tests/support/datatest.h;tests/support/builders.h")
+set(data_fixture "tests/support/datatest.h;tests/support/builders.h;tests/support/otherconnection.h")
 set(allowed_tests/ledger "ledger;data;${core};${data_fixture}")
 set(allowed_tests/data "data;ledger;${core};${data_fixture}")
 set(folders platform data ledger reports frame members sales messaging shell app bench tools tools/xlsdump
@@ -38,6 +38,7 @@ set(folders platform data ledger reports frame members sales messaging shell app
 set(core_files "${core};platform/clock.cpp")
 # The data fixture's own files.
 set(data_fixture_files "${data_fixture};tests/support/datatest.cpp;tests/support/builders.cpp;tests/support/datamain.cpp")
+list(APPEND data_fixture_files tests/support/otherconnection.cpp)
 
 set(failures "")
 set(checked 0)

@@ -68,7 +68,7 @@ TEST_F(LedgerTest, ImportRefusals)
     build::Member(u"7001"_s).add();
     build::Member(u"卡"_s.repeated(2000)).add();
     build::Replacement(u"0999"_s, u"7001"_s).add();
-    build::Row(u"流水记录"_s).set(u"卡号"_s, u"0888"_s).add();
+    build::Journal().card(u"0888"_s).doc(u"0000000001"_s).reason(u"购物消费"_s).add();
     using Change = std::function<void(ledger::ImportedMember &)>;
     struct Case {
         QString card;
@@ -91,7 +91,7 @@ TEST_F(LedgerTest, ImportRefusals)
         {u"卡"_s.repeated(2000), [](auto &) {}, {}, card(u"卡号“%1…”已经有会员使用，不能重复导入！"_s.arg(u"卡"_s.repeated(20)))},
         {u"7001"_s, [](auto &) {}, {}, card(u"卡号“7001”已经有会员使用，不能重复导入！"_s)},
         {u"0999"_s, [](auto &) {}, {}, card(u"卡号“0999”：此卡号已经被更换，不能使用！"_s)},
-        {u"0888"_s, [](auto &) {}, {}, card(u"卡号“0888”：此卡号下还有历史记录，不能使用！"_s)},
+        {u"0888"_s, [](auto &) {}, {}, card(u"卡号“0888”：此卡号下还有积分增减记录，不能使用！"_s)},
     };
     for (const Case &k : cases) {
         ledger::ImportedMember m = sheetRow(k.card);

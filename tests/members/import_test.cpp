@@ -442,16 +442,18 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
     EXPECT_EQ(members(), 2);
 }
 
-// A number that a replacement retired or that still names history rows is
-// not imported: the import stops at its row, as for a number a member holds.
-TEST_F(ImportTest, NumbersWithHistoryOrRetiredStopTheImport)
+// A number that a replacement retired or that another member's bill still
+// names is not imported: the import stops at its row, as for a number a
+// member holds.
+TEST_F(ImportTest, NumbersWithBillsOrRetiredStopTheImport)
 {
-    build::Journal().card(QStringLiteral("4009")).points(5).reason(QStringLiteral("购物消费")).add();
+    build::Journal().card(QStringLiteral("4009")).doc(QStringLiteral("0000000007")).points(5)
+        .reason(QStringLiteral("购物消费")).add();
     build::Replacement(QStringLiteral("4008"), QStringLiteral("1001")).add();
     const struct {
         const char *card, *message;
     } cases[] = {
-        {"4009", "导入在工作表“Sheet1”第3行停止，此前各行已导入（1名会员）。\n卡号“4009”：此卡号下还有历史记录，不能使用！"},
+        {"4009", "导入在工作表“Sheet1”第3行停止，此前各行已导入（1名会员）。\n卡号“4009”：此卡号下还有积分增减记录，不能使用！"},
         {"4008", "导入在工作表“Sheet1”第3行停止，此前各行已导入（1名会员）。\n卡号“4008”：此卡号已经被更换，不能使用！"},
     };
     for (const auto &c : cases) {

@@ -218,8 +218,9 @@ TEST_F(NewMemberTest, IntroducerIsLinkedAndRewarded)
 }
 
 // A number that no member holds is kept: team row with an empty name, a
-// journal row, and no member's points change.
-TEST_F(NewMemberTest, UnknownIntroducerIsStillWritten)
+// journal row, and no member's points change. The introducer who joins later
+// is given that number: the reward row is no bill of anyone's.
+TEST_F(NewMemberTest, UnknownIntroducerIsStillWrittenAndJoinsLater)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 奖励 = 5"));
     fill(QStringLiteral("8005"), QStringLiteral("普通卡"));
@@ -230,6 +231,16 @@ TEST_F(NewMemberTest, UnknownIntroducerIsStillWritten)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 卡号 || '/' || IFNULL(姓名, '') FROM 团队")).toString(), QStringLiteral("6666/"));
     EXPECT_EQ(count(QStringLiteral("流水记录")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(积分) FROM 会员卡信息")).toDouble(), 40);
+
+    clearMessages();
+    w->Edit1->setFocus();
+    w->Edit1->setText(QStringLiteral("6666"));
+    pressKey(w->Edit1, Qt::Key_Tab);
+    EXPECT_TRUE(messages().empty());
+    fill(QStringLiteral("6666"), QStringLiteral("普通卡"), QStringLiteral("介绍人乙"));
+    pressKey(w->Edit2, Qt::Key_F2);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("增加新会员成功！")});
+    EXPECT_EQ(member(QStringLiteral("6666"), QStringLiteral("会员姓名")).toString(), QStringLiteral("介绍人乙"));
 }
 
 TEST_F(NewMemberTest, RefusalsWriteNothing)
