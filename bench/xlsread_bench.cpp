@@ -57,25 +57,24 @@ void BM_LongNumberFormat(benchmark::State &state)
 }
 BENCHMARK(BM_LongNumberFormat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Four rows of 256 text cells of n characters each (8 to 24 MB): the time
-// per MB stays the same as the rows grow.
-void BM_LongRows(benchmark::State &state)
+// One row of 256 text cells of n Chinese characters each (7.5 to 22 MB as
+// the reader sends it): the time per MB stays the same as the row grows.
+void BM_LongRow(benchmark::State &state)
 {
     const int n = int(state.range(0));
     std::vector<build::Workbook::Cell> cells;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 256; ++c)
-            cells.push_back({r, c, QString(n, QChar(u'a' + c % 26))});
+    for (int c = 0; c < 256; ++c)
+        cells.push_back({0, c, QString(n, QChar(u'会' + c % 26))});
     const QString path =
-        build::Workbook().sheet(QStringLiteral("sheet1"), std::move(cells)).write(folder().filePath(QStringLiteral("rows.xls")));
-    const double mb = 4.0 * 256 * n / (1 << 20);
+        build::Workbook().sheet(QStringLiteral("sheet1"), std::move(cells)).write(folder().filePath(QStringLiteral("row.xls")));
+    const double mb = 3.0 * 256 * n / (1 << 20);
     for (auto _ : state)
         state.counters["failure"] = outcome(path);
     state.counters["MB"] = mb;
     state.counters["s_per_MB"] =
         benchmark::Counter(mb * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LongRows)->Arg(8000)->Arg(16000)->Arg(24000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LongRow)->Arg(10000)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
