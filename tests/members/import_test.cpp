@@ -18,8 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 const QStringList kAllHeaders = {
     QStringLiteral("卡号"),     QStringLiteral("会员卡类别"), QStringLiteral("会员姓名"),   QStringLiteral("积分"),
