@@ -85,6 +85,38 @@ QString leftEmpty(Column c)
     }
 }
 
+// A sheet row as the books take it, by the columns where the titles stand.
+ledger::ImportedMember memberOf(const QStringList &row, const int (&at)[ColumnCount], const QDate &today)
+{
+    // An empty cell is the empty text, wherever it stands in its row.
+    auto cell = [&](Column c) { return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral(""); };
+    return {
+        .card = trimmed(cell(CardNo)),
+        .type = cell(CardType),
+        .name = cell(Name),
+        .points = trimmed(cell(Points)),
+        .balance = trimmed(cell(Balance)),
+        .sex = cell(Sex),
+        .idType = cell(IdType),
+        .idNumber = cell(IdNo),
+        .birthday = trimmed(cell(Birthday)),
+        .occupation = cell(Occupation),
+        .address = cell(Address),
+        .phone = cell(Phone),
+        .mobile = cell(Mobile),
+        .email = cell(Email),
+        .introducer = cell(IntroducerNo),
+        .introducerName = cell(IntroducerName),
+        .joined = trimmed(cell(JoinDate)),
+        .password = cell(Password),
+        .photo = cell(Photo),
+        .notes = cell(Note),
+        .lost = cell(Lost),
+        .followsPoints = cell(FollowsPoints),
+        .today = today,
+    };
+}
+
 // The count of members the import added, by sheet.
 QString importedText(const std::vector<std::pair<QString, qint64>> &bySheet)
 {
@@ -255,36 +287,7 @@ void Tdaoru::BitBtn1Click()
         imported.emplace_back(sheet.name, 0);
         for (size_t r = 1; r < sheet.rows.size(); ++r) {
             progress->setValue(++done);
-            const QStringList &row = sheet.rows[r];
-            // An empty cell is the empty text, wherever it stands in its row.
-            auto cell = [&](Column c) {
-                return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral("");
-            };
-            const ledger::ImportedMember member{
-                .card = trimmed(cell(CardNo)),
-                .type = cell(CardType),
-                .name = cell(Name),
-                .points = trimmed(cell(Points)),
-                .balance = trimmed(cell(Balance)),
-                .sex = cell(Sex),
-                .idType = cell(IdType),
-                .idNumber = cell(IdNo),
-                .birthday = trimmed(cell(Birthday)),
-                .occupation = cell(Occupation),
-                .address = cell(Address),
-                .phone = cell(Phone),
-                .mobile = cell(Mobile),
-                .email = cell(Email),
-                .introducer = cell(IntroducerNo),
-                .introducerName = cell(IntroducerName),
-                .joined = trimmed(cell(JoinDate)),
-                .password = cell(Password),
-                .photo = cell(Photo),
-                .notes = cell(Note),
-                .lost = cell(Lost),
-                .followsPoints = cell(FollowsPoints),
-                .today = today,
-            };
+            const ledger::ImportedMember member = memberOf(sheet.rows[r], at, today);
             if (member.card.isEmpty())
                 continue;
             const auto stopped = [&](const QString &why) {
