@@ -2,13 +2,13 @@
 // and exporting every row must not depend on building a widget per row.
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "data/statements.h"
 #include "platform/dbgrideh.h"
 #include "platform/gridexport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,19 +26,16 @@ struct LargeList {
         data::createDatabaseFile(path, QStringLiteral("bench"));
         DM1 = new TDM1;
         DM1->ADOConnection1->open(path, QStringLiteral("bench"));
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 移动电话) "
-                                 "VALUES (?, '金卡', ?, ?, ?, ?)"));
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement q(*DM1->ADOConnection1,
+                          QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 移动电话) "
+                                         "VALUES (?, '金卡', ?, ?, ?, ?)"));
         for (int i = 1; i <= kMembers; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(double(i % 5000));
-            q.addBindValue(i * 0.5);
-            q.addBindValue(QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.exec();
+            q.bind({QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+                    double(i % 5000), i * 0.5, QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))});
+            q.run();
         }
-        q.exec(QStringLiteral("COMMIT"));
+        t.commit();
         using platform::GridColumn;
         grid.setColumns({GridColumn(QStringLiteral("卡号")).footerLabel(QStringLiteral("合计")),
                          GridColumn(QStringLiteral("会员卡类别")).footerCount(),

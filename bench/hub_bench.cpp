@@ -3,13 +3,13 @@
 // without a visible pause.
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "data/statements.h"
 #include "members/xinhuiyuanfrm.h"
 #include "platform/dbgrideh.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 
 #include <QApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,29 +26,23 @@ struct LargeHub {
         data::createDatabaseFile(path, QStringLiteral("bench"));
         DM1 = new TDM1;
         DM1->ADOConnection1->open(path, QStringLiteral("bench"));
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral(
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement q(*DM1->ADOConnection1, QStringLiteral(
             "INSERT INTO 会员卡信息 (卡号, 会员卡类别, 会员姓名, 积分, 卡内金额, 性别, 证件类型, 证件号码, 会员生日, "
             "单位职业, 地址, 固定电话, 移动电话, 电子邮件, 介绍人卡号, 介绍人姓名, 加入日期, 变卡, 储值卡密码, 生日) "
             "VALUES (?, '金卡', ?, ?, ?, ?, '身份证', ?, '1980-06-09', ?, ?, ?, ?, ?, '', '', '2020-01-02', 0, 'pw', '6-9')"));
         const QString jobs[] = {QStringLiteral("教师"), QStringLiteral("医生"), QStringLiteral("工程师"),
                                 QStringLiteral("个体"), QStringLiteral("学生")};
         for (int i = 1; i <= kMembers; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(double(i % 5000));
-            q.addBindValue(i * 0.5);
-            q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-            q.addBindValue(QStringLiteral("11010119800609%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-            q.addBindValue(jobs[i % 5]);
-            q.addBindValue(QStringLiteral("幸福路%1号").arg(i));
-            q.addBindValue(QStringLiteral("010-%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("13%1").arg(i * 7919 % 1000000000, 9, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("m%1@example.com").arg(i));
-            q.exec();
+            q.bind({QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+                    double(i % 5000), i * 0.5, i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+                    QStringLiteral("11010119800609%1").arg(i % 10000, 4, 10, QLatin1Char('0')), jobs[i % 5],
+                    QStringLiteral("幸福路%1号").arg(i), QStringLiteral("010-%1").arg(i, 8, 10, QLatin1Char('0')),
+                    QStringLiteral("13%1").arg(i * 7919 % 1000000000, 9, 10, QLatin1Char('0')),
+                    QStringLiteral("m%1@example.com").arg(i)});
+            q.run();
         }
-        q.exec(QStringLiteral("COMMIT"));
+        t.commit();
         loginform = new Tloginform;
         loginform->OperatorNo = QStringLiteral("0001");
         loginform->OperatorName = QStringLiteral("bench");

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -87,11 +85,7 @@ void BM_ClearSalesHistory(benchmark::State &state)
     const QDate before(2022, 7, 1);
     Pair pair;
     for (auto _ : state) {
-        QSqlDatabase db = shop_->conn.database();
-        auto run = [&](const QString &sql) {
-            QSqlQuery q(db);
-            check(q.exec(sql), q.lastError().text());
-        };
+        auto run = [&](const QString &sql) { shop_->conn.exec(sql); };
         auto t0 = Clock::now();
         run(QStringLiteral("BEGIN IMMEDIATE"));
         run(QStringLiteral("DROP TRIGGER lastsale_delete"));

@@ -8,6 +8,7 @@
 #include "data/connection.h"
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
+#include "data/statements.h"
 #include "members/xinhuiyuanfrm.h"
 #include "messaging/tixingfrm.h"
 #include "platform/dbgrideh.h"
@@ -23,14 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,24 +38,21 @@ using namespace bench;
 struct Shop {
     ShopFolder files;
     std::unique_ptr<Program> program;
-    QSqlDatabase plain;
+    sqlite3 *plain = nullptr; // a connection of its own, beside the program's
 };
 Shop *shop_ = nullptr;
 
 // Runs a statement on the plain connection and reads `rows` rows (all: -1).
 qint64 plainRead(const QString &sql, qint64 rows = -1)
 {
-    QSqlQuery q(shop_->plain);
-    q.setForwardOnly(true);
-    check(q.exec(sql), q.lastError().text());
-    const int n = q.record().count();
+    data::Statement q(shop_->plain, sql);
+    const int n = q.columns();
     qint64 read = 0;
     while ((rows < 0 || read < rows) && q.next()) {
         for (int i = 0; i < n; ++i)
             benchmark::DoNotOptimize(q.value(i));
         ++read;
     }
-    q.finish();
     return read;
 }
 
@@ -401,9 +397,10 @@ BENCHMARK(BM_LoginToIdleWithReminder)->Unit(benchmark::kMillisecond)->Iterations
 void setUpShop()
 {
     shop_ = new Shop;
-    shop_->plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
-    shop_->plain.setDatabaseName(shop_->files.dbPath);
-    check(shop_->plain.open(), shop_->plain.lastError().text());
+    const QByteArray path = QFile::encodeName(shop_->files.dbPath);
+    const int rc = sqlite3_open_v2(path.constData(), &shop_->plain, SQLITE_OPEN_READWRITE, nullptr);
+    check(rc == SQLITE_OK, QString::fromUtf8(sqlite3_errmsg(shop_->plain)));
+    sqlite3_busy_timeout(shop_->plain, 5000);
     shop_->program = std::make_unique<Program>(shop_->files, QStringLiteral("店长"),
                                                QStringLiteral("UPDATE 系统设置 SET 每日提醒 = '是', 生日 = 3, 流失 = 6"));
 }
@@ -411,9 +408,7 @@ void setUpShop()
 void tearDownShop()
 {
     shop_->program.reset();
-    shop_->plain.close();
-    shop_->plain = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    sqlite3_close(shop_->plain);
     delete shop_;
     shop_ = nullptr;
 }

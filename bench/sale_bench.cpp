@@ -45,8 +45,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "bench/shopdata.h"
 
 #include "data/schema.h"
+#include "data/statements.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -8,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cmath>
 #include <random>
@@ -343,17 +342,13 @@ QString cacheKey(const Size &size)
     const QString path = dir.filePath(QStringLiteral("schema.mdb"));
     data::createDatabaseFile(path, kPassword);
     QByteArray schema;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-schema"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name"), db);
-            while (q.next())
-                schema += q.value(0).toString().toUtf8() + '\n';
-        }
-        db.close();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        data::Statement q(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name"));
+        while (q.next())
+            schema += q.value(0).toString().toUtf8() + '\n';
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-schema"));
+    sqlite3_close(db);
     schema += QStringLiteral("v%1 %2 %3 %4 %5 %6")
                   .arg(kGeneratorVersion)
                   .arg(size.members)

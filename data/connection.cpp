@@ -252,9 +252,9 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     m_checkpointWanted = false;
     try {
-        if (schemaNeedsUpgrade(db)) {
+        if (schemaNeedsUpgrade(*this)) {
             Transaction t(*this);
-            upgradeSchema(db);
+            upgradeSchema(*this);
             t.commit();
             clearStatements();
         }

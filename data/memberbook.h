@@ -16,8 +16,12 @@ inline constexpr const char16_t *kMemberBookHeaders[] = {
 inline QString memberBookTemplateName() { return QStringLiteral("会员档案.xls"); }
 
 // The member hub's export, which a shop edits and imports again, titles
-// 会员卡类别 "会员卡类型" and ends with this footer row.
+// 会员卡类别 "会员卡类型" and ends with this footer row. Two more of its
+// columns are members' fields the template has not: the loss flag and 变卡,
+// "是" or "否".
 inline QString hubCardTypeTitle() { return QStringLiteral("会员卡类型"); }
 inline QString hubFooterLabel() { return QStringLiteral("合计数量/积分/金额"); }
+inline QString hubLostTitle() { return QStringLiteral("挂失标志"); }
+inline QString hubFollowsPointsTitle() { return QStringLiteral("自动升级"); }
 
 } // namespace data

@@ -1,15 +1,14 @@
 #include "data/schema.h"
 
+#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dbpassword.h"
 #include "data/statements.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
+#include <sqlite3.h>
 
 namespace data {
 
@@ -156,27 +155,41 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS 挽留短信发送_日期 ON 挽留短信发送 (日期)",
 };
 
-// SQLite's own handle under the file's Qt connection.
-sqlite3 *handleOf(const QSqlDatabase &db)
+// Where the schema's statements run: the program's connection, through its
+// leased statements and so under its checks, or the handle of a new file.
+class Target {
+public:
+    explicit Target(Connection &c) : m_conn(&c) {}
+    explicit Target(sqlite3 *h) : m_handle(h) {}
+
+    void run(const QString &sql, const QVariantList &values = {}) const
+    {
+        if (m_conn) {
+            m_conn->exec(sql, values);
+            return;
+        }
+        Statement st(m_handle, sql);
+        st.bind(values);
+        st.run();
+    }
+
+private:
+    Connection *m_conn = nullptr;
+    sqlite3 *m_handle = nullptr;
+};
+
+// The first column of every row. The schema is read at each opening, and
+// only then: its statements take no place in the connection's cache.
+QVariantList firstColumn(Connection &c, const QString &sql)
 {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!db.isOpen() || !v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return *static_cast<sqlite3 *const *>(v.data());
+    Statement st(c, sql, Statement::Once);
+    QVariantList values;
+    while (st.next())
+        values << st.value(0);
+    return values;
 }
 
-void run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    Statement st(handleOf(db), sql);
-    st.bind(values);
-    st.run();
-}
-
-QVariant value(QSqlDatabase &db, const QString &sql)
-{
-    Statement st(handleOf(db), sql);
-    return st.next() ? st.value(0) : QVariant();
-}
+int userVersion(Connection &c) { return firstColumn(c, QStringLiteral("PRAGMA user_version")).value(0).toInt(); }
 
 // An index statement that leaves an existing index alone, so that running the
 // whole list brings an older file up to date.
@@ -210,11 +223,37 @@ QString largestNumberSql()
     return QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-void createLastSale(QSqlDatabase &db)
+void createLastSale(const Target &db)
 {
     for (const char *sql : {kLastSaleTable, kLastSaleIndex, kLastSaleInsertTrigger, kLastSaleDeleteTrigger,
                             kLastSaleUpdateTrigger})
-        run(db, QString::fromUtf8(sql));
+        db.run(QString::fromUtf8(sql));
+}
+
+// The tables and indexes of an empty file, with the current version.
+void createSchema(const Target &db)
+{
+    for (const char *sql : kTables)
+        db.run(QString::fromUtf8(sql));
+    for (const char *sql : kIndexes)
+        db.run(indexStatement(sql));
+    createLastSale(db);
+    db.run(QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
+    db.run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+}
+
+void writeInitialRows(const Target &db)
+{
+    db.run(QStringLiteral("INSERT INTO 操作员 (操作员, 姓名) VALUES (?, ?)"),
+           {QStringLiteral("0001"), QStringLiteral("系统管理员")});
+    db.run(QStringLiteral("INSERT INTO 系统设置 (颜色1, 颜色2, 店铺, 打印小票, 票尾, 票尾1, 票尾2, 打印机, 端口, 份数, "
+                          "奖励, 贡献, 生日, 流失, 发送消费短信, 发送兑换短信, 生日短信, 消费短信, 兑换短信, 挽留短信, 每日提醒) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {QStringLiteral("8388608"), QStringLiteral("16711680"), QStringLiteral("墨川软件工作室"), 0,
+            QStringLiteral("谢谢惠顾"), QStringLiteral("地址：***********"), QStringLiteral("联系电话：13********"),
+            QStringLiteral("1"), QStringLiteral("无"), 1, 0.0, 0.0, 3, 6, 0, 0, QStringLiteral("墨川软件祝您生日快乐！"),
+            QStringLiteral("祝您在本店购物愉快！"), QStringLiteral("感谢您对本店的厚爱！"),
+            QStringLiteral("诚挚邀请您再次光临本店！"), QStringLiteral("是")});
 }
 
 } // namespace
@@ -231,83 +270,53 @@ QStringList programTables()
             QStringLiteral("挽留短信发送")};
 }
 
-void createSchema(QSqlDatabase db)
-{
-    for (const char *sql : kTables)
-        run(db, QString::fromUtf8(sql));
-    for (const char *sql : kIndexes)
-        run(db, indexStatement(sql));
-    createLastSale(db);
-    run(db, QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
-    run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-}
-
 int schemaVersion() { return kSchemaVersion; }
 
-bool schemaNeedsUpgrade(QSqlDatabase db)
+bool schemaNeedsUpgrade(Connection &c)
 {
-    if (value(db, QStringLiteral("PRAGMA user_version")).toInt() < kSchemaVersion)
+    if (userVersion(c) < kSchemaVersion)
         return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
-        throw DbError(q.lastError().text());
-    QStringList present;
-    while (q.next())
-        present << q.value(0).toString();
-    q.finish();
+    const QVariantList present = firstColumn(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
     for (const QString &name : indexNames())
         if (!present.contains(name))
             return true;
     return false;
 }
 
-void upgradeSchema(QSqlDatabase db)
+void upgradeSchema(Connection &c)
 {
     // The caller's transaction makes it all or nothing.
-    const int version = value(db, QStringLiteral("PRAGMA user_version")).toInt();
+    const Target db(c);
+    const int version = userVersion(c);
     if (version < 1) {
-        if (value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'docnumber'"))
-                .toInt()
-            == 0)
-            run(db, QString::fromUtf8(kDocumentCounterTable));
-        run(db, QStringLiteral("INSERT OR IGNORE INTO docnumber (id, last) VALUES (1, (%1))").arg(largestNumberSql()));
+        if (firstColumn(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'docnumber'"))
+                .isEmpty())
+            db.run(QString::fromUtf8(kDocumentCounterTable));
+        db.run(QStringLiteral("INSERT OR IGNORE INTO docnumber (id, last) VALUES (1, (%1))").arg(largestNumberSql()));
     }
     for (const char *sql : kIndexes)
-        run(db, indexStatement(sql));
+        db.run(indexStatement(sql));
     if (version < 2) {
         createLastSale(db);
-        run(db, QStringLiteral("DELETE FROM lastsale"));
-        run(db, QString::fromUtf8(kLastSaleFill));
+        db.run(QStringLiteral("DELETE FROM lastsale"));
+        db.run(QString::fromUtf8(kLastSaleFill));
     }
     if (version < kSchemaVersion)
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        db.run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
 }
 
-void deleteSalesInBulk(QSqlDatabase db, const std::function<void()> &work)
+void deleteSalesInBulk(Connection &c, const std::function<void()> &work)
 {
     // Per deleted line the trigger costs an index seek or two, and it keeps
     // SQLite from emptying a whole table at once; one rebuild costs less.
-    run(db, QStringLiteral("DROP TRIGGER lastsale_delete"));
+    c.exec(QStringLiteral("DROP TRIGGER lastsale_delete"));
     work();
-    run(db, QString::fromUtf8(kLastSaleDeleteTrigger));
-    run(db, QStringLiteral("DELETE FROM lastsale"));
-    run(db, QString::fromUtf8(kLastSaleFill));
+    c.exec(QString::fromUtf8(kLastSaleDeleteTrigger));
+    c.exec(QStringLiteral("DELETE FROM lastsale"));
+    c.exec(QString::fromUtf8(kLastSaleFill));
 }
 
-void writeInitialData(QSqlDatabase db)
-{
-    run(db, QStringLiteral("INSERT INTO 操作员 (操作员, 姓名) VALUES (?, ?)"),
-        {QStringLiteral("0001"), QStringLiteral("系统管理员")});
-    run(db, QStringLiteral("INSERT INTO 系统设置 (颜色1, 颜色2, 店铺, 打印小票, 票尾, 票尾1, 票尾2, 打印机, 端口, 份数, "
-                           "奖励, 贡献, 生日, 流失, 发送消费短信, 发送兑换短信, 生日短信, 消费短信, 兑换短信, 挽留短信, 每日提醒) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {QStringLiteral("8388608"), QStringLiteral("16711680"), QStringLiteral("墨川软件工作室"), 0,
-         QStringLiteral("谢谢惠顾"), QStringLiteral("地址：***********"), QStringLiteral("联系电话：13********"),
-         QStringLiteral("1"), QStringLiteral("无"), 1, 0.0, 0.0, 3, 6, 0, 0, QStringLiteral("墨川软件祝您生日快乐！"),
-         QStringLiteral("祝您在本店购物愉快！"), QStringLiteral("感谢您对本店的厚爱！"),
-         QStringLiteral("诚挚邀请您再次光临本店！"), QStringLiteral("是")});
-}
+void writeInitialData(Connection &c) { writeInitialRows(Target(c)); }
 
 void createDatabaseFile(const QString &path, const QString &password)
 {
@@ -320,31 +329,29 @@ void createDatabaseFile(const QString &path, const QString &password)
             throw DbError(QStringLiteral("无法创建 %1：%2").arg(path, f.errorString()));
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QString name = QStringLiteral("create:") + path;
     bool ok = false;
     QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(h));
+    } else {
         try {
-            if (!db.open())
-                throw DbError(db.lastError().text());
-            run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-            run(db, QStringLiteral("PRAGMA synchronous=FULL"));
-            run(db, QStringLiteral("BEGIN"));
+            const Target db(h);
+            db.run(QStringLiteral("PRAGMA journal_mode=WAL"));
+            db.run(QStringLiteral("PRAGMA synchronous=FULL"));
+            db.run(QStringLiteral("BEGIN"));
             createSchema(db);
-            run(db, QStringLiteral("INSERT INTO dbinfo (key, value) VALUES ('password', ?)"),
-                {makeDatabasePasswordVerifier(password)});
-            writeInitialData(db);
-            run(db, QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
-            run(db, QStringLiteral("COMMIT"));
+            db.run(QStringLiteral("INSERT INTO dbinfo (key, value) VALUES ('password', ?)"),
+                   {makeDatabasePasswordVerifier(password)});
+            writeInitialRows(db);
+            db.run(QStringLiteral("INSERT INTO 现金比例 (现金比例) VALUES (1)"));
+            db.run(QStringLiteral("COMMIT"));
             ok = true;
         } catch (const DbError &e) {
             why = e.text();
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    sqlite3_close_v2(h);
     if (!ok) {
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));

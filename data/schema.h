@@ -1,32 +1,30 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace data {
 
-// Creates the tables and indexes of an empty database, with the current
-// schema version (PRAGMA user_version).
-void createSchema(QSqlDatabase db);
+class Connection;
 
-// The version createSchema writes.
+// The version a new file gets (PRAGMA user_version).
 int schemaVersion();
 // True when the file is of an older version or lacks an index of the schema.
-bool schemaNeedsUpgrade(QSqlDatabase db);
+bool schemaNeedsUpgrade(Connection &c);
 // Brings an older file to the current version: the document counter, seeded
 // from the largest number of every table that carries one, every index of
 // the schema, and the last-purchase table filled from 消费记录. Run it inside one write transaction.
-void upgradeSchema(QSqlDatabase db);
+void upgradeSchema(Connection &c);
 
 // Runs `work`, which deletes many 消费记录 rows at once (history clearing,
 // data initialisation), without the per-row upkeep of the last-purchase
 // table `lastsale`, then rebuilds that table from what is left. Run it inside
 // one write transaction: a failure rolls the trigger back with the rest.
-void deleteSalesInBulk(QSqlDatabase db, const std::function<void()> &work);
+void deleteSalesInBulk(Connection &c, const std::function<void()> &work);
 
 // The rows the data initialisation writes: the administrator "0001" with no
 // password and the default settings row. Both tables must be empty.
-void writeInitialData(QSqlDatabase db);
+void writeInitialData(Connection &c);
 
 // Creates a new database file with the schema, the password verifier and the
 // initial data, readable by its owner only. Fails when the file exists.

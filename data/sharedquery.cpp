@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace data {
 
@@ -61,10 +62,10 @@ void SharedQuery::reopen() { openWith(true); }
 void SharedQuery::openWith(bool keepSort)
 {
     close();
-    if (!sqltext::isSelect(m_sql)) {
-        execSql();
-        return;
-    }
+    // Opening a statement that returns no rows is a mistake of the caller's:
+    // it must not run as a write that nobody asked for.
+    if (!sqltext::isSelect(m_sql))
+        throw std::logic_error("SharedQuery::open: " + m_name.toStdString() + " holds no query: " + m_sql.toStdString());
     beginResetModel();
     const QStringList before = m_fields;
     try {

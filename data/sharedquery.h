@@ -44,6 +44,8 @@ public:
     void addBindValue(const QVariant &value);
 
     // Runs the statement; the cursor stands on the first row (eof() when none).
+    // A statement that is no query (SELECT, WITH or VALUES) is a programming
+    // error (std::logic_error, nothing run): it goes through execSql.
     void open();
     // Runs the same statement with the same values again ("refresh"),
     // keeping a title-click sort when the columns stay the same.

@@ -5,8 +5,30 @@ namespace data {
 class Connection;
 }
 
-// A member changes the card password (储值卡密码) by giving the old one.
+// The card password (储值卡密码): given before a stored-value card pays, is
+// reported lost or found again, or is replaced; changed by the member.
 namespace ledger {
+
+struct CardType;
+
+// Whether a card of this type gives its password first: its type has both
+// 储值 and 需要密码. A type no row holds asks nothing. The windows ask it
+// before their prompt.
+bool asksCardPassword(const CardType &type);
+bool asksCardPassword(data::Connection &c, const QString &typeName);
+
+// The entry typed at the prompt against the card's stored password, compared
+// exactly (a null password reads as the empty text). A prompt left without
+// "确定", or not shown, gives the empty text. When the type asks and the two
+// differ: Refusal `wrong` (Field::CardPassword). The books call it under the
+// write lock, on the type and the password as they stand then.
+void checkCardPassword(const CardType &type, const QString &stored, const QString &entered, const QString &wrong);
+// The same for the type named and the card's password as stored (a card no
+// member holds has none).
+void checkCardPassword(data::Connection &c, const QString &card, const QString &typeName, const QString &entered,
+                       const QString &wrong);
+
+// ---- the member's change of the password ----
 
 struct CardPasswordChange {
     QString typed = {}; // the card box as it stands

@@ -33,7 +33,7 @@ void initialiseData(data::Connection &c, const StepProgress &progress)
     const int total = int(emptied.size()) + 2;
     data::Transaction t(c);
     int done = 0;
-    data::deleteSalesInBulk(c.database(), [&] {
+    data::deleteSalesInBulk(c, [&] {
         for (const QString &table : emptied) {
             c.exec(QStringLiteral("DELETE FROM %1").arg(table));
             if (progress)
@@ -41,7 +41,7 @@ void initialiseData(data::Connection &c, const StepProgress &progress)
         }
     });
     // The administrator, the default settings row and 现金比例 = 1.
-    data::writeInitialData(c.database());
+    data::writeInitialData(c);
     c.exec(QStringLiteral("UPDATE 现金比例 SET 现金比例 = 1"));
     // Only the initialisation starts the numbers again: no bill is left.
     c.exec(QStringLiteral("UPDATE docnumber SET last = 0 WHERE id = 1"));
@@ -110,7 +110,7 @@ void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate 
         }
     };
     if (choice.sales)
-        data::deleteSalesInBulk(c.database(), clear);
+        data::deleteSalesInBulk(c, clear);
     else
         clear();
     t.commit();

@@ -24,18 +24,20 @@ struct ImportedMember {
     QString introducer = {}, introducerName = {}; // no member is looked up
     QString joined = {};
     QString password = {}, photo = {}, notes = {};
+    QString lost = {}, followsPoints = {}; // 挂失标志 and 变卡: "是", "否" or empty (no)
     QDate today = {};
 };
 
 // In the sheet's order: the points and the balance read as numbers, the two
-// dates as dates (data::DbError naming the column and the cell); a number no
-// member holds, and one no replacement retired or history names
-// (checkNumberUnused): refusals that name the card (Field::Card).
+// dates as dates, the two flags as "是" or "否" (data::DbError naming the
+// column and the start of the cell); a number no member holds, and one no
+// replacement retired or bill of another member names (checkNumberUnused):
+// refusals that name the card (Field::Card).
 void checkImportedMember(data::Connection &c, const ImportedMember &m);
 
 // Adds the member after checkImportedMember under the write lock: the row
-// alone, with the balance as the sheet gives it, and 变卡 off. No takings,
-// recharge, team row or introducer's reward is written.
+// alone, with the balance and the two flags as the sheet gives them. No
+// takings, recharge, team row or introducer's reward is written.
 void importMember(data::Connection &c, const ImportedMember &m);
 
 } // namespace ledger

@@ -23,25 +23,6 @@ bool typeExists(data::Connection &c, const QString &type, bool *storedValue = nu
 
 const QString kNumberHeld = QStringLiteral("该卡号已经存在！");
 
-// Why a number belongs to someone's books; empty when it does not.
-QString whyNumberUsed(data::Connection &c, const QString &card)
-{
-    if (cardRetired(c, card))
-        return QStringLiteral("此卡号已经被更换，不能使用！");
-    // One indexed probe per table; 换卡记录.旧卡号 is the retired case above.
-    if (data::anyRow(c,
-                     QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM 流水记录 WHERE 卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 消费记录 WHERE 卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 储值卡刷卡记录 WHERE 卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 充值记录 WHERE 会员卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 礼品使用记录 WHERE 卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 挂失记录 WHERE 卡号 = ?1) "
-                                    "OR EXISTS (SELECT 1 FROM 换卡记录 WHERE 新卡号 = ?1)"),
-                     {card}))
-        return QStringLiteral("此卡号下还有历史记录，不能使用！");
-    return {};
-}
-
 // The entries both member forms check first, in their order.
 void checkCardAndType(const QString &card, const QString &type)
 {
@@ -66,14 +47,24 @@ void checkNumberNotHeld(data::Connection &c, const QString &card)
 }
 
 // The member the edit was opened on was deleted or renumbered meanwhile.
-Refusal memberGone() { return Refusal(noSuchCardText()).plainBox(); }
-} // namespace
+Refusal memberGone() { return noSuchCard().plainBox(); }
 
-void checkNumberUnused(data::Connection &c, const QString &card)
+// A number the edit changes is a correction, not a new card: everything that
+// names the member goes with him, so his bills reverse onto his card, his
+// histories follow him and a number changed by mistake can be changed back.
+// The old number is not retired and may be issued again; his teams, the
+// members he introduced, his loss reports and the replacement that gave him
+// the number would otherwise pass to its next holder.
+void carryMember(data::Connection &c, const QString &from, const QString &to)
 {
-    if (const QString why = whyNumberUsed(c, card); !why.isEmpty())
-        throw Refusal(why, Field::Card);
+    renumberHistory(c, from, to);
+    c.exec(QStringLiteral("UPDATE 挂失记录 SET 卡号 = ? WHERE 卡号 = ?"), {to, from});
+    c.exec(QStringLiteral("UPDATE 换卡记录 SET 新卡号 = ? WHERE 新卡号 = ?"), {to, from});
+    c.exec(QStringLiteral("UPDATE 团队 SET 卡号 = ? WHERE 卡号 = ?"), {to, from});
+    c.exec(QStringLiteral("UPDATE 团队 SET 团队成员卡号 = ? WHERE 团队成员卡号 = ?"), {to, from});
+    c.exec(QStringLiteral("UPDATE 会员卡信息 SET 介绍人卡号 = ? WHERE 介绍人卡号 = ?"), {to, from});
 }
+} // namespace
 
 void checkNumberFree(data::Connection &c, const QString &card, const QString &own)
 {
@@ -81,8 +72,11 @@ void checkNumberFree(data::Connection &c, const QString &card, const QString &ow
         return;
     if (cardHeld(c, card))
         throw Refusal(kNumberHeld, Field::Card).emptying();
-    if (const QString why = whyNumberUsed(c, card); !why.isEmpty())
-        throw Refusal(why, Field::Card).emptying();
+    try {
+        checkNumberUnused(c, card);
+    } catch (Refusal &r) {
+        throw std::move(r).emptying();
+    }
 }
 
 void checkNewMember(data::Connection &c, NewMember &m)
@@ -193,6 +187,8 @@ void editMember(data::Connection &c, const MemberEdit &m)
                 m.followsPoints ? 1 : 0, monthDay(m.birthday), m.notes, m.oldCard});
     if (changed != 1)
         throw memberGone();
+    if (card != m.oldCard)
+        carryMember(c, m.oldCard, card);
     tx.commit();
 }
 
@@ -200,7 +196,7 @@ void deleteMember(data::Connection &c, const QString &card)
 {
     data::Transaction tx(c);
     if (c.exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card}) != 1)
-        throw Refusal(noSuchCardText()).programBox();
+        throw noSuchCard().programBox();
     tx.commit();
 }
 

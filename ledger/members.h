@@ -31,18 +31,10 @@ struct MemberDetails {
     QString photo; // the picture's path
 };
 
-// A number that a replacement retired (换卡记录.旧卡号), or that still names
-// history rows (journal, sales, swipes, recharges, gift use, loss reports,
-// replacements), belongs to someone's books: a new member, a member edit and
-// the import may not take it, or an old bill would pay its new holder. Raises
-// Refusal with the reason (Field::Card). Whether a member holds the number is
-// the caller's own check.
-void checkNumberUnused(data::Connection &c, const QString &card);
-
 // The card box's own check, as the focus leaves it in the new-member form and
 // the member edit: a number a member holds ("该卡号已经存在！") or that
-// checkNumberUnused refuses. The refusal empties the box. An empty number, and
-// `own` (the edited member's number), pass.
+// checkNumberUnused (ledger/cards.h) refuses. The refusal empties the box. An
+// empty number, and `own` (the edited member's number), pass.
 void checkNumberFree(data::Connection &c, const QString &card, const QString &own = QString());
 
 // What the operator entered for a new member. Numbers are the texts as typed.
@@ -87,7 +79,10 @@ struct MemberEdit : MemberDetails {
 void checkMemberEdit(data::Connection &c, const MemberEdit &m);
 
 // Updates the member's row after checkMemberEdit under the write lock. A new
-// card number changes that row only: the history keeps the old one.
+// card number takes the member's history with it (renumberHistory), and his
+// loss reports, the replacement that gave him his number, his team rows and
+// the introducer number of the members he introduced; no replacement is
+// recorded and the old number is not retired.
 void editMember(data::Connection &c, const MemberEdit &m);
 
 // Deletes the member's row. A member gone since the hub showed it is refused

@@ -26,9 +26,8 @@ void recordRecharge(data::Connection &c, const Recharge &r)
     const QString time = data::timeText(platform::now().time());
     data::Transaction t(c);
     addTakings(c, received, date, time, QStringLiteral("充值"), r.operatorName);
-    // The recharge says it with a narrow "!".
     if (!addToCard(c, CardValue::Balance, r.card, amount))
-        throw Refusal(QStringLiteral("此卡号不存在!")).plainBox();
+        throw noSuchCardAscii().plainBox();
     insertRow(c, QStringLiteral("充值记录"),
               {{QStringLiteral("实收金额"), received},
                {QStringLiteral("时间"), time},

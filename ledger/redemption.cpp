@@ -24,7 +24,7 @@ double shown(double v) { return QLocale::c().toDouble(QString::number(v, 'g', 15
 
 Refusal morePointsThanHeld() { return Refusal(QStringLiteral("兑换积分大于现有积分，不能保存！")); }
 
-Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
+Refusal cardGone() { return noSuchCard().plainBox(); }
 
 } // namespace
 

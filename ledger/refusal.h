@@ -24,6 +24,7 @@ enum class Field {
     Number,     // OperatorEntry::number
     Password,   // the new password: OperatorEntry, PasswordChange, CardPasswordChange
     OldPassword, // PasswordChange::oldPassword, CardPasswordChange::oldPassword
+    CardPassword, // the card password typed at the prompt
     Text,       // ManualSms::text
     Days,       // ReminderSettings::days
     Months,     // ReminderSettings::months
@@ -96,8 +97,12 @@ private:
     QString m_caption;
 };
 
-// The text for a card no member holds (any more): renumbered or deleted since
-// the lookup. Several of the books refuse it, each with its own box.
-inline QString noSuchCardText() { return QStringLiteral("此卡号不存在！"); }
+// A card no member holds (any more): the card lookups' refusal, and the
+// books' for a card renumbered or deleted since its lookup, each with its own
+// box and field.
+inline Refusal noSuchCard(Field field = Field::None) { return Refusal(QStringLiteral("此卡号不存在！"), field); }
+// The same as the recharge and the card-password windows say it, with an
+// ASCII "!".
+inline Refusal noSuchCardAscii(Field field = Field::None) { return Refusal(QStringLiteral("此卡号不存在!"), field); }
 
 } // namespace ledger

@@ -59,6 +59,7 @@ void insertMember(data::Connection &c, const MemberDetails &m, const MemberOpeni
                {QStringLiteral("变卡"), m.followsPoints ? 1 : 0},
                {QStringLiteral("卡内金额"), o.balance},
                {QStringLiteral("储值卡密码"), o.password},
+               {QStringLiteral("挂失标志"), o.lost ? 1 : 0},
                {QStringLiteral("生日"), monthDay(m.birthday)}});
 }
 

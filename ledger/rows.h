@@ -37,10 +37,10 @@ struct MemberOpening {
     double balance = 0; // 卡内金额
     QString password;   // 储值卡密码
     QString introducer, introducerName;
+    bool lost = false;  // 挂失标志: a lost card moved to another shop stays lost
 };
 // A new member's row (会员卡信息): the details, the opening values and the
-// birthday's month and day (生日) the reminders match. 挂失标志 keeps the
-// column's default.
+// birthday's month and day (生日) the reminders match.
 void insertMember(data::Connection &c, const MemberDetails &m, const MemberOpening &o);
 
 } // namespace ledger

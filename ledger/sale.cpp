@@ -6,6 +6,7 @@
 #include "data/sqlfunction.h"
 #include "data/statements.h"
 #include "data/values.h"
+#include "ledger/cardpassword.h"
 #include "ledger/cardvalues.h"
 #include "ledger/docnumber.h"
 #include "ledger/journal.h"
@@ -29,7 +30,7 @@ const QString kTeamShare = QStringLiteral("团队贡献");
 
 // The card went between the lookup and the save: the plain box the failed
 // update gave.
-Refusal cardGone() { return Refusal(noSuchCardText()).plainBox(); }
+Refusal cardGone() { return noSuchCard().plainBox(); }
 
 // ---- the statements ----
 
@@ -171,9 +172,9 @@ private:
                               m_sale.storedValue ? std::optional(-m_rules.amount) : std::nullopt);
         if (!m_member.found)
             throw cardGone();
-        if (m_sale.storedValue && m_rules.type.needsPassword
-            && m_member.password != m_sale.password.value_or(QString()))
-            throw Refusal(QStringLiteral("储值卡密码不正确，无法使用！"));
+        if (m_sale.storedValue)
+            checkCardPassword(m_rules.type, m_member.password, m_sale.password.value_or(QString()),
+                              QStringLiteral("储值卡密码不正确，无法使用！"));
     }
 
     void takeNumber() { m_document = takeDocumentNumber(m_c); }
@@ -370,16 +371,9 @@ QString recordSale(data::Connection &c, const Sale &sale)
 {
     checkLines(sale);
     data::Transaction t(c);
-    // The settings and the card type as they are under the write lock.
+    // The settings and the card type as they are under the write lock: both
+    // may have changed while the window's prompt was open.
     const QString document = SaleSave(c, sale, checkSale(c, sale, readSaleSettings(c))).write();
-    t.commit();
-    return document;
-}
-
-QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &rules)
-{
-    data::Transaction t(c);
-    const QString document = SaleSave(c, sale, rules).write();
     t.commit();
     return document;
 }

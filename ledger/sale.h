@@ -33,7 +33,7 @@ struct Sale {
     bool storedValue = false; // paid from the card's balance, else cash
     std::vector<SaleLine> lines;
     // The card password typed at the prompt, for a stored-value payment on a
-    // type that needs one.
+    // type that asks for it (asksCardPassword); none reads as the empty text.
     std::optional<QString> password;
     QString operatorName;
 };
@@ -66,18 +66,16 @@ void checkLines(const Sale &sale);
 // The checks made before anything is written, in the window's order: the
 // goods lines, the numbers, a stored-value payment on a type without stored
 // value. Reads the card type. Raises Refusal (or data::DbError for a text
-// that is not a number).
+// that is not a number). The window asks it before its card-password prompt.
 SaleRules checkSale(data::Connection &c, const Sale &sale, const SaleSettings &settings);
 
 // Records the sale in one transaction: the takings or the balance and its
 // swipe row, the points and journal rows (with the introducer's share), the
 // sales lines, the card-type walk and the SMS. Returns the document number.
-// Refusals: the checks above; under the write lock, a card gone since the
-// lookup (the plain box of a failed save), a wrong card password, a balance
-// below the amount due. The first form reads the settings and checks the sale
-// itself, under the write lock; the second takes what checkSale returned for
-// this sale.
+// Under the write lock, on the settings and the card type as they stand then:
+// checkSale, then a card gone since the lookup (the plain box of a failed
+// save), a wrong card password ("储值卡密码不正确，无法使用！"), a balance below
+// the amount due. A refusal writes nothing.
 QString recordSale(data::Connection &c, const Sale &sale);
-QString recordSale(data::Connection &c, const Sale &sale, const SaleRules &rules);
 
 } // namespace ledger

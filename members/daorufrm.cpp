@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -37,23 +38,32 @@ QString trimmed(const QString &s)
     return s.mid(b, e - b);
 }
 
-// The sheet headers, in the template's order.
+// The sheet headers: the template's, in its order, then the two flags of the
+// member hub's export.
 const auto &kHeaders = data::kMemberBookHeaders;
 enum Column {
     CardNo, CardType, Name, Points, Balance, Sex, IdType, IdNo, Birthday, Occupation, Address, Phone, Mobile,
-    Email, IntroducerNo, IntroducerName, JoinDate, Password, Photo, Note, ColumnCount
+    Email, IntroducerNo, IntroducerName, JoinDate, Password, Photo, Note, Lost, FollowsPoints, ColumnCount
 };
-static_assert(std::size(data::kMemberBookHeaders) == ColumnCount);
+static_assert(std::size(data::kMemberBookHeaders) == Lost);
+
+QString title(Column c)
+{
+    return c == Lost ? data::hubLostTitle() : c == FollowsPoints ? data::hubFollowsPointsTitle()
+                                                                  : QString::fromUtf16(kHeaders[c]);
+}
 
 // A column the sheet lacks lies past the end of every row: its cells read empty.
 constexpr int kAbsent = std::numeric_limits<int>::max();
 
 // Where the sheet has the column: its header, or the title the member hub's
-// export gives it; a column the hub never exports may be missing (a shop
-// exports, edits and imports). -1 when a column that must be there is not.
+// export gives it. The hub never exports 储值卡密码, 照片路径 and 备注 (the
+// operator is asked before they are left empty), and the template has not the
+// two flags (a card not lost, not following its points). -1 when a column
+// that must be there is not.
 int headerColumn(const QStringList &titles, Column c)
 {
-    const QString header = QString::fromUtf16(kHeaders[c]);
+    const QString header = title(c);
     for (int i = 0; i < titles.size(); ++i)
         if (trimmed(titles[i]) == header)
             return i;
@@ -61,7 +71,65 @@ int headerColumn(const QStringList &titles, Column c)
         for (int i = 0; i < titles.size(); ++i)
             if (trimmed(titles[i]) == data::hubCardTypeTitle())
                 return i;
-    return c == Password || c == Photo || c == Note ? kAbsent : -1;
+    return c >= Password ? kAbsent : -1;
+}
+
+// What a member gets for a column the sheet lacks, as the question before
+// the import says it.
+QString leftEmpty(Column c)
+{
+    switch (c) {
+    case Password: return QStringLiteral("储值卡密码（为空：需要密码的储值卡不输密码也能付款）");
+    case Photo: return QStringLiteral("照片路径（为空：没有照片）");
+    default: return QStringLiteral("备注（为空）");
+    }
+}
+
+// A sheet row as the books take it, by the columns where the titles stand.
+ledger::ImportedMember memberOf(const QStringList &row, const int (&at)[ColumnCount], const QDate &today)
+{
+    // An empty cell is the empty text, wherever it stands in its row.
+    auto cell = [&](Column c) { return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral(""); };
+    return {
+        .card = trimmed(cell(CardNo)),
+        .type = cell(CardType),
+        .name = cell(Name),
+        .points = trimmed(cell(Points)),
+        .balance = trimmed(cell(Balance)),
+        .sex = cell(Sex),
+        .idType = cell(IdType),
+        .idNumber = cell(IdNo),
+        .birthday = trimmed(cell(Birthday)),
+        .occupation = cell(Occupation),
+        .address = cell(Address),
+        .phone = cell(Phone),
+        .mobile = cell(Mobile),
+        .email = cell(Email),
+        .introducer = cell(IntroducerNo),
+        .introducerName = cell(IntroducerName),
+        .joined = trimmed(cell(JoinDate)),
+        .password = cell(Password),
+        .photo = cell(Photo),
+        .notes = cell(Note),
+        .lost = cell(Lost),
+        .followsPoints = cell(FollowsPoints),
+        .today = today,
+    };
+}
+
+// The count of members the import added, by sheet.
+QString importedText(const std::vector<std::pair<QString, qint64>> &bySheet)
+{
+    qint64 total = 0;
+    QStringList each;
+    for (const auto &[name, members] : bySheet) {
+        total += members;
+        each << QStringLiteral("“%1”%2名").arg(name, QString::number(members));
+    }
+    if (bySheet.size() == 1)
+        return QStringLiteral("共导入%1名会员。").arg(total);
+    return QStringLiteral("共从%1个工作表导入%2名会员：%3。")
+        .arg(QString::number(bySheet.size()), QString::number(total), each.join(QStringLiteral("，")));
 }
 
 } // namespace
@@ -150,12 +218,13 @@ void Tdaoru::BitBtn1Click()
         Edit1->setText(QStringLiteral("sheet1"));
     const QString sheetName = Edit1->text();
 
-    // Only the sheet asked for comes back from the reader, within its limits.
-    // Until it is read nothing is imported, so the operator may stop it.
+    // Only the sheet asked for (and the sheets that go on from it) comes back
+    // from the reader, within its limits. Until it is read nothing is
+    // imported, so the operator may stop it.
     std::optional<platform::Progress> progress(std::in_place, QStringLiteral("导入会员档案"),
                                                QStringLiteral("正在读取EXCEL文件……"), 0,
                                                platform::Progress::Cancel::Yes);
-    std::vector<QStringList> rows;
+    std::vector<platform::XlsRows> sheets;
     try {
         platform::XlsSheet sheet(path, sheetName, [&progress] {
             progress->setValue(0);
@@ -163,79 +232,82 @@ void Tdaoru::BitBtn1Click()
         });
         if (!sheet.found())
             throw platform::Error(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！").arg(sheetName));
-        rows = sheet.takeRows();
+        sheets = sheet.takeSheets();
     } catch (const platform::XlsError &e) {
         if (e.failure == platform::XlsFailure::Canceled)
             return;
         throw;
     }
-    progress.emplace(QStringLiteral("导入会员档案"), QStringLiteral("正在导入会员档案……"));
+    progress.reset();
 
-    // Every header must be there before the first row goes in.
+    // Every header must be there before the first row goes in. The titles
+    // are the first row; a sheet whose first row is empty says so.
     int at[ColumnCount];
-    const QStringList titles = rows.empty() ? QStringList() : rows.front();
+    const std::vector<QStringList> &first = sheets.front().rows;
+    const QStringList titles = first.empty() ? QStringList() : first.front();
+    const QString &named = sheets.front().name;
+    if (std::all_of(titles.cbegin(), titles.cend(), [](const QString &t) { return trimmed(t).isEmpty(); }))
+        throw platform::Error(
+            QStringLiteral("工作表“%1”的第1行是空的：第1行应是各列的标题（卡号、会员姓名……），格式不正确，无法导入！")
+                .arg(named));
+    QStringList missing;
     for (int c = 0; c < ColumnCount; ++c) {
         at[c] = headerColumn(titles, Column(c));
         if (at[c] < 0)
-            throw platform::Error(QStringLiteral("工作表“%1”中没有“%2”列，格式不正确，无法导入！")
-                                      .arg(sheetName, QString::fromUtf16(kHeaders[c])));
+            throw platform::Error(QStringLiteral("工作表“%1”第1行的标题中没有“%2”列，格式不正确，无法导入！")
+                                      .arg(named, title(Column(c))));
+        if (at[c] == kAbsent && c < Lost)
+            missing << leftEmpty(Column(c));
     }
+    // The member hub's export has no such columns: the operator decides
+    // before anything is written whether the members may come without them.
+    if (!missing.isEmpty()
+        && !platform::askYesNo(QStringLiteral("工作表“%1”中没有以下各列，导入的会员这几项都将为空：\n%2\n\n"
+                                              "“会员导出”的文件不含这几列。\n"
+                                              "整店搬迁请用“数据备份”和“数据恢复”。\n\n仍要导入吗？")
+                                   .arg(named, missing.join(u'\n')),
+                               QStringLiteral("询问"), this))
+        return;
     // The hub's export ends with its footer row: counts and sums, no member.
-    if (rows.size() > 1 && at[CardNo] < rows.back().size()
-        && trimmed(rows.back()[at[CardNo]]) == data::hubFooterLabel())
-        rows.pop_back();
+    std::vector<QStringList> &last = sheets.back().rows;
+    if (last.size() > 1 && at[CardNo] < last.back().size() && trimmed(last.back()[at[CardNo]]) == data::hubFooterLabel())
+        last.pop_back();
 
+    qint64 total = 0;
+    for (const platform::XlsRows &sheet : sheets)
+        total += qint64(sheet.rows.size()) - 1;
+    progress.emplace(QStringLiteral("导入会员档案"), QStringLiteral("正在导入会员档案……"));
+    progress->setTotal(total);
     const QDate today = platform::today();
     // No transaction around them: each row goes in by itself, and an error
     // keeps the rows before it.
-    progress->setTotal(qint64(rows.size()));
-    for (size_t r = 1; r < rows.size(); ++r) {
-        progress->setValue(qint64(r));
-        const QStringList &row = rows[r];
-        // An empty cell is the empty text, wherever it stands in its row.
-        auto cell = [&](Column c) {
-            return at[c] < row.size() && !row[at[c]].isEmpty() ? row[at[c]] : QStringLiteral("");
-        };
-        const ledger::ImportedMember member{
-            .card = trimmed(cell(CardNo)),
-            .type = cell(CardType),
-            .name = cell(Name),
-            .points = trimmed(cell(Points)),
-            .balance = trimmed(cell(Balance)),
-            .sex = cell(Sex),
-            .idType = cell(IdType),
-            .idNumber = cell(IdNo),
-            .birthday = trimmed(cell(Birthday)),
-            .occupation = cell(Occupation),
-            .address = cell(Address),
-            .phone = cell(Phone),
-            .mobile = cell(Mobile),
-            .email = cell(Email),
-            .introducer = cell(IntroducerNo),
-            .introducerName = cell(IntroducerName),
-            .joined = trimmed(cell(JoinDate)),
-            .password = cell(Password),
-            .photo = cell(Photo),
-            .notes = cell(Note),
-            .today = today,
-        };
-        if (member.card.isEmpty())
-            continue;
-        const auto stopped = [r](const QString &why) {
-            return platform::Error(
-                QStringLiteral("导入在工作表第%1行停止，此前各行已导入。\n%2").arg(qulonglong(r + 1)).arg(why));
-        };
-        try {
-            ledger::importMember(*DM1->ADOConnection1, member);
-        } catch (const ledger::Refusal &refusal) {
-            throw stopped(refusal.text());
-        } catch (const platform::Error &e) {
-            throw stopped(e.text());
+    std::vector<std::pair<QString, qint64>> imported;
+    qint64 done = 0, members = 0;
+    for (const platform::XlsRows &sheet : sheets) {
+        imported.emplace_back(sheet.name, 0);
+        for (size_t r = 1; r < sheet.rows.size(); ++r) {
+            progress->setValue(++done);
+            const ledger::ImportedMember member = memberOf(sheet.rows[r], at, today);
+            if (member.card.isEmpty())
+                continue;
+            const auto stopped = [&](const QString &why) {
+                return platform::Error(QStringLiteral("导入在工作表“%1”第%2行停止，此前各行已导入（%3名会员）。\n%4")
+                                           .arg(sheet.name, QString::number(r + 1), QString::number(members), why));
+            };
+            try {
+                ledger::importMember(*DM1->ADOConnection1, member);
+            } catch (const ledger::Refusal &refusal) {
+                throw stopped(refusal.text());
+            } catch (const platform::Error &e) {
+                throw stopped(e.text());
+            }
+            ++members;
+            ++imported.back().second;
         }
     }
 
     progress.reset();
-    platform::showInfo(QStringLiteral("从EXCEL批量导入会员档案成功!"));
+    platform::showInfo(QStringLiteral("从EXCEL批量导入会员档案成功!\n") + importedText(imported));
     data::SharedQuery *grid = DM1->ADOQuery1;
     if (!grid->sql().isEmpty())
         grid->reopen();

@@ -1,9 +1,10 @@
 #include "members/guashifrm.h"
 
 #include "frame/refusals.h"
+#include "ledger/cardpassword.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "members/cardpasswordcheck.h"
+#include "members/mimafrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -115,7 +116,8 @@ void Tguashi::BitBtn1Click()
 {
     const bool report = RzRadioGroup1->itemIndex() != 1;
     data::Connection &c = *DM1->ADOConnection1;
-    ledger::CardLoss loss{m_lookedUpCard, frame::operatorName(), QDateTime(), CheckBox1->isChecked()};
+    // Confirm acts on the card that was looked up (editing the box disables it).
+    ledger::CardLoss loss{m_lookedUpCard, frame::operatorName(), QDateTime(), CheckBox1->isChecked(), Label16->text()};
     // A refusal leaves the card shown, to be looked up again before another try.
     const auto lookUpAgain = [this](const ledger::Refusal &) { setConfirmEnabled(false); };
     if (!frame::runCheck([&] { report ? ledger::checkLossReport(c, loss) : ledger::checkLossCancel(c, loss); }, {},
@@ -125,18 +127,9 @@ void Tguashi::BitBtn1Click()
         platform::showError(QStringLiteral("请将卡号填写完整！"));
         return;
     }
-    // Confirm acts on the card that was looked up, never on other text in the box.
-    if (loss.card.isEmpty() || loss.card != Edit1->text()) {
-        platform::showError(QStringLiteral("请将卡号填写完整！"));
-        setConfirmEnabled(false);
-        return;
-    }
-    // Asked before the write lock is taken.
-    if (!cardPasswordAccepted(Label16->text(), loss.card)) {
-        platform::showError(QStringLiteral("储值卡密码不正确，无法进行挂失操作！"));
-        setConfirmEnabled(false);
-        return;
-    }
+    // Asked before the write lock is taken; the save checks it under the lock.
+    if (ledger::asksCardPassword(c, loss.cardType))
+        loss.password = askCardPassword();
 
     loss.at = platform::now();
     if (!frame::runSave([&] { report ? ledger::reportLoss(c, loss) : ledger::cancelLoss(c, loss); }, {}, lookUpAgain))

@@ -1,10 +1,11 @@
 #include "members/huankafrm.h"
 
 #include "frame/refusals.h"
+#include "ledger/cardpassword.h"
 #include "ledger/cards.h"
 #include "data/dm1frm.h"
-#include "members/cardpasswordcheck.h"
 #include "members/huankalishifrm.h"
+#include "members/mimafrm.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -132,27 +133,20 @@ void Thuanka::BitBtn4Click() { openAllReplacements(); }
 void Thuanka::BitBtn1Click()
 {
     data::Connection &c = *DM1->ADOConnection1;
-    ledger::CardReplacement replacement{m_lookedUpCard, Edit12->text(), frame::operatorName(), QDateTime()};
+    // The replacement acts on the card that was looked up (editing the box disables it).
+    ledger::CardReplacement replacement{m_lookedUpCard, Edit12->text(), frame::operatorName(), QDateTime(),
+                                        Label16->text()};
     // A card gone since the lookup must be looked up again.
     const auto refused = [this](const ledger::Refusal &r) {
         if (r.field() == ledger::Field::Card)
             setReplaceEnabled(false);
     };
-    const frame::FieldControls controls{{ledger::Field::NewCard, Edit12}};
+    const frame::FieldControls controls{{ledger::Field::NewCard, Edit12}, {ledger::Field::CardPassword, BitBtn1}};
     if (!frame::runCheck([&] { ledger::checkReplacement(c, replacement); }, controls, refused))
         return;
-    // The replacement acts on the card that was looked up.
-    if (replacement.oldCard.isEmpty() || replacement.oldCard != Edit1->text()) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
-        setReplaceEnabled(false);
-        return;
-    }
-    // Asked before the write lock is taken.
-    if (!cardPasswordAccepted(Label16->text(), replacement.oldCard)) {
-        platform::showError(QStringLiteral("储值卡密码不正确，无法进行会员卡更换操作！"));
-        BitBtn1->setFocus();
-        return;
-    }
+    // Asked before the write lock is taken; the save checks it under the lock.
+    if (ledger::asksCardPassword(c, replacement.cardType))
+        replacement.password = askCardPassword();
 
     replacement.at = platform::now();
     if (!frame::runSave([&] { ledger::replaceCard(c, replacement); }, controls, refused))

@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "data/sharedquery.h"
+#include "frame/refusals.h"
 #include "members/cardlookup.h"
 #include "members/cardpanel.h"
 #include "members/guashilishifrm.h"
@@ -175,7 +176,7 @@ void Thuiyuanchaxun::Edit1KeyPress()
     }
     const CardState state = readCardState(card);
     if (!state.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         return;
     }
     if (state.lost) {
@@ -189,7 +190,7 @@ void Thuiyuanchaxun::DBGridEh1DblClick(const QString &cardNo)
 {
     const CardState state = readCardState(cardNo);
     if (!state.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
     } else if (state.lost) {
         refuseLostCard(cardNo);
     } else {

@@ -94,7 +94,7 @@ void Tkamimaxiugai::Edit1KeyPress()
         return;
     }
     if (!ledger::cardHeld(*DM1->ADOConnection1, card)) {
-        platform::showError(QStringLiteral("此卡号不存在!"));
+        frame::showRefusal(ledger::noSuchCardAscii());
         BitBtn1->setEnabled(false);
         Edit1->clear();
         return;

@@ -1,6 +1,7 @@
 #include "members/lookedupcard.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "members/cardlookup.h"
 #include "members/cardpanel.h"
 #include "members/huankalishifrm.h"
@@ -82,7 +83,7 @@ bool LookedUpCardControls::showMemberOf(const QString &cardNo)
 {
     if (!openMemberRow(cardNo)) {
         m_hooks.dropCard();
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         return false;
     }
     data::SharedQuery *q = DM1->ADOall;

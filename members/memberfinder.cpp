@@ -41,6 +41,8 @@ MemberFinder::MemberFinder(QWidget *form, data::SharedQuery *pickQuery, const QS
 
     pickBox = new QGroupBox(pickBoxCaption, form);
     pickBox->setObjectName(pickBoxName);
+    // It opens over the window's own controls: an opaque box, not a see-through frame.
+    pickBox->setAutoFillBackground(true);
     DBGridEh1 = new platform::DBGridEh(pickBox);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumns({platform::GridColumn(QStringLiteral("卡号")).sized(100),

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +25,17 @@ void makeTypedList(QComboBox *box)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
+}
+
+// The width at which a line edit shows `sample` whole: its frame and margins
+// around the text, as QLineEdit sizes itself.
+int widthShowing(QLineEdit *box, const QString &sample)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QSize text(box->fontMetrics().horizontalAdvance(sample) + 4, box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, box).width();
 }
 
 // The occupation list that asks for the stored occupations afresh each time
@@ -82,6 +94,11 @@ void MemberFormControls::buildMemberForm(QWidget *form, const MemberFormDifferen
     DateTimePicker2 = date("DateTimePicker2");
     m_notes = differences.notes.box = edit(differences.notes.name);
     m_notesCaption = differences.notesCaption;
+    // An 18-character ID number shows whole, and so does a phone number with
+    // its area code and extension or an e-mail address of that length.
+    const int wide = widthShowing(m_idNumber, QStringLiteral("00000000000000000X"));
+    for (QLineEdit *box : {m_phone, m_mobile, m_email, m_idNumber, m_notes})
+        box->setMinimumWidth(wide);
 
     Edit15 = edit("Edit15");
     SpeedButton1 = platform::named<QToolButton>(form, "SpeedButton1");
@@ -130,6 +147,9 @@ QGroupBox *MemberFormControls::optionalGroup(const std::function<void(QGridLayou
         grid->addWidget(new QLabel(boxes[i].first, optional), i / 2, (i % 2) * 2);
         grid->addWidget(boxes[i].second, i / 2, (i % 2) * 2 + 1);
     }
+    // The two columns of boxes share the frame's width alike.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     if (moreRows)
         moreRows(grid, grid->rowCount());
     const int addressRow = grid->rowCount();

@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "platform/keypreview.h"
+#include "platform/modal.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -61,3 +62,9 @@ void Tmima::BitBtn1Click()
 }
 
 void Tmima::BitBtn2Click() { reject(); }
+
+QString askCardPassword()
+{
+    platform::runModal(mima);
+    return mima->EnteredPassword();
+}

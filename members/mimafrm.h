@@ -28,3 +28,7 @@ private:
 };
 
 extern Tmima *mima;
+
+// Shows `mima` modally and gives what it was confirmed with: the empty text
+// when it was left without "确定".
+QString askCardPassword();

@@ -120,8 +120,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : TChildForm(parent)
         col(u"介绍人卡号", 70),
         col(u"介绍人姓名", 70),
         col(u"加入日期", 80).formatted(shownDate),
-        col(u"挂失标志", 60).asYesNo(),
-        GridColumn(QStringLiteral("变卡"), QStringLiteral("自动升级")).sized(60).centred().asYesNo(),
+        GridColumn(QStringLiteral("挂失标志"), data::hubLostTitle()).sized(60).centred().asYesNo(),
+        GridColumn(QStringLiteral("变卡"), data::hubFollowsPointsTitle()).sized(60).centred().asYesNo(),
     });
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可以实现排序！"));
     DBGridEh1->setSource(DM1->ADOQuery1);

@@ -79,6 +79,8 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
     // The introducer picker, hidden until called, over the form.
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的介绍人！"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    // It opens over the form's boxes: an opaque box, not a see-through frame.
+    GroupBox4->setAutoFillBackground(true);
     DBGridEh1 = new platform::DBGridEh(GroupBox4);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumns({platform::GridColumn(QStringLiteral("卡号")).sized(100),
@@ -133,16 +135,17 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent) : TChildForm(parent)
         grid->addWidget(Edit16, row, 3);
     });
 
+    // The personal boxes get the larger share: their texts are the longer ones.
     auto *top = new QHBoxLayout;
-    top->addWidget(required, 1);
+    top->addWidget(required, 2);
     auto *right = new QVBoxLayout;
     right->addWidget(optional);
     right->addWidget(photoGroup());
-    top->addLayout(right, 1);
+    top->addLayout(right, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttonRow());
-    resize(820, 560);
+    resize(880, 560);
     GroupBox4->setGeometry(220, 120, 440, 300);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &Txinzenghuiyuan::BitBtn1Click));

@@ -1,6 +1,7 @@
 #include "members/zhaohuimimafrm.h"
 
 #include "data/dm1frm.h"
+#include "frame/refusals.h"
 #include "members/cardlookup.h"
 #include "platform/guard.h"
 #include "platform/keypreview.h"
@@ -72,7 +73,7 @@ void Tzhaohuimima::Edit1KeyPress()
     q->open();
     if (q->eof()) {
         q->close();
-        platform::showError(QStringLiteral("此卡号不存在!"));
+        frame::showRefusal(ledger::noSuchCardAscii());
         Edit1->clear();
         Edit2->clear();
         return;

@@ -123,6 +123,7 @@ void AdvStringGrid::setCell(int col, int row, const QString &text)
 
 void AdvStringGrid::clearCells(int firstCol, int lastCol)
 {
+    scrollToTop();
     // An open cell editor shows its cell's text: it hears of each cell.
     if (isEditing()) {
         for (int r = 1; r < rowCount(); ++r)

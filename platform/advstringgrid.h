@@ -16,7 +16,8 @@ public:
 
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
-    // Empties columns firstCol..lastCol of every line row, repainted once.
+    // Empties columns firstCol..lastCol of every line row, repainted once, and
+    // shows the grid from its titles again.
     void clearCells(int firstCol, int lastCol);
     // Line rows are 1 .. rowCount()-1.
     int currentRowIndex() const { return currentRow(); }

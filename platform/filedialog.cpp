@@ -2,8 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace platform {
 
@@ -33,6 +35,22 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// The detail view's size, type and date columns fit what they show once a
+// folder is read (Qt sizes them for short English texts, and cuts a Chinese
+// date however wide the dialog); the name column takes the rest.
+void fitDetailColumns(QFileDialog &dialog, QFileSystemModel *files)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !files)
+        return;
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->resizeColumnToContents(column);
+    });
+}
 } // namespace
 
 void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
@@ -70,7 +88,9 @@ bool FileDialog::execute(QWidget *parent)
 
     QFileDialog dialog(parent, m_title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new ChineseColumns(&dialog));
+    auto *columns = new ChineseColumns(&dialog);
+    dialog.setProxyModel(columns);
+    fitDetailColumns(dialog, qobject_cast<QFileSystemModel *>(columns->sourceModel()));
     dialog.setAcceptMode(m_kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(m_kind == Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !m_overwritePrompt);

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDateEdit>
+#include "platform/dateedit.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -32,10 +33,11 @@ inline QLineEdit *lineEdit(QWidget *parent, const char *name, QLineEdit::EchoMod
     return e;
 }
 
-// A date box with a calendar, shown as the program shows dates.
+// A date box with a calendar, shown as the program shows dates, that takes a
+// whole typed date.
 inline QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
-    auto *d = named<QDateEdit>(parent, name);
+    auto *d = named<DateEdit>(parent, name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;

@@ -60,14 +60,27 @@ void XlsSheet::setTimeLimit(int ms) { g_timeLimitMs = ms; }
 void XlsSheet::setLimits(const XlsLimits &limits) { g_limits = limits; }
 XlsLimits XlsSheet::limits() { return g_limits; }
 
+QString XlsSheet::name() const { return m_sheets.empty() ? QString() : m_sheets.front().name; }
+
+const std::vector<QStringList> &XlsSheet::rows() const
+{
+    static const std::vector<QStringList> none;
+    return m_sheets.empty() ? none : m_sheets.front().rows;
+}
+
 XlsSheet::XlsSheet(const QString &path, const QString &sheetName, const Waiting &waiting)
 {
     const QString cannotOpen = QStringLiteral("无法打开EXCEL文件“%1”！\n").arg(path);
     const XlsError crashed(XlsFailure::Crashed, cannotOpen + QStringLiteral("读取文件时出错，文件可能已损坏。"));
     const XlsLimits limits = g_limits;
+    const XlsError tooManyCells(
+        XlsFailure::TooLarge,
+        cannotOpen + QStringLiteral("工作表“%1”超过%2个单元格，太大，无法导入。请只保留会员档案的各列和各行后再导入。")
+                         .arg(sheetName, QLocale().toString(limits.cells)));
     QProcess reader;
     reader.setProgram(readerProgram());
-    reader.setArguments({path, sheetName});
+    // The reader keeps to the cell limit itself too, so it never holds more.
+    reader.setArguments({QStringLiteral("--max-cells"), QString::number(limits.cells), path, sheetName});
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setChildProcessModifier([] {
         // Only async-signal-safe calls here: this runs between fork and exec.
@@ -91,9 +104,18 @@ XlsSheet::XlsSheet(const QString &path, const QString &sheetName, const Waiting 
         throw e;
     };
 
-    // The output is taken line by line as it comes, and counted before a
-    // line is split into cells: a sheet past the limits is never held.
+    // The output is taken line by line as it comes, and counted before it is
+    // kept: a sheet past the limits is never held. Each byte is searched for
+    // its line's end once, however long the line. The lines are split into
+    // cells once the reader has ended well, so a sheet that turns out too big
+    // costs no more than its reading.
+    struct Lines {
+        QString name;
+        std::vector<QByteArray> lines;
+    };
+    std::vector<Lines> read;
     QByteArray pending;
+    qsizetype searched = 0;
     qint64 bytes = 0, cells = 0;
     auto take = [&](const QByteArray &chunk) {
         bytes += chunk.size();
@@ -103,32 +125,21 @@ XlsSheet::XlsSheet(const QString &path, const QString &sheetName, const Waiting 
                                            .arg(sheetName, sizeText(limits.bytes))));
         pending += chunk;
         qsizetype at = 0;
-        for (qsizetype end; (end = pending.indexOf('\n', at)) >= 0; at = end + 1) {
+        for (qsizetype end; (end = pending.indexOf('\n', std::max(at, searched))) >= 0; at = end + 1) {
             const QByteArrayView line(pending.constData() + at, end - at);
             if (line.startsWith("#sheet\t")) {
-                if (m_found)
-                    stop(crashed); // one sheet was asked for
-                m_found = true;
-                m_name = unescaped(line.sliced(7));
+                read.push_back({unescaped(line.sliced(7)), {}});
                 continue;
             }
-            if (!m_found)
+            if (read.empty())
                 stop(crashed);
-            cells += std::max<qsizetype>(1, line.count('\t') + 1);
+            cells += line.count('\t') + 1;
             if (cells > limits.cells)
-                stop(XlsError(XlsFailure::TooLarge,
-                              cannotOpen + QStringLiteral("工作表“%1”超过%2个单元格，太大，无法导入。请只保留会员档案的各列和各行后再导入。")
-                                               .arg(sheetName, QLocale().toString(limits.cells))));
-            QStringList row;
-            if (!line.isEmpty()) {
-                qsizetype from = 0;
-                for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
-                    row << unescaped(line.sliced(from, tab - from));
-                row << unescaped(line.sliced(from));
-            }
-            m_rows.push_back(std::move(row));
+                stop(tooManyCells);
+            read.back().lines.emplace_back(line.toByteArray());
         }
         pending.remove(0, at);
+        searched = pending.size();
     };
 
     QElapsedTimer clock, sinceWaiting;
@@ -153,9 +164,29 @@ XlsSheet::XlsSheet(const QString &path, const QString &sheetName, const Waiting 
         why.remove(QStringLiteral("xlsdump: "));
         throw XlsError(XlsFailure::Refused, cannotOpen + why.left(200));
     }
+    if (reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 4)
+        throw tooManyCells;
     // Every line ends with a line feed.
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0 || !pending.isEmpty())
         throw crashed;
+
+    for (Lines &sheet : read) {
+        XlsRows rows{std::move(sheet.name), {}};
+        rows.rows.reserve(sheet.lines.size());
+        for (QByteArray &line : sheet.lines) {
+            QStringList row;
+            if (!line.isEmpty()) {
+                row.reserve(line.count('\t') + 1);
+                qsizetype from = 0;
+                for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
+                    row << unescaped(QByteArrayView(line).sliced(from, tab - from));
+                row << unescaped(QByteArrayView(line).sliced(from));
+            }
+            rows.rows.push_back(std::move(row));
+            line = QByteArray();
+        }
+        m_sheets.push_back(std::move(rows));
+    }
 }
 
 } // namespace platform

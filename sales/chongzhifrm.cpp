@@ -132,7 +132,7 @@ void Tchongzhi::Edit2KeyPress()
 {
     const QString card = Edit2->text();
     if (!openMemberRow(card)) {
-        refuseCard(QStringLiteral("此卡号不存在!"));
+        refuseCard(ledger::noSuchCardAscii().text());
         return;
     }
     data::SharedQuery *q = DM1->ADOall;
@@ -169,7 +169,7 @@ void Tchongzhi::BitBtn4Click()
     // The recharge acts on the card that was looked up.
     const QString card = m_lookedUpCard;
     if (card.isEmpty() || card != recharge.card) {
-        refuseCard(QStringLiteral("此卡号不存在!"));
+        refuseCard(ledger::noSuchCardAscii().text());
         return;
     }
     const sales::ReceiptSettings receipt = sales::ReceiptSettings::read();

@@ -338,7 +338,7 @@ void Tduihuan::lookup(const QString &cardNo, bool picked)
         return;
     }
     if (!openMemberRow(cardNo)) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
+        frame::showRefusal(ledger::noSuchCard());
         refuse();
         return;
     }

@@ -174,13 +174,15 @@ void Txiangxijilu::SpeedButton3Click()
     if (DBGridEh1->currentRow() < 0)
         return;
     const QString document = DBGridEh1->currentText(QStringLiteral("编号"));
-    // A row without a bill is refused before anything is asked.
-    if (!frame::runCheck([&] { ledger::checkBillReversal(document); }))
+    data::Connection &c = *DM1->ADOConnection1;
+    // A bill that cannot be reversed is refused before the question; the
+    // reversal checks it again under the write lock.
+    if (!frame::runCheck([&] { ledger::checkBillReversal(c, document); }))
         return;
     if (!platform::askYesNo(QStringLiteral("确实要删除该单据号下的全部历史记录？该操作不可恢复！请谨慎操作！"),
                             QStringLiteral("删除询问")))
         return;
-    if (!frame::runSave([&] { ledger::reverseBill(*DM1->ADOConnection1, document); }))
+    if (!frame::runSave([&] { ledger::reverseBill(c, document); }))
         return;
     platform::showInfo(QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
     SpeedButton6Click();

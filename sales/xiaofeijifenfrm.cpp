@@ -5,6 +5,7 @@
 #include "data/select.h"
 #include "data/values.h"
 #include "frame/refusals.h"
+#include "ledger/cardpassword.h"
 #include "members/cardlookup.h"
 #include "members/guashilishifrm.h"
 #include "members/huankalishifrm.h"
@@ -19,7 +20,6 @@
 #include "platform/inifile.h"
 #include "platform/keypreview.h"
 #include "platform/messagebox.h"
-#include "platform/modal.h"
 #include "sales/receipt.h"
 #include "ledger/sale.h"
 #include "sales/salecalc.h"
@@ -103,6 +103,8 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     BitBtn9 = button("BitBtn9", QStringLiteral("查找(F6)"));
     GroupBox4 = new QGroupBox(QStringLiteral("请双击选中的商品"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    // It opens over the goods lines and amounts: an opaque box, not a see-through frame.
+    GroupBox4->setAutoFillBackground(true);
     DBGridEh2 = new platform::DBGridEh(GroupBox4);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setColumns({platform::GridColumn(QStringLiteral("所属类别")).sized(80),
@@ -143,6 +145,9 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     m_payment->addButton(RadioCash, 0);
     m_payment->addButton(RadioStoredValue, 1);
     RadioCash->setChecked(true);
+    // Filled, so that the stored-value choice can colour the whole box.
+    RadioGroup1->setAutoFillBackground(true);
+    m_cashLook = {RadioGroup1->palette(), Edit10->palette()};
     auto *radioLayout = new QHBoxLayout(RadioGroup1);
     radioLayout->addWidget(RadioCash);
     radioLayout->addWidget(RadioStoredValue);
@@ -208,13 +213,12 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     search->addWidget(new QLabel(QStringLiteral("输入商品编码或名称或\n拼音字头进行模糊查找"), goods));
     search->addWidget(Edit7);
     search->addWidget(BitBtn9);
+    // The line buttons share the search row: the grid below keeps the height.
+    search->addSpacing(12);
+    search->addWidget(BitBtn11);
+    search->addWidget(BitBtn12);
     gl->addLayout(search);
     gl->addWidget(AdvStringGrid1);
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(BitBtn11);
-    lineButtons->addWidget(BitBtn12);
-    lineButtons->addStretch();
-    gl->addLayout(lineButtons);
 
     auto *amounts = new QGridLayout;
     amounts->addWidget(new QLabel(QStringLiteral("消费金额"), this), 0, 0);
@@ -258,11 +262,15 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     bottom->addWidget(BitBtn4);
 
     auto *layout = new QVBoxLayout(this);
+    // Never smaller than its contents: a squeezed layout lays the buttons over
+    // the goods lines.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(memberBox);
     layout->addLayout(middle, 1);
     layout->addLayout(amounts);
     layout->addLayout(bottom);
-    resize(1180, 590);
+    // Fits the client area of a 1366×768 till under the menu and toolbar.
+    resize(1180, 620);
     GroupBox3->setGeometry(300, 150, 420, 260);
     GroupBox4->setGeometry(300, 200, 560, 280);
 
@@ -297,6 +305,7 @@ Txiaofeijifen::Txiaofeijifen(QWidget *parent) : TChildForm(parent)
     connect(Edit9, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit8Change));
     connect(Edit10, &QLineEdit::textChanged, this, platform::guarded(this, &Txiaofeijifen::Edit10Change));
     connect(m_payment, &QButtonGroup::idClicked, this, platform::guarded(this, &Txiaofeijifen::RadioGroup1Click));
+    connect(RadioStoredValue, &QRadioButton::toggled, this, [this] { showPaymentKind(); });
 }
 
 void Txiaofeijifen::FormShow()
@@ -448,24 +457,26 @@ Txiaofeijifen::MemberRow Txiaofeijifen::readMember(const QString &card)
 void Txiaofeijifen::Edit1KeyPress()
 {
     const QString card = Edit1->text();
+    // A refused card shows no member: the previous customer's details go
+    // before its message or question, which would otherwise stand over them.
     if (IsCardReplaced(card)) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经更换，不能使用,需要打开换卡记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openReplacementHistoryOfCard(card);
-        ResetSaleForm();
         return;
     }
     const MemberRow member = readMember(card);
     if (!member.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
         ResetSaleForm();
+        frame::showRefusal(ledger::noSuchCard());
         return;
     }
     if (member.lost) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(card, QStringLiteral("挂失记录"));
-        ResetSaleForm();
         return;
     }
     showMember(card, member);
@@ -475,17 +486,17 @@ void Txiaofeijifen::DBGridEh1DblClick(const QString &cardNo)
 {
     const MemberRow member = readMember(cardNo);
     if (!member.found) {
-        platform::showError(QStringLiteral("此卡号不存在！"));
-        GroupBox3->hide();
         ResetSaleForm();
+        frame::showRefusal(ledger::noSuchCard());
+        GroupBox3->hide();
         return;
     }
     if (member.lost) {
+        ResetSaleForm();
         if (platform::askOkCancel(QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),
                                   QStringLiteral("系统提示"), this))
             openLossHistoryOfCard(cardNo, QStringLiteral("挂失历史记录"));
         GroupBox3->hide();
-        ResetSaleForm();
         return;
     }
     Edit1->setText(cardNo);
@@ -580,6 +591,7 @@ void Txiaofeijifen::fillLine(int row, const QStringList &values)
         AdvStringGrid1->setCell(7, row, data::formatNumber(data::toNumber(values.value(4))));
     else
         AdvStringGrid1->setCell(7, row, QString());
+    AdvStringGrid1->scrollTo(AdvStringGrid1->model()->index(row, 0));
 }
 
 void Txiaofeijifen::computeLineAmount(int row)
@@ -748,6 +760,27 @@ void Txiaofeijifen::Edit10Change()
     Edit11->setText(data::formatNumber(pointsForAmount(data::toNumber(Edit10->text()), type.ratio, rule)));
 }
 
+// The stored-value choice stays from one sale to the next: while it stays,
+// the choice and the amount it takes from the card are shown in a warning
+// colour, so that a sale meant as cash is not taken from a balance.
+void Txiaofeijifen::showPaymentKind()
+{
+    if (!RadioStoredValue->isChecked()) {
+        RadioGroup1->setPalette(m_cashLook.group);
+        Edit10->setPalette(m_cashLook.amount);
+        return;
+    }
+    const QColor warning(0xc6, 0x28, 0x28);
+    QPalette group = m_cashLook.group;
+    group.setColor(QPalette::Window, warning);
+    group.setColor(QPalette::WindowText, Qt::white);
+    RadioGroup1->setPalette(group);
+    QPalette amount = m_cashLook.amount;
+    amount.setColor(QPalette::Base, warning);
+    amount.setColor(QPalette::Text, Qt::white);
+    Edit10->setPalette(amount);
+}
+
 void Txiaofeijifen::RadioGroup1Click()
 {
     if (Edit1->text().isEmpty()) {
@@ -810,18 +843,16 @@ void Txiaofeijifen::BitBtn1Click()
             Edit11->setText(QStringLiteral("0"));
         sale.points = Edit11->text();
         ShownCardNo = card;
-        const ledger::SaleRules rules = ledger::checkSale(c, sale, ledger::saleSettingsOf(settingsRow));
-        type = rules.type;
+        type = ledger::checkSale(c, sale, ledger::saleSettingsOf(settingsRow)).type;
         // Copies that are not a whole number refuse the sale before it is written.
         if (receipt.printReceipt && sales::receiptTemplateNumber(receipt.width) != 0)
             data::toInteger(receipt.copies);
         // The password is asked before the write lock is taken: a prompt left
-        // open must not hold up the SMS gateway.
-        if (sale.storedValue && type.needsPassword) {
-            platform::runModal(mima);
-            sale.password = mima->EnteredPassword();
-        }
-        document = ledger::recordSale(c, sale, rules);
+        // open must not hold up the SMS gateway. The save checks the sale
+        // again under the lock.
+        if (sale.storedValue && ledger::asksCardPassword(type))
+            sale.password = askCardPassword();
+        document = ledger::recordSale(c, sale);
     };
     const auto selectLine = [this](const ledger::Refusal &r) {
         if (r.line() >= 0)

@@ -99,6 +99,7 @@ private:
     bool amountsRefillQuietly();
     void lookupRefused();
     void setSaleEnabled(bool on);
+    void showPaymentKind();
     void recalculateTotal();
     void computeLineAmount(int row);
     int firstFreeLine() const;
@@ -106,6 +107,10 @@ private:
 
     MemberFinder *m_finder;
     QButtonGroup *m_payment;
+    // How the payment box and the amount due look for a cash sale.
+    struct {
+        QPalette group, amount;
+    } m_cashLook;
     // The card that the last successful lookup showed: the save acts on it.
     QString m_lookedUpCard;
     ledger::CardType m_type;

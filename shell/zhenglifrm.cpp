@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
+#include "platform/widgets.h"
 #include "shell/maintenance.h"
 
 #include <QGridLayout>
@@ -32,10 +33,7 @@ Tzhengli::Tzhengli(QWidget *parent) : TChildForm(parent)
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, Qt::blue);
     title->setPalette(tp);
-    DateTimePicker1 = new QDateEdit(head);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1 = platform::dateEdit(head, "DateTimePicker1");
     auto *line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("删除"), head));
     line->addWidget(DateTimePicker1);

@@ -7,12 +7,12 @@
 #include "data/sharedquery.h"
 #include "ledger/docnumber.h"
 #include "tests/support/datatest.h"
+#include "tests/support/otherconnection.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -147,14 +147,7 @@ TEST_F(ConnectionTest, OpensOnlyAnExistingDatabaseOfThisProgram)
 
     // A SQLite file without our verifier is not ours.
     const QString foreign = dir.filePath(QStringLiteral("foreign.mdb"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-        db.setDatabaseName(foreign);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    OtherConnection(foreign, OtherConnection::Create).exec(QStringLiteral("CREATE TABLE t (a)"));
     EXPECT_FALSE(c.open(foreign, kDatabasePassword, &why));
 
     EXPECT_FALSE(c.open(databasePath(), QStringLiteral("wrong"), &why));
@@ -164,16 +157,9 @@ TEST_F(ConnectionTest, OpensOnlyAnExistingDatabaseOfThisProgram)
 
 TEST_F(ConnectionTest, ConnectionIsWalWithBusyTimeoutAndFullSync)
 {
-    QSqlQuery q(DM1->ADOConnection1->database());
-    q.exec(QStringLiteral("PRAGMA journal_mode"));
-    q.next();
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout"));
-    q.next();
-    EXPECT_EQ(q.value(0).toInt(), 5000);
-    q.exec(QStringLiteral("PRAGMA synchronous"));
-    q.next();
-    EXPECT_EQ(q.value(0).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
 }
 
 TEST_F(ConnectionTest, NewDatabaseHoldsTheInitialRows)
@@ -232,17 +218,11 @@ TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
 TEST_F(ConnectionTest, WriteTransactionsTakeTheWriteLockAtOnce)
 {
     data::Transaction t(*DM1->ADOConnection1);
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gateway"));
-    other.setDatabaseName(databasePath());
-    other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-    ASSERT_TRUE(other.open());
     {
-        QSqlQuery q(other);
-        EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', 'x')")));
+        OtherConnection other(databasePath(), OtherConnection::ReadWrite, 50);
+        ASSERT_TRUE(other.isOpen());
+        EXPECT_FALSE(other.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', 'x')")));
     }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("gateway"));
     t.commit();
 }
 
@@ -255,10 +235,8 @@ TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
     data::Connection c(QStringLiteral("copy"));
     QString why;
     ASSERT_TRUE(c.open(copy, kDatabasePassword, &why)) << why.toStdString();
-    QSqlQuery q(c.database());
-    q.exec(QStringLiteral("PRAGMA journal_mode"));
-    q.next();
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(data::firstValue(c, QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString(),
+              QStringLiteral("wal"));
 }
 
 // A file of the first version has no document counter: it is seeded from the
@@ -346,9 +324,8 @@ TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)
     EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), log);
 
     ASSERT_TRUE(c.open(path, kDatabasePassword, &why)) << why.toStdString();
-    QSqlQuery q(c.database());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 卡号 FROM 会员卡信息")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("W1"));
+    EXPECT_EQ(data::firstValue(c, QStringLiteral("SELECT 卡号 FROM 会员卡信息")).value_or(QVariant()).toString(),
+              QStringLiteral("W1"));
 }
 
 // A ROLLBACK that fails would keep the write lock: the connection starts over,
@@ -366,16 +343,11 @@ TEST_F(ConnectionTest, AFailedRollbackReopensTheConnection)
     ASSERT_TRUE(c.isOpen());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 收款记录")).toInt(), 0);
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gateway"));
-        other.setDatabaseName(databasePath());
-        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', 'x')")))
+        OtherConnection other(databasePath(), OtherConnection::ReadWrite, 50);
+        ASSERT_TRUE(other.isOpen());
+        EXPECT_TRUE(other.exec(QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', 'x')")))
             << "the write lock is gone";
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("gateway"));
     data::Transaction t(c);
     exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (6)"));
     t.commit();

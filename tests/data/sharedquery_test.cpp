@@ -1,28 +1,28 @@
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
+#include "data/statements.h"
 #include "data/values.h"
 #include "tests/support/datatest.h"
 
 #include <QSignalSpy>
 #include <QTableView>
-#include <QSqlQuery>
 #include <algorithm>
+#include <stdexcept>
 
 class SharedQueryTest : public DataTest {
 protected:
     void fill(int n)
     {
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement q(*DM1->ADOConnection1,
+                          QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
         for (int i = 1; i <= n; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(double(i));
-            q.addBindValue(0.1);
-            q.exec();
+            q.bind(
+                {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i), double(i), 0.1});
+            q.run();
         }
-        q.exec(QStringLiteral("COMMIT"));
+        t.commit();
     }
 };
 
@@ -84,17 +84,17 @@ TEST_F(SharedQueryTest, LargeResultReportsEveryRowAndHoldsAWindowOfPages)
 TEST_F(SharedQueryTest, PassGivesTheValuesThePagesGive)
 {
     exec(QStringLiteral("CREATE TABLE kinds (a, b)"));
-    QSqlQuery ins(DM1->ADOConnection1->database());
-    ins.exec(QStringLiteral("BEGIN"));
-    ins.prepare(QStringLiteral("INSERT INTO kinds (a, b) VALUES (?, ?)"));
     const QVariantList values{QVariant(qlonglong(7)), QVariant(2.5), QVariant(QStringLiteral("文本 é")),
                               QVariant(QString()), QVariant(QStringLiteral("")), QVariant(QByteArray("\x00\x01", 2))};
-    for (int i = 0; i < 3 * data::SharedQuery::kPageSize; ++i) {
-        ins.addBindValue(values[i % values.size()]);
-        ins.addBindValue(i);
-        ins.exec();
+    {
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement ins(*DM1->ADOConnection1, QStringLiteral("INSERT INTO kinds (a, b) VALUES (?, ?)"));
+        for (int i = 0; i < 3 * data::SharedQuery::kPageSize; ++i) {
+            ins.bind({values[i % values.size()], i});
+            ins.run();
+        }
+        t.commit();
     }
-    ins.exec(QStringLiteral("COMMIT"));
     for (const char *sql : {"SELECT * FROM kinds", "SELECT a, b FROM kinds ORDER BY b"}) {
         SCOPED_TRACE(sql);
         data::SharedQuery *q = DM1->ADOQuery1;
@@ -262,6 +262,18 @@ TEST_F(SharedQueryTest, ExecReportsChangedRowsAndValuesAreParameters)
     EXPECT_EQ(q->execSql(), 0);
 }
 
+// A write given to open() is a caller's mistake: it is refused loudly and
+// runs nothing, not done on the quiet as if execSql had been called.
+TEST_F(SharedQueryTest, OpeningAStatementThatIsNoQueryRunsNothing)
+{
+    fill(3);
+    data::SharedQuery *q = DM1->ADOall;
+    q->setSql(QStringLiteral("DELETE FROM 会员卡信息"));
+    EXPECT_THROW(q->open(), std::logic_error);
+    EXPECT_FALSE(q->isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 会员卡信息")).toInt(), 3);
+}
+
 // Windows that share a query see each other's last rows.
 TEST_F(SharedQueryTest, SharedQueriesKeepTheirRowsAcrossUsers)
 {
@@ -285,18 +297,17 @@ TEST_F(SharedQueryTest, KeyedResultsKeepTheStatementsOrderAndSums)
     constexpr int kRows = 3 * data::SharedQuery::kPageSize + 17;
     {
         // Cards in another order than the rows', points with ties.
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement q(*DM1->ADOConnection1,
+                          QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额) VALUES (?, ?, ?, ?)"));
         for (int i = 0; i < kRows; ++i) {
             const int card = (i * 389) % kRows + 1;
-            q.addBindValue(QStringLiteral("%1").arg(card, 6, 10, QLatin1Char('0')));
-            q.addBindValue(card % 5 == 0 ? QStringLiteral("order by 卡号") : QStringLiteral("会员%1").arg(card));
-            q.addBindValue(double(card % 50));
-            q.addBindValue(0.1);
-            q.exec();
+            q.bind({QStringLiteral("%1").arg(card, 6, 10, QLatin1Char('0')),
+                    card % 5 == 0 ? QStringLiteral("order by 卡号") : QStringLiteral("会员%1").arg(card),
+                    double(card % 50), 0.1});
+            q.run();
         }
-        q.exec(QStringLiteral("COMMIT"));
+        t.commit();
     }
     const struct {
         const char *sql;
@@ -325,10 +336,8 @@ TEST_F(SharedQueryTest, KeyedResultsKeepTheStatementsOrderAndSums)
             q->bindValue(QString::fromUtf8(c.named), 3);
         q->open();
         QStringList expected;
-        QSqlQuery plain(DM1->ADOConnection1->database());
-        ASSERT_TRUE(plain.exec(QString::fromUtf8(c.expected)));
-        while (plain.next())
-            expected << plain.value(QStringLiteral("卡号")).toString();
+        for (const data::Row &r : data::selectRows(*DM1->ADOConnection1, QString::fromUtf8(c.expected)))
+            expected << r.text(QStringLiteral("卡号"));
         ASSERT_GT(expected.size(), data::SharedQuery::kPageSize);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master")).toInt(), 0) << "keys in memory";
         QStringList shown;

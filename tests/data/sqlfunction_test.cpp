@@ -1,11 +1,9 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/sqlfunction.h"
 #include "tests/support/datatest.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -28,10 +26,12 @@ QVariant half(const QVariantList &a) { return a.at(0).isNull() ? QVariant() : QV
 // The first value of a statement run through the connection, or its error.
 QString firstValueOrError(const QString &sql)
 {
-    QSqlQuery q(DM1->ADOConnection1->database());
-    if (!q.exec(sql))
-        return u"error: "_s + q.lastError().databaseText();
-    return q.next() ? (q.isNull(0) ? u"NULL"_s : q.value(0).toString()) : u"no row"_s;
+    try {
+        const auto v = data::firstValue(*DM1->ADOConnection1, sql);
+        return v ? (v->isNull() ? u"NULL"_s : v->toString()) : u"no row"_s;
+    } catch (const data::DbError &e) {
+        return u"error: "_s + e.text();
+    }
 }
 
 } // namespace

@@ -20,7 +20,8 @@ set(allowed_sales "${windows_may}")
 set(allowed_messaging "${windows_may}")
 set(allowed_shell "${windows_may}")
 set(allowed_app "shell;${windows_may}")
-set(allowed_bench "shell;${windows_may}")
+# The workbook reading benchmark writes its workbooks with the tests' builder.
+set(allowed_bench "shell;${windows_may};tests/support/workbook.h")
 # makeshop writes the benchmark shop with the benchmarks' own generator;
 # maketemplate the sample workbook with the grid export's XLS writer.
 set(allowed_tools "data;${core};platform/gridexport.h;bench/shopdata.h")
@@ -28,7 +29,7 @@ set(allowed_tools "data;${core};platform/gridexport.h;bench/shopdata.h")
 set(allowed_tools/xlsdump "")
 # The tests of the books and the data module run on the data fixture, which
 # links no window.
-set(data_fixture "tests/support/datatest.h;tests/support/builders.h")
+set(data_fixture "tests/support/datatest.h;tests/support/builders.h;tests/support/otherconnection.h;tests/support/workbook.h")
 set(allowed_tests/ledger "ledger;data;${core};${data_fixture}")
 set(allowed_tests/data "data;ledger;${core};${data_fixture}")
 set(folders platform data ledger reports frame members sales messaging shell app bench tools tools/xlsdump
@@ -38,6 +39,7 @@ set(folders platform data ledger reports frame members sales messaging shell app
 set(core_files "${core};platform/clock.cpp")
 # The data fixture's own files.
 set(data_fixture_files "${data_fixture};tests/support/datatest.cpp;tests/support/builders.cpp;tests/support/datamain.cpp")
+list(APPEND data_fixture_files tests/support/otherconnection.cpp tests/support/workbook.cpp)
 
 set(failures "")
 set(checked 0)

@@ -264,6 +264,7 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
     // The member has spent the sale's points since: the reversal takes them anyway.
     exec(u"UPDATE 会员卡信息 SET 积分 = 10 WHERE 卡号 = '8003'"_s);
 
+    EXPECT_EQ(refusalOf([&] { ledger::checkBillReversal(db(), sale); }), Refused{});
     ledger::reverseBill(db(), sale);
     EXPECT_EQ(rows(u"SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 ORDER BY 卡号"_s),
               (QStringList{u"8001|60.0|100.0"_s, u"8002|0.0|0.0"_s, u"8003|-20.0|50.0"_s}));
@@ -277,15 +278,56 @@ TEST_F(LedgerBooksTest, ReversalGivesBackWhatTheBillTook)
     EXPECT_EQ(count(u"礼品"_s), 1);
     EXPECT_EQ(count(u"礼品使用记录"_s), 1);
 
-    // No number: refused before the window's question. A bill gone since the
-    // grid showed it: the plain box of a failed save.
-    EXPECT_EQ(refusalOf([] { ledger::checkBillReversal(u" "_s); }), Refused{u"该记录没有单据号，不能删除！"_s});
-    EXPECT_EQ(refusalOf([&] { ledger::checkBillReversal(sale); }), Refused{});
-    for (const auto &[document, refusal] :
-         std::vector<std::pair<QString, Refused>>{{u" "_s, {u"该记录没有单据号，不能删除！"_s}},
-                                                  {sale, {u"该单据号的记录已不存在！"_s, {}, false, true}}})
-        EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), document); }), refusal);
+    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), sale); }), (Refused{u"该单据号的记录已不存在！"_s, {}, false, true}));
     EXPECT_FALSE(db().inTransaction());
+}
+
+// Each refusal comes from the check the window asks before its question, and
+// again from the reversal under the write lock; nothing of the bill changes.
+// The boxes: a row without a number is the window's own refusal, a bill that
+// changed since the grid showed it the plain box of a failed save.
+TEST_F(LedgerBooksTest, ReversalRefusalsComeBeforeTheQuestionAndUnderTheLock)
+{
+    const auto bill = [](const QString &doc, const QString &card, const QString &reason) {
+        build::Journal().doc(doc).card(card).points(10).reason(reason).add();
+    };
+    // A reward row names no bill of its own.
+    bill(u"0000000001"_s, u"8001"_s, u"介绍会员"_s);
+    // Paid from the card, its swipe row cleared since.
+    bill(u"0000000002"_s, u"8001"_s, u"购物消费"_s);
+    build::Sale().doc(u"0000000002"_s).card(u"8001"_s).amount(10).payment(u"储值卡"_s).add();
+    // The member's card renumbered since.
+    bill(u"0000000003"_s, u"9003"_s, u"购物消费"_s);
+    // The card the stored value came from renumbered since.
+    bill(u"0000000004"_s, u"8001"_s, u"购物消费"_s);
+    build::CardPayment(u"9004"_s).doc(u"0000000004"_s).total(10).add();
+    // An introducer number no member holds gained nothing and gives nothing back;
+    // a row without points changes no card.
+    bill(u"0000000005"_s, u"8001"_s, u"购物消费"_s);
+    build::Journal().doc(u"0000000005"_s).card(u"9005"_s).points(1).reason(u"团队贡献"_s).add();
+    build::Journal().doc(u"0000000005"_s).card(u"9006"_s).reason(u"购物消费"_s).add();
+
+    const Refused gone{u"此卡号不存在！"_s, {}, false, true};
+    const std::vector<std::pair<QString, Refused>> cases = {
+        {u""_s, {u"该记录没有单据号，不能删除！"_s}},
+        {u"0000000099"_s, {u"该单据号的记录已不存在！"_s, {}, false, true}},
+        {u"0000000001"_s, {u"该单据号下没有消费或兑换记录，不能删除！"_s, {}, false, true}},
+        {u"0000000002"_s, {u"该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"_s}},
+        {u"0000000003"_s, gone},
+        {u"0000000004"_s, gone},
+    };
+    const QStringList journal = rows(u"SELECT * FROM 流水记录"_s);
+    for (const auto &[document, refusal] : cases) {
+        SCOPED_TRACE(document.toStdString());
+        EXPECT_EQ(refusalOf([&] { ledger::checkBillReversal(db(), document); }), refusal);
+        EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), document); }), refusal);
+        EXPECT_EQ(rows(u"SELECT * FROM 流水记录"_s), journal);
+        EXPECT_EQ(points(), QStringList{u"100.0"_s});
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(db(), u"0000000005"_s); }), Refused{});
+    EXPECT_EQ(points(), QStringList{u"90.0"_s});
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM 流水记录 WHERE 编号 = '0000000005'"_s), QStringList{u"0"_s});
 }
 
 // The swipe rows say what a stored-value bill took; the sales rows cannot

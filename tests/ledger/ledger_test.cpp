@@ -4,9 +4,7 @@
 #include "ledger/docnumber.h"
 #include "ledger/maintenance.h"
 #include "tests/ledger/ledgertest.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "tests/support/otherconnection.h"
 
 namespace {
 data::Connection &conn() { return *DM1->ADOConnection1; }
@@ -63,22 +61,17 @@ TEST_F(LedgerTest, StepsRefusedByALockedDatabaseChangeNothing)
     build::Member(QStringLiteral("A1")).points(5).add();
     build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-01-01")).add();
     exec(QStringLiteral("PRAGMA busy_timeout = 50"));
-    const QString name = QStringLiteral("gateway");
     {
-        QSqlDatabase gateway = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        gateway.setDatabaseName(databasePath());
-        ASSERT_TRUE(gateway.open());
-        QSqlQuery lock(gateway);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        OtherConnection gateway(databasePath());
+        ASSERT_TRUE(gateway.isOpen());
+        ASSERT_TRUE(gateway.exec(QStringLiteral("BEGIN IMMEDIATE")));
         ledger::HistoryChoice sales;
         sales.sales = true;
         EXPECT_THROW(ledger::initialiseData(conn()), data::DbError);
         EXPECT_THROW(ledger::clearPoints(conn()), data::DbError);
         EXPECT_THROW(ledger::clearHistory(conn(), sales, QDate(2024, 3, 5)), data::DbError);
-        lock.exec(QStringLiteral("ROLLBACK"));
-        gateway.close();
+        gateway.exec(QStringLiteral("ROLLBACK"));
     }
-    QSqlDatabase::removeDatabase(name);
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 操作员")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 积分 FROM 会员卡信息")).toDouble(), 5);

@@ -2,10 +2,9 @@
 
 #include "data/connection.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 
 Refused refusalOf(const std::function<void()> &check)
@@ -31,16 +30,11 @@ data::Connection &LedgerTest::db() { return *DM1->ADOConnection1; }
 
 QStringList LedgerTest::rows(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db().database());
-    EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
     QStringList out;
-    while (q.next()) {
+    for (const data::Row &r : data::selectRows(db(), sql, values)) {
         QStringList row;
-        for (int i = 0; i < q.record().count(); ++i) {
-            const QVariant v = q.value(i);
+        for (int i = 0; i < r.size(); ++i) {
+            const QVariant v = r.value(i);
             if (v.isNull())
                 row << QStringLiteral("NULL");
             else if (v.typeId() == QMetaType::Double) {

@@ -1,16 +1,18 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/cards.h"
+#include "ledger/memberimport.h"
 #include "ledger/members.h"
 #include "ledger/refusal.h"
+#include "ledger/reversal.h"
+#include "ledger/sale.h"
 #include "tests/ledger/ledgertest.h"
 #include "tests/support/builders.h"
 #include "tests/support/datatest.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -24,16 +26,11 @@ const QString kOperator = QStringLiteral("收银员乙");
 // Every row of a statement, as the texts the program reads ("" for NULL).
 QList<QStringList> rows(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(DM1->ADOConnection1->database());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
     QList<QStringList> out;
-    while (q.next()) {
+    for (const data::Row &r : data::selectRows(*DM1->ADOConnection1, sql, values)) {
         QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << data::variantText(q.value(i));
+        for (int i = 0; i < r.size(); ++i)
+            row << data::variantText(r.value(i));
         out << row;
     }
     return out;
@@ -64,6 +61,20 @@ protected:
         m.operatorName = kOperator;
         m.at = kAt;
         return m;
+    }
+    // A sale of `amount` on the card, earning as many points where its type
+    // has points; cash, or paid from the card.
+    QString sell(const QString &card, const QString &type, const QString &amount, bool storedValue = false,
+                 const QString &introducer = {})
+    {
+        ledger::Sale s;
+        s.card = card;
+        s.cardType = type;
+        s.introducer = introducer;
+        s.amount = s.points = amount;
+        s.storedValue = storedValue;
+        s.operatorName = kOperator;
+        return ledger::recordSale(c(), s);
     }
     // Rows that every save of this kind may write.
     QList<int> counts()
@@ -244,7 +255,6 @@ TEST_F(LedgerMembersTest, EditChangesThePersonalDataOnly)
 {
     build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).type(QStringLiteral("储值卡")).points(80)
         .balance(66).password(QStringLiteral("pw")).introducer(QStringLiteral("7001")).lost().add();
-    build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
     ledger::MemberEdit m;
     m.oldCard = QStringLiteral("1001");
     m.card = QStringLiteral(" 1002 ");
@@ -272,8 +282,6 @@ TEST_F(LedgerMembersTest, EditChangesThePersonalDataOnly)
                                    u"1990-03-01"_s, u"医生"_s, u"南街"_s, u"1"_s, u"2"_s, u"3"_s,
                                    u"2020-01-02"_s, u"1"_s, u"3-1"_s, u"5"_s, u"80"_s, u"66"_s, u"pw"_s,
                                    u"7001"_s, u"1"_s}}));
-    // The history keeps the old number.
-    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 流水记录")), (QList<QStringList>{{u"1001"_s}}));
 }
 
 TEST_F(LedgerMembersTest, EditRefusals)
@@ -321,7 +329,7 @@ TEST_F(LedgerMembersTest, NumberCheckOnLeavingTheCardBox)
     build::Member(QStringLiteral("1001")).add();
     build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
     build::Row(QStringLiteral("换卡记录")).set(QStringLiteral("旧卡号"), QStringLiteral("0999")).add();
-    build::Row(QStringLiteral("消费记录")).set(QStringLiteral("卡号"), QStringLiteral("0998")).add();
+    build::Sale().card(QStringLiteral("0998")).doc(QStringLiteral("0000000001")).add();
     struct Case {
         QString card, own;
         Refused refusal;
@@ -330,7 +338,7 @@ TEST_F(LedgerMembersTest, NumberCheckOnLeavingTheCardBox)
         {u"7001"_s, u""_s, {u"该卡号已经存在！"_s, F::Card, true}},
         {u"7001"_s, u"1001"_s, {u"该卡号已经存在！"_s, F::Card, true}},
         {u"0999"_s, u""_s, {u"此卡号已经被更换，不能使用！"_s, F::Card, true}},
-        {u"0998"_s, u"1001"_s, {u"此卡号下还有历史记录，不能使用！"_s, F::Card, true}},
+        {u"0998"_s, u"1001"_s, {u"此卡号下还有消费记录，不能使用！"_s, F::Card, true}},
         {u"1001"_s, u"1001"_s, {}},
         {u""_s, u""_s, {}},
         {u"8001"_s, u""_s, {}},
@@ -340,91 +348,232 @@ TEST_F(LedgerMembersTest, NumberCheckOnLeavingTheCardBox)
             << k.card.toStdString() << " " << k.own.toStdString();
 }
 
-// A number names one member's books: once retired, or while history rows
-// carry it, no new member, member edit or import takes it, or an old bill's
-// reversal would pay its new holder.
-TEST_F(LedgerMembersTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
+// A number names one member's bills: while a bill of another member (a row
+// with a document number) names it, or once a replacement retired it, no new
+// member, member edit, replacement or import takes it, or the bill would be
+// reversed onto the new holder and counted as his history. Rows that are no
+// member's bill leave it free.
+TEST_F(LedgerMembersTest, ANumberIsRefusedWhileAnotherMembersBillNamesIt)
 {
+    using F = ledger::Field;
+    const QString card = QStringLiteral("9001");
+    const QString doc = QStringLiteral("0000000001");
+    const QString journal = QStringLiteral("此卡号下还有积分增减记录，不能使用！");
     const QString retired = QStringLiteral("此卡号已经被更换，不能使用！");
-    const QString history = QStringLiteral("此卡号下还有历史记录，不能使用！");
     struct Case {
         const char *what;
-        std::function<void(const QString &card)> add;
+        std::function<void()> add;
         QString refusal; // empty: the number is free
     };
-    auto row = [](const char16_t *table, const char16_t *column) {
-        return [=](const QString &card) {
-            build::Row(QString::fromUtf16(table)).set(QString::fromUtf16(column), card).add();
-        };
-    };
     const std::vector<Case> cases = {
-        {"journal", row(u"流水记录", u"卡号"), history},
-        {"sales", row(u"消费记录", u"卡号"), history},
-        {"swipes", row(u"储值卡刷卡记录", u"卡号"), history},
-        {"recharges", row(u"充值记录", u"会员卡号"), history},
-        {"gift use", row(u"礼品使用记录", u"卡号"), history},
-        {"loss report", row(u"挂失记录", u"卡号"), history},
-        {"new number of a replacement", row(u"换卡记录", u"新卡号"), history},
-        {"retired", row(u"换卡记录", u"旧卡号"), retired},
-        // Referral links and other members' introducer numbers are not its books.
-        {"team row", row(u"团队", u"卡号"), QString()},
-        {"introducer of a member", [](const QString &card) { build::Member(u"7002"_s).introducer(card).add(); },
-         QString()},
-        {"nothing", [](const QString &) {}, QString()},
+        {"sales line", [&] { build::Sale().card(card).doc(doc).add(); }, u"此卡号下还有消费记录，不能使用！"_s},
+        {"stored-value swipe", [&] { build::CardPayment(card).doc(doc).add(); },
+         u"此卡号下还有储值卡刷卡记录，不能使用！"_s},
+        {"gift use", [&] { build::GiftUse().card(card).doc(doc).add(); }, u"此卡号下还有礼品使用记录，不能使用！"_s},
+        {"cash redemption", [&] { build::Journal().card(card).doc(doc).reason(u"兑换积分"_s).add(); }, journal},
+        // A sale's share for an introducer number no member held: the sale's
+        // reversal would take it back from the new holder.
+        {"introducer's share", [&] { build::Journal().card(card).doc(doc).reason(u"团队贡献"_s).add(); }, journal},
+        {"retired", [&] { build::Replacement(card, u"7001"_s).add(); }, retired},
+        {"introducer's reward", [&] { build::Journal().card(card).points(5).reason(u"介绍会员"_s).add(); }, {}},
+        {"line with an empty number", [&] { build::Sale().card(card).doc(u""_s).add(); }, {}},
+        {"recharge", [&] { build::Recharge(card).amount(100).add(); }, {}},
+        {"loss report", [&] { build::LossReport(card).add(); }, {}},
+        {"new number of a replacement", [&] { build::Replacement(u"0999"_s, card).add(); }, {}},
+        {"team", [&] { build::Team(card, u"7001"_s).add(); }, {}},
+        {"introducer of a member", [&] { build::Member(u"7002"_s).introducer(card).add(); }, {}},
     };
-    build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.what);
-        const QString card = QStringLiteral("9001");
-        k.add(card);
-        const QList<int> before = counts();
-        auto refusalTextOf = [&](const std::function<void()> &save) {
-            try {
-                save();
-            } catch (const ledger::Refusal &r) {
-                return r.text();
+    struct Path {
+        const char *what;
+        std::function<void()> save;
+        std::function<Refused(const QString &)> refused;
+    };
+    const std::vector<Path> paths = {
+        {"new member",
+         [&] {
+             ledger::NewMember m = newMember(card, QStringLiteral("储值卡"));
+             m.topUp = m.received = QStringLiteral("100");
+             m.introducer = QStringLiteral("7001");
+             ledger::addNewMember(c(), m);
+         },
+         [](const QString &text) { return Refused{text, F::Card}; }},
+        {"member edit",
+         [&] {
+             ledger::MemberEdit e;
+             e.oldCard = QStringLiteral("1001");
+             e.card = card;
+             e.type = QStringLiteral("普通卡");
+             ledger::editMember(c(), e);
+         },
+         [](const QString &text) { return Refused{text, F::Card}; }},
+        {"replacement", [&] { ledger::replaceCard(c(), {QStringLiteral("1001"), card, kOperator, kAt}); },
+         [&](const QString &text) {
+             return text == retired ? Refused{u"此新卡号已经被更换，不能使用！"_s} : Refused{text, F::NewCard};
+         }},
+        {"import",
+         [&] {
+             ledger::ImportedMember m;
+             m.card = card;
+             m.today = kAt.date();
+             ledger::importMember(c(), m);
+         },
+         [&](const QString &text) { return Refused{u"卡号“9001”："_s + text, F::Card}; }},
+    };
+    const auto members = [] { return rows(QStringLiteral("SELECT 卡号, 积分 FROM 会员卡信息 ORDER BY 卡号")); };
+    for (const Case &k : cases)
+        for (const Path &p : paths) {
+            SCOPED_TRACE(std::string(k.what) + ", " + p.what);
+            for (const char *table : {"流水记录", "消费记录", "储值卡刷卡记录", "充值记录", "礼品使用记录", "挂失记录",
+                                      "换卡记录", "团队", "收款记录"})
+                exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+            exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 <> '7001'"));
+            exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40"));
+            build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
+            k.add();
+            const QList<int> before = counts();
+            const QList<QStringList> held = members();
+            if (k.refusal.isEmpty()) {
+                EXPECT_EQ(refusalOf(p.save), Refused{});
+                EXPECT_TRUE(ledger::cardHeld(c(), card));
+            } else {
+                EXPECT_EQ(refusalOf(p.save), p.refused(k.refusal));
+                EXPECT_EQ(counts(), before);
+                EXPECT_EQ(members(), held);
+                EXPECT_FALSE(c().inTransaction());
             }
-            return QString();
-        };
-        EXPECT_EQ(refusalTextOf([&] { ledger::checkNumberUnused(c(), card); }), k.refusal);
-        // The member edit, under its write lock.
-        ledger::MemberEdit edit;
-        edit.oldCard = QStringLiteral("1001");
-        edit.card = card;
-        edit.type = QStringLiteral("普通卡");
-        EXPECT_EQ(refusalTextOf([&] { ledger::editMember(c(), edit); }), k.refusal);
-        // The new member, top-up and introducer included.
+        }
+}
+
+// A deleted member's stored-value bill once paid its refund to the member
+// who took his number by a replacement: 1000 may not take 1001, and the old
+// bill's reversal leaves 1000 alone.
+TEST_F(LedgerMembersTest, ReplacementOntoADeletedMembersNumberIsRefused)
+{
+    build::CardType(QStringLiteral("积分储值卡")).points(true).stored(true).ratio(1).range(0).add();
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("张三")).type(QStringLiteral("积分储值卡")).balance(100).add();
+    build::Member(QStringLiteral("1000")).name(QStringLiteral("李四")).type(QStringLiteral("积分储值卡")).points(20)
+        .balance(80).add();
+    const QString bill = sell(QStringLiteral("1001"), QStringLiteral("积分储值卡"), QStringLiteral("64.5"), true);
+    ledger::deleteMember(c(), QStringLiteral("1001"));
+
+    EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), {QStringLiteral("1000"), QStringLiteral("1001"), kOperator, kAt}); }),
+              (Refused{u"此卡号下还有消费记录，不能使用！"_s, ledger::Field::NewCard}));
+    EXPECT_EQ(refusalOf([&] { ledger::reverseBill(c(), bill); }).text, u"此卡号不存在！"_s);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 WHERE 卡号 <> '7001'")),
+              (QList<QStringList>{{u"1000"_s, u"20"_s, u"80"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
+}
+
+// Two friends join, the one introduced first: the introducer's number, named
+// only by his reward and the team row, is issued to him later, and the team
+// is his. A friend who bought meanwhile gave that number a share of his bill,
+// which the bill's reversal would take back from the new holder.
+TEST_F(LedgerMembersTest, ANumberNamedOnlyAsAnIntroducerIsIssuedLater)
+{
+    build::CardType(QStringLiteral("积分卡")).points(true).ratio(1).range(0).add();
+    exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
+    ledger::NewMember introduced = newMember(QStringLiteral("8002"), QStringLiteral("积分卡"));
+    introduced.introducer = QStringLiteral("9009");
+    ASSERT_NO_THROW(ledger::addNewMember(c(), introduced));
+    ledger::NewMember introducer = newMember(QStringLiteral("9009"), QStringLiteral("积分卡"));
+    ASSERT_NO_THROW(ledger::addNewMember(c(), introducer));
+    sell(QStringLiteral("8002"), QStringLiteral("积分卡"), QStringLiteral("30"), false, QStringLiteral("9009"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 积分 FROM 会员卡信息 WHERE 卡号 = '9009'")), (QList<QStringList>{{u"3"_s}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 团队成员卡号 FROM 团队")), (QList<QStringList>{{u"9009"_s, u"8002"_s}}));
+
+    introduced = newMember(QStringLiteral("8003"), QStringLiteral("积分卡"));
+    introduced.introducer = QStringLiteral("9010");
+    ASSERT_NO_THROW(ledger::addNewMember(c(), introduced));
+    sell(QStringLiteral("8003"), QStringLiteral("积分卡"), QStringLiteral("30"), false, QStringLiteral("9010"));
+    introducer = newMember(QStringLiteral("9010"), QStringLiteral("积分卡"));
+    EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), introducer); }),
+              (Refused{u"此卡号下还有积分增减记录，不能使用！"_s, ledger::Field::Card}));
+}
+
+// A number changed by the edit takes the member's bills along: they reverse
+// onto his card under either number, and a number changed by mistake can be
+// changed back. No replacement is recorded and no number retired.
+TEST_F(LedgerMembersTest, ANumberChangedByTheEditCarriesTheBillsAndCanBeChangedBack)
+{
+    build::CardType(QStringLiteral("积分储值卡")).points(true).stored(true).ratio(1).range(0).add();
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("张三")).type(QStringLiteral("积分储值卡")).balance(100)
+        .introducer(QStringLiteral("7001")).add();
+    exec(QStringLiteral("UPDATE 系统设置 SET 贡献 = 0.1"));
+    const QString type = QStringLiteral("积分储值卡");
+    const QString first = sell(QStringLiteral("1001"), type, QStringLiteral("30"), true, QStringLiteral("7001"));
+    const QString second = sell(QStringLiteral("1001"), type, QStringLiteral("20"), true, QStringLiteral("7001"));
+    const auto cards = [] { return rows(QStringLiteral("SELECT 卡号, 积分, 卡内金额 FROM 会员卡信息 ORDER BY 卡号")); };
+    ASSERT_EQ(cards(), (QList<QStringList>{{u"1001"_s, u"50"_s, u"50"_s}, {u"7001"_s, u"45"_s, u"0"_s}}));
+
+    const auto renumber = [&](const QString &from, const QString &to) {
+        ledger::MemberEdit e;
+        e.oldCard = from;
+        e.card = to;
+        e.type = QStringLiteral("积分储值卡");
+        e.name = QStringLiteral("张三");
+        EXPECT_EQ(refusalOf([&] { ledger::editMember(c(), e); }), Refused{});
+    };
+    renumber(QStringLiteral("1001"), QStringLiteral("1002"));
+    ledger::reverseBill(c(), first);
+    EXPECT_EQ(cards(), (QList<QStringList>{{u"1002"_s, u"20"_s, u"80"_s}, {u"7001"_s, u"42"_s, u"0"_s}}));
+    renumber(QStringLiteral("1002"), QStringLiteral("1001"));
+    ledger::reverseBill(c(), second);
+    EXPECT_EQ(cards(), (QList<QStringList>{{u"1001"_s, u"0"_s, u"100"_s}, {u"7001"_s, u"40"_s, u"0"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
+    EXPECT_FALSE(ledger::cardRetired(c(), QStringLiteral("1002")));
+}
+
+// Besides the bills and money rows: his loss reports, the replacement that
+// gave him his number, his teams either way and the members he introduced
+// follow him. Rows of other numbers stay.
+TEST_F(LedgerMembersTest, EditCarriesEverythingThatNamesTheMember)
+{
+    build::Member(QStringLiteral("1001")).name(QStringLiteral("李四")).add();
+    build::Member(QStringLiteral("7002")).introducer(QStringLiteral("1001")).add();
+    build::Member(QStringLiteral("7003")).introducer(QStringLiteral("7001")).add();
+    const std::vector<std::pair<QString, QString>> names = {
+        {u"流水记录"_s, u"卡号"_s},         {u"消费记录"_s, u"卡号"_s},     {u"储值卡刷卡记录"_s, u"卡号"_s},
+        {u"礼品使用记录"_s, u"卡号"_s},     {u"充值记录"_s, u"会员卡号"_s}, {u"挂失记录"_s, u"卡号"_s},
+        {u"换卡记录"_s, u"新卡号"_s},       {u"团队"_s, u"卡号"_s},         {u"团队"_s, u"团队成员卡号"_s},
+    };
+    for (const auto &[table, column] : names)
+        for (const QString &card : {QStringLiteral("1001"), QStringLiteral("7001")})
+            build::Row(table).set(column, card).add();
+    ledger::MemberEdit e;
+    e.oldCard = QStringLiteral("1001");
+    e.card = QStringLiteral("1002");
+    e.type = QStringLiteral("普通卡");
+    ASSERT_NO_THROW(ledger::editMember(c(), e));
+
+    for (const auto &[table, column] : names)
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY rowid").arg(column, table)),
+                  (QList<QStringList>{{u"1002"_s}, {u"7001"_s}}))
+            << table.toStdString() << "." << column.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 卡号, 介绍人卡号 FROM 会员卡信息 WHERE 介绍人卡号 IS NOT NULL ORDER BY 卡号")),
+              (QList<QStringList>{{u"7002"_s, u"1002"_s}, {u"7003"_s, u"7001"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 2);
+    EXPECT_FALSE(ledger::cardRetired(c(), QStringLiteral("1001")));
+}
+
+// Deleting a member with all his history leaves his recharges (kept for the
+// takings), which keep no number. His stored-value payments stay too, and
+// they are his bills: a member who paid from his card leaves his number taken.
+TEST_F(LedgerMembersTest, AStoredValueMemberDeletedWithHistoryGivesHisNumberBack)
+{
+    for (const QString &card : {QStringLiteral("8001"), QStringLiteral("8002")}) {
         ledger::NewMember m = newMember(card, QStringLiteral("储值卡"));
         m.topUp = m.received = QStringLiteral("100");
-        m.introducer = QStringLiteral("7001");
-        if (k.refusal.isEmpty()) {
-            EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 会员卡信息 WHERE 卡号 = ?"), {card}),
-                      (QList<QStringList>{{card}}));
-            // Back to 1001 for the new member; an unchanged number is not asked about.
-            edit.oldCard = card;
-            edit.card = QStringLiteral("1001");
-            ASSERT_NO_THROW(ledger::editMember(c(), edit));
-            EXPECT_EQ(refusalTextOf([&] { ledger::addNewMember(c(), m); }), QString());
-            exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 = ?"), {card});
-            exec(QStringLiteral("DELETE FROM 充值记录 WHERE 会员卡号 = ?"), {card});
-        } else {
-            EXPECT_EQ(refusalTextOf([&] { ledger::addNewMember(c(), m); }), k.refusal);
-            EXPECT_EQ(counts(), before);
-            EXPECT_FALSE(c().inTransaction());
-        }
-        for (const char *table : {"流水记录", "消费记录", "储值卡刷卡记录", "充值记录", "礼品使用记录", "挂失记录",
-                                  "换卡记录", "团队", "收款记录"})
-            exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
-        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 NOT IN ('1001', '7001')"));
-        exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 40 WHERE 卡号 = '7001'"));
+        ASSERT_NO_THROW(ledger::addNewMember(c(), m));
+        sell(card, QStringLiteral("储值卡"), QStringLiteral("30"), card == u"8002");
+        ledger::deleteMember(c(), card);
+        ledger::deleteMemberHistory(c(), card);
     }
-    // The member's own number, history and all, passes the edit.
-    build::Row(QStringLiteral("流水记录")).set(QStringLiteral("卡号"), QStringLiteral("1001")).add();
-    ledger::MemberEdit own;
-    own.oldCard = own.card = QStringLiteral("1001");
-    own.type = QStringLiteral("普通卡");
-    own.name = QStringLiteral("李四");
-    EXPECT_NO_THROW(ledger::editMember(c(), own));
+    ledger::NewMember again = newMember(QStringLiteral("8001"), QStringLiteral("普通卡"));
+    EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), again); }), Refused{});
+    again.card = QStringLiteral("8002");
+    EXPECT_EQ(refusalOf([&] { ledger::addNewMember(c(), again); }),
+              (Refused{u"此卡号下还有储值卡刷卡记录，不能使用！"_s, ledger::Field::Card}));
+    EXPECT_EQ(count(QStringLiteral("充值记录")), 2);
 }
 
 TEST_F(LedgerMembersTest, DeleteAndItsHistory)
@@ -540,9 +689,56 @@ TEST_F(LedgerCardsTest, LossRefusalsByTheFlagShownAndTheCardAsItStands)
     EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
 }
 
+// The loss report, its cancellation and the replacement check the card
+// password under the write lock, on the type shown and the card's password as
+// they stand: asked of a type with both 储值 and 需要密码, compared exactly; a
+// prompt left without "确定" gives the empty text.
+TEST_F(LedgerCardsTest, CardPasswordIsCheckedUnderTheLock)
+{
+    build::CardType(u"密码卡"_s).stored(true).password(true).add();
+    build::CardType(u"储值卡"_s).stored(true).password(false).add();
+    build::CardType(u"现金卡"_s).stored(false).password(true).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 储值卡密码 = 'Pw'"));
+    const Refused lossRefused{u"储值卡密码不正确，无法进行挂失操作！"_s, ledger::Field::CardPassword};
+    struct Case {
+        QString type, typed;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {u"密码卡"_s, u"Pw"_s, false}, {u"密码卡"_s, u"pw"_s, true},     {u"密码卡"_s, u""_s, true},
+        {u"储值卡"_s, u""_s, false},   {u"现金卡"_s, u""_s, false}, {u"没有这种卡"_s, u""_s, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE((k.type + u' ' + k.typed).toStdString());
+        ledger::CardLoss l = loss(QStringLiteral("1001"));
+        l.cardType = k.type;
+        l.password = k.typed;
+        EXPECT_EQ(refusalOf([&] { ledger::reportLoss(c(), l); }), k.refused ? lossRefused : Refused{});
+        EXPECT_EQ(flags().first(), (QStringList{u"1001"_s, k.refused ? u"0"_s : u"1"_s}));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 0 WHERE 卡号 = '1001'"));
+    }
+
+    // The cancellation and the replacement ask the same.
+    ledger::CardLoss cancel = loss(QStringLiteral("1002"), true);
+    cancel.cardType = u"密码卡"_s;
+    ledger::CardReplacement r{u"1002"_s, u"2002"_s, kOperator, kAt, u"密码卡"_s};
+    EXPECT_EQ(refusalOf([&] { ledger::cancelLoss(c(), cancel); }), lossRefused);
+    EXPECT_EQ(refusalOf([&] { ledger::replaceCard(c(), r); }),
+              (Refused{u"储值卡密码不正确，无法进行会员卡更换操作！"_s, ledger::Field::CardPassword}));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"1002"_s, u"1"_s}}));
+    EXPECT_EQ(count(QStringLiteral("换卡记录")), 0);
+    EXPECT_FALSE(c().inTransaction());
+    cancel.password = r.password = u"Pw"_s;
+    ASSERT_NO_THROW(ledger::cancelLoss(c(), cancel));
+    ASSERT_NO_THROW(ledger::replaceCard(c(), r));
+    EXPECT_EQ(flags(), (QList<QStringList>{{u"1001"_s, u"0"_s}, {u"2002"_s, u"0"_s}}));
+}
+
 TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
 {
     const QString old = QStringLiteral("1002");
+    // Points and a balance that differ, so each lands in its own column.
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 35, 卡内金额 = 12.5 WHERE 卡号 = ?"), {old});
     for (const char16_t *table : {u"流水记录", u"消费记录", u"储值卡刷卡记录", u"礼品使用记录"})
         build::Row(QString::fromUtf16(table)).set(QStringLiteral("卡号"), old).add();
     build::Row(QStringLiteral("充值记录")).set(QStringLiteral("会员卡号"), old).add();
@@ -556,14 +752,19 @@ TEST_F(LedgerCardsTest, ReplacementMovesTheCardAndItsHistory)
         EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM ") + QString::fromUtf16(table)),
                   (QList<QStringList>{{u"2002"_s}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 会员卡号 FROM 充值记录")), (QList<QStringList>{{u"2002"_s}}));
-    // A balance that was never set is carried over as 0.
     EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人 FROM 换卡记录")),
-              (QList<QStringList>{{u"0"_s, old, u"2002"_s, u"李四"_s, u"0"_s, kDate, kTime, kOperator}}));
+              (QList<QStringList>{{u"12.5"_s, old, u"2002"_s, u"李四"_s, u"35"_s, kDate, kTime, kOperator}}));
     // The open report is closed and keeps the old number; teams and introducers keep it too.
     EXPECT_EQ(reports().last(),
               (QStringList{old, QString(), u"2024-02-01"_s, QString(), QString(), kDate, kTime, kOperator}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 卡号 FROM 团队")), (QList<QStringList>{{old}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 介绍人卡号 FROM 会员卡信息 WHERE 卡号 = '1001'")), (QList<QStringList>{{old}}));
+
+    // Points and a balance that were never set are carried over as 0.
+    build::Member(QStringLiteral("1003")).col(u"积分"_s, QVariant()).col(u"卡内金额"_s, QVariant()).add();
+    ASSERT_NO_THROW(ledger::replaceCard(c(), {u"1003"_s, u"2003"_s, kOperator, kAt}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 原有金额, 原有积分 FROM 换卡记录 WHERE 旧卡号 = '1003'")),
+              (QList<QStringList>{{u"0"_s, u"0"_s}}));
 }
 
 TEST_F(LedgerCardsTest, ReplacementRefusalsChangeNothing)

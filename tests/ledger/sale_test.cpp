@@ -259,6 +259,11 @@ TEST_F(LedgerSaleTest, RefusesBeforeWritingAnything)
     s.password = u"Pw"_s;
     ledger::recordSale(db(), s);
     EXPECT_EQ(rows(u"SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8001'"_s), QStringList{u"90.0"_s});
+    // Cash asks no password.
+    s.storedValue = false;
+    s.password.reset();
+    ledger::recordSale(db(), s);
+    EXPECT_EQ(count(u"收款记录"_s), 1);
 }
 
 TEST_F(LedgerSaleTest, ErrorsOfTheBooksRollEverythingBack)

@@ -2,9 +2,7 @@
 #include "data/dberror.h"
 #include "ledger/sms.h"
 #include "tests/ledger/ledgertest.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "tests/support/otherconnection.h"
 
 namespace {
 const QDate kToday(2024, 3, 5);
@@ -53,20 +51,15 @@ TEST_F(LedgerTest, GreetingBatches)
 TEST_F(LedgerTest, SmsQueuedBesideALockingGatewayIsAllOrNothing)
 {
     exec(u"PRAGMA busy_timeout = 50"_s);
-    const QString name = u"gateway"_s;
     {
-        QSqlDatabase gateway = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        gateway.setDatabaseName(databasePath());
-        ASSERT_TRUE(gateway.open());
-        QSqlQuery lock(gateway);
-        ASSERT_TRUE(lock.exec(u"BEGIN IMMEDIATE"_s));
+        OtherConnection gateway(databasePath());
+        ASSERT_TRUE(gateway.isOpen());
+        ASSERT_TRUE(gateway.exec(u"BEGIN IMMEDIATE"_s));
         EXPECT_THROW(ledger::sendGreetings(db(), {ledger::Greeting::Birthday, kToday, {{u"138"_s, u"：张三。"_s}}}),
                      data::DbError);
         EXPECT_THROW(ledger::sendManualSms(db(), {u"店庆"_s, {u"138"_s}}), data::DbError);
-        lock.exec(u"ROLLBACK"_s);
-        gateway.close();
+        gateway.exec(u"ROLLBACK"_s);
     }
-    QSqlDatabase::removeDatabase(name);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(count(u"sms_send"_s), 0);
     EXPECT_EQ(count(u"生日短信发送"_s), 0);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include "sales/chongzhifrm.h"
+#include "sales/xiangxijilufrm.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "tests/support/builders.h"
@@ -265,14 +266,17 @@ protected:
     void SetUp() override
     {
         HubTest::SetUp();
+        // A stored-value sale and a redemption of each, under their document numbers.
         for (const QString &card : {QStringLiteral("1001"), QStringLiteral("1002")}) {
-            build::Row(u"消费记录"_s).set(u"卡号"_s, card).set(u"消费金额"_s, 10).add();
-            build::Row(u"流水记录"_s).set(u"卡号"_s, card).set(u"增减积分"_s, 1).add();
+            const QString sale = QStringLiteral("000000%1").arg(card);
+            const QString redemption = QStringLiteral("000001%1").arg(card);
+            build::Sale().doc(sale).card(card).payment(u"储值卡"_s).amount(10).add();
+            build::Journal().doc(sale).card(card).points(1).reason(u"购物消费"_s).add();
             build::LossReport(card).add();
             build::Replacement(u"0"_s, card).add();
             build::Row(u"充值记录"_s).set(u"会员卡号"_s, card).set(u"充值金额"_s, 5).add();
-            build::Row(u"储值卡刷卡记录"_s).set(u"卡号"_s, card).set(u"总金额"_s, 5).add();
-            build::Row(u"礼品使用记录"_s).set(u"卡号"_s, card).set(u"数量"_s, 1).add();
+            build::CardPayment(card).doc(sale).total(5).add();
+            build::GiftUse().doc(redemption).card(card).gift(u"雨伞"_s, u"把"_s, 1).add();
         }
         // 1001 as a team member of 2001 and as the introducer of 1003.
         build::Team(u"2001"_s, u"1001"_s).add();
@@ -352,25 +356,33 @@ TEST_F(HubDeleteTest, MemberGoneMeanwhileIsNoSuccess)
     EXPECT_EQ(messages().back().icon, platform::Icon::Error);
 }
 
-// A member deleted without his history leaves a number that names that
-// history: a new member or another member's edit may not take it (an old
-// bill's reversal would pay the new holder), nor a retired number.
-TEST_F(HubDeleteTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
+// A member deleted keeping his history leaves his bills under his number: a
+// new member or another member's edit may not take it (a bill would be
+// reversed onto the new holder), nor a retired number. A stored-value member
+// deleted with all his history gives his number back: his first top-up's
+// recharge row stays for the takings, and it is no bill.
+TEST_F(HubDeleteTest, NumbersWithBillsOrRetiredAreNotGivenAgain)
 {
-    const QString withHistory = QStringLiteral("此卡号下还有历史记录，不能使用！");
+    const QString withBills = QStringLiteral("此卡号下还有消费记录，不能使用！");
     select(QStringLiteral("1002"));
     answer(platform::Answer::Ok);
     answer(platform::Answer::No);
     hub->SpeedButton3->click();
     ASSERT_EQ(lastMessage(), QStringLiteral("删除成功！"));
     ASSERT_EQ(historyOf(QStringLiteral("1002")), 5);
+    build::Recharge(u"1003"_s).amount(50).paid(50).add();
+    select(QStringLiteral("1003"));
+    answer(platform::Answer::Ok);
+    answer(platform::Answer::Yes);
+    hub->SpeedButton3->click();
+    ASSERT_EQ(lastMessage(), QStringLiteral("删除成功！"));
 
     hub->SpeedButton1->click();
     auto *add = MAIN->findChild<Txinzenghuiyuan *>();
     ASSERT_NE(add, nullptr);
     const struct {
         const char *card, *message;
-    } numbers[] = {{"1002", "此卡号下还有历史记录，不能使用！"}, {"0", "此卡号已经被更换，不能使用！"}};
+    } numbers[] = {{"1002", "此卡号下还有消费记录，不能使用！"}, {"0", "此卡号已经被更换，不能使用！"}};
     for (const auto &n : numbers) {
         const QString card = QString::fromLatin1(n.card);
         SCOPED_TRACE(n.card);
@@ -396,16 +408,20 @@ TEST_F(HubDeleteTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
         EXPECT_EQ(add->Edit2->text(), QStringLiteral("新会员")) << "the entries stay";
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 收款记录")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 充值记录")), 2) << "the fixture's own";
-    // A number without history is issued as ever.
-    add->Edit1->setText(QStringLiteral("1009"));
-    pressKey(add->Edit1, Qt::Key_F2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 充值记录")), 3) << "the kept ones only";
+    // The number of the member deleted with all his history is issued again.
+    clearMessages();
+    add->Edit1->setFocus();
+    add->Edit1->setText(QStringLiteral("1003"));
+    pressKey(add->Edit1, Qt::Key_Tab);
+    EXPECT_TRUE(messages().empty());
+    pressKey(add->Edit2, Qt::Key_F2);
     EXPECT_EQ(lastMessage(), QStringLiteral("增加新会员成功！"));
-    EXPECT_EQ(member(QStringLiteral("1009"), QStringLiteral("会员姓名")).toString(), QStringLiteral("新会员"));
+    EXPECT_EQ(member(QStringLiteral("1003"), QStringLiteral("会员姓名")).toString(), QStringLiteral("新会员"));
     add->closeForm();
 
     // The member edit's number change: refused on leaving the box and at the save.
-    select(QStringLiteral("1003"));
+    select(QStringLiteral("1001"));
     onModal([&](QDialog *d) {
         auto *e = qobject_cast<Txiugaihuiyuan *>(d);
         QApplication::setActiveWindow(d);
@@ -413,22 +429,22 @@ TEST_F(HubDeleteTest, NumbersWithHistoryOrRetiredAreNotGivenAgain)
         e->Edit1->setFocus();
         e->Edit1->setText(QStringLiteral("1002"));
         pressKey(e->Edit1, Qt::Key_Tab);
-        EXPECT_EQ(messageTexts(), QStringList{withHistory});
+        EXPECT_EQ(messageTexts(), QStringList{withBills});
         EXPECT_TRUE(e->Edit1->text().isEmpty());
         clearMessages();
         e->Edit1->setFocus();
         e->Edit1->setText(QStringLiteral("1002"));
         pressKey(e->Edit1, Qt::Key_F2);
-        EXPECT_EQ(messageTexts(), QStringList{withHistory});
+        EXPECT_EQ(messageTexts(), QStringList{withBills});
         EXPECT_TRUE(e->isVisible());
-        // The member's own number passes, history and all.
-        e->Edit1->setText(QStringLiteral("1003"));
+        // The member's own number passes, bills and all.
+        e->Edit1->setText(QStringLiteral("1001"));
         e->BitBtn1->click();
         EXPECT_EQ(lastMessage(), QStringLiteral("修改会员信息成功！"));
         return d->result();
     });
     hub->SpeedButton2->click();
-    EXPECT_EQ(member(QStringLiteral("1003"), QStringLiteral("会员姓名")).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("会员姓名")).toString(), QStringLiteral("张三"));
     EXPECT_EQ(member(QStringLiteral("1002"), QStringLiteral("COUNT(*)")).toInt(), 0);
 }
 
@@ -538,13 +554,69 @@ TEST_F(HubEditTest, EditsTheSelectedMemberAndLeavesMoneyAlone)
     EXPECT_EQ(member(card, QStringLiteral("储值卡密码")).toString(), QStringLiteral("pw1"));
     EXPECT_EQ(member(card, QStringLiteral("介绍人卡号")).toString(), QStringLiteral("2001"));
     EXPECT_EQ(member(card, QStringLiteral("介绍人姓名")).toString(), QStringLiteral("张小明"));
-    // The history keeps the old number; no replacement is recorded.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = '1001'")), 1);
+    // The history follows the new number; no replacement is recorded.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = '1009'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 换卡记录")), 0);
     // The hub's list was run again with its filter.
     QStringList cards = shownCards();
     cards.sort();
     EXPECT_EQ(cards, list("1009 2001"));
+}
+
+// A number changed by mistake is changed back: each time the member's bill
+// goes with him, and the points journal reverses it onto his card afterwards.
+TEST_F(HubEditTest, ANumberChangedByMistakeIsChangedBackAndHisBillFollows)
+{
+    const QString bill = QStringLiteral("0000000005");
+    build::Journal().doc(bill).card(u"1001"_s).points(4).reason(u"购物消费"_s).add();
+    build::Journal().doc(bill).card(u"2001"_s).points(0.5).reason(u"团队贡献"_s).add();
+    build::Sale().doc(bill).card(u"1001"_s).payment(u"储值卡"_s).amount(20).add();
+    build::CardPayment(u"1001"_s).doc(bill).total(20).add();
+    const auto billRowsOf = [&](const QString &card) {
+        return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 流水记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 消费记录 WHERE 卡号 = ?) + "
+                                    "(SELECT COUNT(*) FROM 储值卡刷卡记录 WHERE 卡号 = ?)"),
+                     QVariantList(3, card));
+    };
+    for (const auto &[from, to] : {std::pair{u"1001"_s, u"1005"_s}, std::pair{u"1005"_s, u"1001"_s}}) {
+        SCOPED_TRACE(to.toStdString());
+        select(from);
+        onModal([&](QDialog *d) {
+            Txiugaihuiyuan *e = dialog(d);
+            QApplication::setActiveWindow(d);
+            e->Edit1->setFocus();
+            e->Edit1->setText(to);
+            pressKey(e->Edit1, Qt::Key_Tab);
+            pressKey(e->Edit2, Qt::Key_F2);
+            return d->result();
+        });
+        clearMessages();
+        hub->SpeedButton2->click();
+        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("修改会员信息成功！")});
+        EXPECT_EQ(billRowsOf(to), 3);
+        EXPECT_EQ(billRowsOf(from), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 换卡记录")), 0);
+
+    MAIN->N39->trigger();
+    auto *journal = MAIN->findChild<Txiangxijilu *>();
+    ASSERT_NE(journal, nullptr);
+    journal->CheckBox1->setChecked(true);
+    journal->CheckBox2->setChecked(true);
+    journal->SpeedButton1->click();
+    platform::DBGridEh *grid = journal->DBGridEh1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        grid->setCurrentRow(r);
+        if (grid->currentText(QStringLiteral("增减原因")) == u"购物消费")
+            break;
+    }
+    ASSERT_EQ(grid->currentText(QStringLiteral("卡号")), QStringLiteral("1001"));
+    answer(platform::Answer::Yes);
+    journal->SpeedButton3->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("历史记录删除成功！如果原来的记录是错误输入请您重新录入！"));
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("积分")).toDouble(), 6);
+    EXPECT_EQ(member(QStringLiteral("1001"), QStringLiteral("卡内金额")).toDouble(), 120.5);
+    EXPECT_EQ(member(QStringLiteral("2001"), QStringLiteral("积分")).toDouble(), 4.5);
 }
 
 TEST_F(HubEditTest, NumberHeldByAnotherMemberIsRefused)

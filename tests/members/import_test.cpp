@@ -134,7 +134,7 @@ TEST_F(ImportTest, ImportsTheRowsWithTrimmedCardsDatesAndDefaults)
     });
     hub->SpeedButton5->click();
 
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!\n共导入2名会员。")});
     EXPECT_EQ(members(), 3);
     const QStringList columns = {QStringLiteral("会员卡类别"), QStringLiteral("会员姓名"), QStringLiteral("积分"),
                                  QStringLiteral("卡内金额"),   QStringLiteral("会员生日"), QStringLiteral("生日"),
@@ -249,7 +249,7 @@ TEST_F(ImportTest, ImportsAWorkbookWrittenByLibreOffice)
     // dates, a date-time, formulas, a note across shared-string records, a
     // two-line note, a row whose card number is blanks and an empty row.
     EXPECT_EQ(runImport(kFixture, QStringLiteral("会员")), QDialog::Accepted);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!\n共导入3名会员。")});
     EXPECT_EQ(members(), 4);
     const QStringList columns = {QStringLiteral("会员卡类别"), QStringLiteral("会员姓名"), QStringLiteral("积分"),
                                  QStringLiteral("卡内金额"),   QStringLiteral("证件号码"), QStringLiteral("会员生日"),
@@ -291,13 +291,15 @@ TEST_F(ImportTest, WorkbookSheetsAndTheirMessages)
     };
     // Run in turn on the same database.
     const Case cases[] = {
-        {"emptied sheet name reads Sheet1", QString(), QStringLiteral("从EXCEL批量导入会员档案成功!")},
+        {"emptied sheet name reads Sheet1", QString(), QStringLiteral("从EXCEL批量导入会员档案成功!\n共导入1名会员。")},
         {"an error at the fifth member keeps the four before it", QStringLiteral("第五行出错"),
-         QStringLiteral("导入在工作表第6行停止，此前各行已导入。\n“会员生日”列的“1990-2-30”不是有效的日期！")},
+         QStringLiteral("导入在工作表“第五行出错”第6行停止，此前各行已导入（4名会员）。\n"
+                        "“会员生日”列的“1990-2-30”不是有效的日期！")},
         {"the same file again stops at its first member", QStringLiteral("第五行出错"),
-         QStringLiteral("导入在工作表第2行停止，此前各行已导入。\n卡号“3201”已经有会员使用，不能重复导入！")},
+         QStringLiteral("导入在工作表“第五行出错”第2行停止，此前各行已导入（0名会员）。\n"
+                        "卡号“3201”已经有会员使用，不能重复导入！")},
         {"a sheet without its titles", QStringLiteral("无标题"),
-         QStringLiteral("工作表“无标题”中没有“卡号”列，格式不正确，无法导入！")},
+         QStringLiteral("工作表“无标题”第1行的标题中没有“卡号”列，格式不正确，无法导入！")},
         {"a missing sheet", QStringLiteral("会员档案"), QStringLiteral("EXCEL文件中没有名为“会员档案”的工作表！")},
     };
     for (const Case &c : cases) {
@@ -309,6 +311,81 @@ TEST_F(ImportTest, WorkbookSheetsAndTheirMessages)
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)")).toString(),
               QStringLiteral("1001,3101,3201,3202,3203,3204"));
     EXPECT_EQ(member(QStringLiteral("3101"), QStringLiteral("会员姓名")).toString(), QStringLiteral("小李"));
+}
+
+// The titles are a sheet's first row. An export of more than 65,535 members
+// goes on in further sheets, each under the titles again: the import reads
+// on from a full sheet into the next one with the same titles and says how
+// many members came from which sheets. A sheet not full is a list of its
+// own, and so is one under other titles. A stop names its sheet and the
+// members already in.
+TEST_F(ImportTest, TitlesAndAListOverSeveralSheets)
+{
+    struct Sheet {
+        QString name;
+        int titlesRow;
+        QList<std::pair<int, QString>> members; // row, card number
+        QString birthday = {};                  // of the last member
+    };
+    struct Case {
+        const char *what;
+        QList<Sheet> sheets;
+        QString message;
+        QString imported;
+    };
+    const QString footer = QStringLiteral("合计数量/积分/金额");
+    const Sheet full{u"Sheet1"_s, 0, {{1, u"4001"_s}, {65535, u"4002"_s}}};
+    const Sheet next{u"Sheet2"_s, 0, {{1, u"4003"_s}, {2, u"4004"_s}, {3, footer}}};
+    const Case cases[] = {
+        {"a full sheet goes on in the next",
+         {full, next, {u"Sheet3"_s, 0, {{1, u"4005"_s}}}},
+         u"从EXCEL批量导入会员档案成功!\n共从2个工作表导入4名会员：“Sheet1”2名，“Sheet2”2名。"_s,
+         u"1001,4001,4002,4003,4004"_s},
+        {"a stop in the next sheet",
+         {full, {u"Sheet2"_s, 0, {{1, u"4003"_s}, {2, u"4004"_s}}, u"1990-2-30"_s}},
+         u"导入在工作表“Sheet2”第3行停止，此前各行已导入（3名会员）。\n“会员生日”列的“1990-2-30”不是有效的日期！"_s,
+         u"1001,4001,4002,4003"_s},
+        {"a sheet not full", {{u"Sheet1"_s, 0, {{1, u"4001"_s}}}, next},
+         u"从EXCEL批量导入会员档案成功!\n共导入1名会员。"_s, u"1001,4001"_s},
+        {"other titles", {full, {u"说明"_s, 1, {{2, u"4003"_s}}}, next},
+         u"从EXCEL批量导入会员档案成功!\n共导入2名会员。"_s, u"1001,4001,4002"_s},
+        {"titles under an empty first row", {{u"Sheet1"_s, 1, {{2, u"4001"_s}}}},
+         u"工作表“Sheet1”的第1行是空的：第1行应是各列的标题（卡号、会员姓名……），格式不正确，无法导入！"_s, u"1001"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        build::Workbook book;
+        for (const Sheet &s : c.sheets) {
+            std::vector<build::Workbook::Cell> cells;
+            for (int i = 0; i < kAllHeaders.size(); ++i)
+                cells.push_back({s.titlesRow, i, kAllHeaders[i]});
+            for (const auto &[row, card] : s.members)
+                cells.push_back({row, 0, card});
+            if (!s.birthday.isEmpty())
+                cells.push_back({s.members.back().first, 8, s.birthday});
+            book.sheet(s.name, std::move(cells));
+        }
+        exec(QStringLiteral("DELETE FROM 会员卡信息 WHERE 卡号 <> '1001'"));
+        clearMessages();
+        runImport(book.write(folder() + QStringLiteral("long.xls")), QStringLiteral("Sheet1"));
+        EXPECT_EQ(messageTexts(), QStringList{c.message});
+        EXPECT_EQ(scalar(u"SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"_s).toString(),
+                  c.imported);
+    }
+}
+
+// The grid export's own workbook past 65,535 rows: its first sheet is full
+// and the second starts under the titles again, so the import reads both.
+TEST_F(ImportTest, TheExportsSecondSheetIsReadToo)
+{
+    QList<SheetRow> rows(65537);
+    for (const int i : {0, 65534, 65535, 65536})
+        rows[i] = {{QStringLiteral("卡号"), QString::number(5000 + i)}};
+    EXPECT_EQ(runImport(workbook(kAllHeaders, rows)), QDialog::Accepted);
+    EXPECT_EQ(messageTexts(),
+              QStringList{u"从EXCEL批量导入会员档案成功!\n共从2个工作表导入4名会员：“Sheet1”2名，“Sheet2”2名。"_s});
+    EXPECT_EQ(scalar(u"SELECT group_concat(卡号) FROM (SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号)"_s).toString(),
+              u"1001,5000,70534,70535,70536"_s);
 }
 
 // A reader that crashes, is killed (as by the kernel when memory runs out),
@@ -363,17 +440,19 @@ TEST_F(ImportTest, AReaderThatFailsImportsNothing)
     EXPECT_EQ(members(), 2);
 }
 
-// A number that a replacement retired or that still names history rows is
-// not imported: the import stops at its row, as for a number a member holds.
-TEST_F(ImportTest, NumbersWithHistoryOrRetiredStopTheImport)
+// A number that a replacement retired or that another member's bill still
+// names is not imported: the import stops at its row, as for a number a
+// member holds.
+TEST_F(ImportTest, NumbersWithBillsOrRetiredStopTheImport)
 {
-    build::Journal().card(QStringLiteral("4009")).points(5).reason(QStringLiteral("购物消费")).add();
+    build::Journal().card(QStringLiteral("4009")).doc(QStringLiteral("0000000007")).points(5)
+        .reason(QStringLiteral("购物消费")).add();
     build::Replacement(QStringLiteral("4008"), QStringLiteral("1001")).add();
     const struct {
         const char *card, *message;
     } cases[] = {
-        {"4009", "导入在工作表第3行停止，此前各行已导入。\n卡号“4009”：此卡号下还有历史记录，不能使用！"},
-        {"4008", "导入在工作表第3行停止，此前各行已导入。\n卡号“4008”：此卡号已经被更换，不能使用！"},
+        {"4009", "导入在工作表“Sheet1”第3行停止，此前各行已导入（1名会员）。\n卡号“4009”：此卡号下还有积分增减记录，不能使用！"},
+        {"4008", "导入在工作表“Sheet1”第3行停止，此前各行已导入（1名会员）。\n卡号“4008”：此卡号已经被更换，不能使用！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.card);
@@ -409,41 +488,69 @@ TEST_F(ImportTest, EmptyCellsAreTheEmptyText)
                 << card.toStdString() << " " << column.toStdString();
 }
 
-// A shop exports its members from the hub, edits the file and imports it:
-// the hub titles 会员卡类别 "会员卡类型", has no 储值卡密码, 照片路径 or 备注
-// column (a card password never leaves the program) and ends with its
-// footer row of counts and sums, which is no member.
-TEST_F(ImportTest, TheHubsOwnExportImportsBack)
+// A shop moving to a new computer exports its members from the hub and
+// imports the file into the new shop: every member's field the export
+// writes comes back as it was, the loss flag and 自动升级 included, so a lost
+// stored-value card stays lost. The export has no 储值卡密码, 照片路径 or 备注
+// (a card password never leaves the program): before anything is written
+// the operator is told which columns are missing and what they will hold,
+// and No imports nothing. The export's footer row is no member.
+TEST_F(ImportTest, TheHubsOwnExportComesBackInANewShop)
 {
-    build::Member(u"1002"_s).type(u"金卡"_s).name(u"李四"_s).points(20.5).balance(0).sex(u"女"_s)
-        .birthday(u"1990-12-31"_s).birthdayMonthDay(u"12-31"_s).joined(u"2021-06-30"_s).mobile(u"13800138000"_s).password(u"123"_s)
-        .col(u"地址"_s, u"某市某路1号"_s).col(u"备注"_s, u"老客户"_s).add();
-    hub->Edit1->setText(QStringLiteral("100")); // the export writes what the grid shows
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->FilterTimer->isActive(); }));
+    using build::Member;
+    exec(u"UPDATE 会员卡信息 SET 会员生日 = '1979-02-28', 生日 = '2-28'"_s);
+    Member(u"1002"_s).type(u"金卡"_s).name(u"李四"_s).points(20.5).balance(0).sex(u"女"_s).birthday(u"1990-12-31"_s)
+        .birthdayMonthDay(u"12-31"_s).joined(u"2021-06-30"_s).mobile(u"13800138000"_s).password(u"123"_s)
+        .introducer(u"1001"_s).col(u"介绍人姓名"_s, u"张三"_s).follows(true).col(u"地址"_s, u"某市\n某路\t1号"_s)
+        .col(u"备注"_s, u"老客户"_s).col(u"照片"_s, u"/photos/1002.jpg"_s).add();
+    Member(u"1003"_s).type(u"储值卡"_s).name(u"王五"_s).points(12.35).balance(1234567.89).lost()
+        .password(u"888"_s).birthday(u"2000-02-29"_s).birthdayMonthDay(u"2-29"_s).joined(u"2024-03-01"_s)
+        .col(u"证件类型"_s, u"身份证"_s).col(u"证件号码"_s, u"110101200002291234"_s).col(u"单位职业"_s, u"教师"_s)
+        .col(u"固定电话"_s, u"010-12345678"_s).col(u"电子邮件"_s, u"w@example.com"_s).col(u"备注"_s, u"挂失未补"_s).add();
+    Member(u"#0004"_s).name(u"=1+1"_s).points(-3).balance(0.01).birthday(u"1985-07-09"_s).birthdayMonthDay(u"7-9"_s)
+        .joined(u"2019-10-01"_s).add();
+    // Every column of the member table, an empty one as the empty text: the
+    // import stores an empty cell so.
+    const QString columns = scalar(u"SELECT group_concat('coalesce(' || name || ', '''')', ' || ''|'' || ') "
+                                   u"FROM pragma_table_info('会员卡信息')"_s)
+                                .toString();
+    auto table = [&] {
+        return scalar(u"SELECT group_concat(line, char(10)) FROM (SELECT %1 AS line FROM 会员卡信息 ORDER BY 卡号)"_s
+                          .arg(columns))
+            .toString();
+    };
     const QString exported = folder() + QStringLiteral("members.xls");
+    DM1->ADOQuery1->reopen(); // the hub's grid, which the export writes
     chooseFile(exported, 5);
     hub->SpeedButton7->click();
     ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("导出数据成功！")});
-    const QStringList columns = {u"会员卡类别"_s, u"会员姓名"_s, u"积分"_s, u"卡内金额"_s, u"性别"_s, u"会员生日"_s,
-                                 u"生日"_s, u"加入日期"_s, u"移动电话"_s, u"地址"_s};
-    auto values = [&](const QString &card) {
-        QStringList v;
-        for (const QString &c : columns)
-            v << member(card, c).toString();
-        return v;
-    };
-    const QStringList before = values(u"1002"_s);
-
+    // What the new shop gets: the same rows without those three columns.
+    exec(u"UPDATE 会员卡信息 SET 储值卡密码 = '', 照片 = '', 备注 = ''"_s);
+    const QString before = table();
     exec(QStringLiteral("DELETE FROM 会员卡信息"));
-    clearMessages();
-    EXPECT_EQ(runImport(exported), QDialog::Accepted);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
-    EXPECT_EQ(members(), 2); // no member from the footer row
-    EXPECT_EQ(values(u"1002"_s), before);
-    EXPECT_EQ(values(u"1001"_s).mid(0, 4),
-              (QStringList{u"储值卡"_s, u"张三"_s, u"10"_s, u"100"_s}));
-    for (const QString &c : {u"储值卡密码"_s, u"照片"_s, u"备注"_s})
-        EXPECT_TRUE(member(u"1002"_s, c).toString().isEmpty()) << c.toStdString();
+
+    for (const platform::Answer a : {platform::Answer::No, platform::Answer::Yes}) {
+        clearMessages();
+        answer(a);
+        EXPECT_EQ(runImport(exported) == QDialog::Accepted, a == platform::Answer::Yes);
+        ASSERT_FALSE(messages().empty());
+        const platform::Message &question = messages().front();
+        EXPECT_EQ(question.caption, QStringLiteral("询问"));
+        EXPECT_EQ(question.icon, platform::Icon::Question);
+        EXPECT_EQ(question.buttons, platform::Buttons::YesNo);
+        EXPECT_TRUE(question.text.startsWith(QStringLiteral("工作表“Sheet1”中没有以下各列，导入的会员这几项都将为空：\n"
+                                                             "储值卡密码（为空：需要密码的储值卡不输密码也能付款）\n"
+                                                             "照片路径（为空：没有照片）\n备注（为空）\n")))
+            << question.text.toStdString();
+        if (a == platform::Answer::No) {
+            EXPECT_EQ(messages().size(), 1u);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(members(), 0);
+        }
+    }
+    EXPECT_EQ(messageTexts().mid(1), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!\n共导入4名会员。")});
+    EXPECT_EQ(table(), before);
+    EXPECT_EQ(member(u"1003"_s, u"挂失标志"_s).toInt(), 1);
 }
 
 // The sample workbook of the program folder, made by maketemplate with the
@@ -458,7 +565,7 @@ TEST_F(ImportTest, TheProgramFoldersTemplateHasTheColumnsTheImportReads)
     const QString sample = folder() + QStringLiteral("会员档案.xls");
     ASSERT_TRUE(QFile::exists(sample));
     EXPECT_EQ(runImport(sample), QDialog::Accepted);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!")});
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("从EXCEL批量导入会员档案成功!\n共导入0名会员。")});
     EXPECT_EQ(members(), 1);
 
     QFile::remove(sample);

@@ -1,4 +1,5 @@
 #include "data/dm1frm.h"
+#include "data/statements.h"
 #include "members/leibiefrm.h"
 #include "members/xiugaikaleibiefrm.h"
 #include "platform/dbgrideh.h"
@@ -13,8 +14,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,14 +51,12 @@ protected:
     // The stored row of a type, column by column; empty when there is none.
     QVariantMap stored(const QString &name)
     {
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.prepare(QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
-        q.addBindValue(name);
-        q.exec();
+        data::Statement q(*DM1->ADOConnection1, QStringLiteral("SELECT * FROM 卡类别 WHERE 卡类别 = ?"));
+        q.bind({name});
         QVariantMap m;
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                m.insert(q.record().fieldName(i), q.value(i));
+            for (int i = 0; i < q.columns(); ++i)
+                m.insert(q.columnName(i), q.value(i));
         return m;
     }
     int typeCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM 卡类别")).toInt(); }

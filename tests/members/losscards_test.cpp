@@ -400,6 +400,12 @@ TEST_F(ReplacementTest, MovesTheCardAndItsHistoryToTheNewNumber)
 
 TEST_F(ReplacementTest, RefusedNewNumbersChangeNothing)
 {
+    // The stored-value bill of a member deleted keeping his history: on a
+    // new card its reversal would pay this member.
+    const QString bill = QStringLiteral("0000000009");
+    build::Sale().doc(bill).card(u"2009"_s).payment(u"储值卡"_s).amount(64.5).add();
+    build::Journal().doc(bill).card(u"2009"_s).points(64.5).reason(u"购物消费"_s).add();
+    build::CardPayment(u"2009"_s).doc(bill).total(64.5).add();
     swipe(w->Edit1, QStringLiteral("1002"));
     const struct {
         QString newCard;
@@ -411,6 +417,7 @@ TEST_F(ReplacementTest, RefusedNewNumbersChangeNothing)
         {QStringLiteral("1002"), QStringLiteral("选定的新卡号已经存在！"), QString()},
         {QStringLiteral("0999"), QStringLiteral("此新卡号已经被更换，不能使用！"), QStringLiteral("0999")},
         {QStringLiteral("0888"), QStringLiteral("此新卡号已经被更换，不能使用！"), QStringLiteral("0888")},
+        {QStringLiteral("2009"), QStringLiteral("此卡号下还有消费记录，不能使用！"), QStringLiteral("2009")},
     };
     for (const auto &c : cases) {
         w->Edit12->setText(c.newCard);
@@ -422,6 +429,7 @@ TEST_F(ReplacementTest, RefusedNewNumbersChangeNothing)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 换卡记录")), 2);
     EXPECT_EQ(rowsOf(QStringLiteral("1002")), (QList<int>{1, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(rowsOf(QStringLiteral("2009")), (QList<int>{0, 1, 1, 0, 1, 0}));
 }
 
 TEST_F(ReplacementTest, PasswordAndChangesMadeWhileThePromptIsOpen)
@@ -432,6 +440,7 @@ TEST_F(ReplacementTest, PasswordAndChangesMadeWhileThePromptIsOpen)
     password(QStringLiteral("nope"));
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), refused);
+    EXPECT_TRUE(w->BitBtn1->hasFocus());
     password(QString(), false);
     w->BitBtn1->click();
     EXPECT_EQ(lastMessage(), refused);

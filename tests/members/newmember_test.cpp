@@ -218,8 +218,9 @@ TEST_F(NewMemberTest, IntroducerIsLinkedAndRewarded)
 }
 
 // A number that no member holds is kept: team row with an empty name, a
-// journal row, and no member's points change.
-TEST_F(NewMemberTest, UnknownIntroducerIsStillWritten)
+// journal row, and no member's points change. The introducer who joins later
+// is given that number: the reward row is no bill of anyone's.
+TEST_F(NewMemberTest, UnknownIntroducerIsStillWrittenAndJoinsLater)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 奖励 = 5"));
     fill(QStringLiteral("8005"), QStringLiteral("普通卡"));
@@ -230,6 +231,16 @@ TEST_F(NewMemberTest, UnknownIntroducerIsStillWritten)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 卡号 || '/' || IFNULL(姓名, '') FROM 团队")).toString(), QStringLiteral("6666/"));
     EXPECT_EQ(count(QStringLiteral("流水记录")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(积分) FROM 会员卡信息")).toDouble(), 40);
+
+    clearMessages();
+    w->Edit1->setFocus();
+    w->Edit1->setText(QStringLiteral("6666"));
+    pressKey(w->Edit1, Qt::Key_Tab);
+    EXPECT_TRUE(messages().empty());
+    fill(QStringLiteral("6666"), QStringLiteral("普通卡"), QStringLiteral("介绍人乙"));
+    pressKey(w->Edit2, Qt::Key_F2);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("增加新会员成功！")});
+    EXPECT_EQ(member(QStringLiteral("6666"), QStringLiteral("会员姓名")).toString(), QStringLiteral("介绍人乙"));
 }
 
 TEST_F(NewMemberTest, RefusalsWriteNothing)
@@ -388,6 +399,7 @@ TEST_F(NewMemberTest, IntroducerPicker)
     w->Edit11->setText(QStringLiteral("stale"));
     w->BitBtn9->click();
     EXPECT_TRUE(w->GroupBox4->isVisible());
+    expectHidesWhatIsUnder(w->GroupBox4);
     EXPECT_TRUE(w->Edit11->text().isEmpty());
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 4);
     EXPECT_EQ(w->DBGridEh1->currentText(QStringLiteral("卡号")), QStringLiteral("5700")); // ordered by 卡号
@@ -478,4 +490,36 @@ TEST_F(NewMemberRightsTest, CardTypeButtonFollowsTheRight)
         delete loginform;
         loginform = nullptr;
     }
+}
+
+// What a shop types into the personal boxes shows whole (an 18-digit ID
+// number showed cut in a box 95 pixels wide), and dates typed over the whole
+// date box are the dates saved.
+TEST_F(NewMemberTest, TypedDetailsShowWholeAndDatesAreSaved)
+{
+    fill(QStringLiteral("8009"), QStringLiteral("普通卡"));
+    QApplication::processEvents();
+    const std::pair<QLineEdit *, QString> typed[] = {
+        {w->Edit7, QStringLiteral("0571-88886666-801")},
+        {w->Edit9, QStringLiteral("zhangsan@163.com")},
+        {w->Edit10, QStringLiteral("33010219900506123X")},
+        {w->Edit6, QStringLiteral("老顾客，周末来店")},
+    };
+    for (const auto &[box, text] : typed) {
+        box->setText(text);
+        const int chrome = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) + 4;
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(text) + chrome, box->width()) << box->objectName().toStdString();
+    }
+    w->DateTimePicker1->setFocus();
+    pressKey(w->DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+    typeText(w->DateTimePicker1, QStringLiteral("1990-05-06"));
+    w->DateTimePicker2->setFocus();
+    pressKey(w->DateTimePicker2, Qt::Key_A, Qt::ControlModifier);
+    typeText(w->DateTimePicker2, QStringLiteral("2023-12-01"));
+    w->BitBtn1->click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("增加新会员成功！"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("会员生日")).toString(), QStringLiteral("1990-05-06"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("生日")).toString(), QStringLiteral("5-6"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("加入日期")).toString(), QStringLiteral("2023-12-01"));
+    EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("证件号码")).toString(), QStringLiteral("33010219900506123X"));
 }

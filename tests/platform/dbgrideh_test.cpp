@@ -1,4 +1,5 @@
 #include "data/dm1frm.h"
+#include "data/statements.h"
 #include "platform/dbgrideh.h"
 #include "platform/error.h"
 #include "platform/gridfind.h"
@@ -7,7 +8,6 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,19 +34,16 @@ protected:
     // n members: 卡号 000001.., 积分 = number, 卡内金额 0.1 each, every third lost.
     void fill(int n)
     {
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额, 挂失标志, 储值卡密码) "
-                                 "VALUES (?, ?, ?, ?, ?, 'secret')"));
+        data::Transaction t(*DM1->ADOConnection1);
+        data::Statement q(*DM1->ADOConnection1,
+                          QStringLiteral("INSERT INTO 会员卡信息 (卡号, 会员姓名, 积分, 卡内金额, 挂失标志, 储值卡密码) "
+                                         "VALUES (?, ?, ?, ?, ?, 'secret')"));
         for (int i = 1; i <= n; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("会员%1").arg(i));
-            q.addBindValue(double(i));
-            q.addBindValue(0.1);
-            q.addBindValue(i % 3 == 0 ? 1 : 0);
-            q.exec();
+            q.bind({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i), double(i),
+                    0.1, i % 3 == 0 ? 1 : 0});
+            q.run();
         }
-        q.exec(QStringLiteral("COMMIT"));
+        t.commit();
     }
 
     void memberColumns()

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray fixture(const char *name)
@@ -247,6 +249,40 @@ TEST_F(XlsReaderTest, ASheetPastTheLimitsIsRefusedBeforeItIsHeld)
     // The same sheet within the limits reads.
     platform::XlsSheet::setLimits({});
     EXPECT_EQ(platform::XlsSheet(fixture, QStringLiteral("会员")).rows().size(), 6u);
+}
+
+// A sound sheet far past the cell limit (65,536 rows of 128 numbers, some
+// 51 MB) is told too big, with the limit, never damaged: the reader hands
+// rows on as it reads them and keeps to the limit itself. A sheet whose
+// cells do not come row by row reads the same, held by the reader within
+// the limit.
+TEST_F(XlsReaderTest, ABigSoundSheetIsTooBigNeverDamaged)
+{
+    const QString big = build::Workbook()
+                            .numberSheet(QStringLiteral("sheet1"), 65536, 128)
+                            .write(m_dir.filePath(QStringLiteral("big.xls")));
+    platform::XlsSheet::setLimits({200'000, qint64(64) << 20});
+    try {
+        platform::XlsSheet(big, QStringLiteral("sheet1"));
+        ADD_FAILURE() << "read";
+    } catch (const platform::XlsError &e) {
+        EXPECT_EQ(e.failure, platform::XlsFailure::TooLarge) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("工作表“sheet1”超过%1个单元格").arg(QLocale().toString(200'000))))
+            << e.text().toStdString();
+    }
+
+    // Column by column, the last row first.
+    std::vector<build::Workbook::Cell> cells;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 3; r >= 0; --r)
+            if (r != 2)
+                cells.push_back({r, c, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(r)});
+    const QString columns = build::Workbook().sheet(QStringLiteral("sheet1"), cells).write(m_dir.filePath(QStringLiteral("columns.xls")));
+    EXPECT_EQ(platform::XlsSheet(columns, QStringLiteral("sheet1")).rows(),
+              (std::vector<QStringList>{{u"A0"_s, u"B0"_s, u"C0"_s}, {u"A1"_s, u"B1"_s, u"C1"_s}, {}, {u"A3"_s, u"B3"_s, u"C3"_s}}));
+    const Dump held = xlsdump({QStringLiteral("--max-cells"), QStringLiteral("8"), columns});
+    EXPECT_EQ(held.exitCode, 4);
+    EXPECT_TRUE(held.out.isEmpty());
 }
 
 // Damaged and crafted workbooks: every one is read or refused by the reader

@@ -294,12 +294,11 @@ TEST_F(JournalTest, StoredValueSaleWhoseSwipesWereClearedIsNotReversed)
     showAll(j);
     select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
     clearMessages();
-    answer(platform::Answer::Yes);
-    j->SpeedButton3->click();
-    ASSERT_EQ(messages().size(), 2u);
-    EXPECT_EQ(messages()[1].text, QStringLiteral("该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"));
-    EXPECT_EQ(messages()[1].icon, platform::Icon::Error);
-    EXPECT_EQ(messages()[1].caption, QStringLiteral("提示"));
+    j->SpeedButton3->click(); // refused before the question
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("该单据的储值卡刷卡记录已被清除，无法退还卡内金额，不能删除！"));
+    EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
+    EXPECT_EQ(messages()[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT 卡内金额 FROM 会员卡信息 WHERE 卡号 = '8002'")).toDouble(), 135.425);
     EXPECT_EQ(points(QStringLiteral("8002")), pointsAfterSale);
     EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000001")), 1);
@@ -338,25 +337,26 @@ TEST_F(JournalTest, ABillIsReversedOnceAndOnlyWhenItCanBeWhole)
     select(j, QStringLiteral("0000000001"), QStringLiteral("购物消费"));
 
     // Reversed meanwhile elsewhere (another till); this grid still shows it.
+    // Refused before the question.
     ledger::reverseBill(*DM1->ADOConnection1, QStringLiteral("0000000001"));
     ASSERT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
     ASSERT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
     clearMessages();
-    answer(platform::Answer::Yes);
     j->SpeedButton3->click();
-    EXPECT_EQ(lastMessage(), QStringLiteral("该单据号的记录已不存在！"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("该单据号的记录已不存在！")});
     EXPECT_DOUBLE_EQ(points(QStringLiteral("8001")), 0);
     EXPECT_DOUBLE_EQ(points(QStringLiteral("7001")), 10);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("8001")), 100);
 
-    // A member's card gone since: nothing of the bill changes.
+    // A member's card gone since the grid showed the bill: refused before the
+    // question; nothing of the bill changes.
     sell(QStringLiteral("8002"), {QStringLiteral("6902")}, {}, true); // 0000000002: numbers never come round
-    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '9002' WHERE 卡号 = '8002'"));
     showAll(j);
     select(j, QStringLiteral("0000000002"), QStringLiteral("购物消费"));
-    answer(platform::Answer::Yes);
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '9002' WHERE 卡号 = '8002'"));
+    clearMessages();
     j->SpeedButton3->click();
-    EXPECT_EQ(lastMessage(), QStringLiteral("此卡号不存在！"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("此卡号不存在！")});
     EXPECT_EQ(rowsOf(QStringLiteral("流水记录"), QStringLiteral("0000000002")), 1);
     EXPECT_EQ(rowsOf(QStringLiteral("储值卡刷卡记录"), QStringLiteral("0000000002")), 1);
     EXPECT_DOUBLE_EQ(points(QStringLiteral("9002")), 20);

@@ -10,13 +10,12 @@
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
 #include "tests/support/builders.h"
+#include "tests/support/otherconnection.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using platform::BandKind;
@@ -541,6 +540,14 @@ TEST_F(RedemptionTest, FinderPickLooksTheCardUp)
     EXPECT_FALSE(w->BitBtn1->isEnabled());
 }
 
+// The member pick list opens over the window's controls and hides them.
+TEST_F(RedemptionTest, MemberPickListHidesWhatIsUnderIt)
+{
+    w->Edit2->setText(QStringLiteral("张"));
+    w->BitBtn5->click();
+    expectHidesWhatIsUnder(w->GroupBox2);
+}
+
 TEST_F(RedemptionTest, SmsRowWhenRedemptionSmsAreOnAndThereIsAMobile)
 {
     exec(QStringLiteral("UPDATE 系统设置 SET 发送兑换短信 = 1, 兑换短信 = '感谢您的支持！'"));
@@ -682,19 +689,16 @@ TEST_F(RedemptionTest, MessagesComeAfterTheTransaction)
     QStringList shown, shownWhileLocked;
     int committedAtSuccess = -1;
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(databasePath());
-        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        ASSERT_TRUE(other.open());
+        OtherConnection other(databasePath(), OtherConnection::ReadWrite, 0);
+        ASSERT_TRUE(other.isOpen());
         platform::setMessageHook([&](const platform::Message &m) {
             shown << m.text;
-            QSqlQuery q(other);
-            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                q.exec(QStringLiteral("ROLLBACK"));
+            if (other.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                other.exec(QStringLiteral("ROLLBACK"));
             else
                 shownWhileLocked << m.text;
-            if (m.text == u"兑换积分成功！" && q.exec(QStringLiteral("SELECT COUNT(*) FROM 流水记录")) && q.next())
-                committedAtSuccess = q.value(0).toInt();
+            if (m.text == u"兑换积分成功！")
+                committedAtSuccess = other.value(QStringLiteral("SELECT COUNT(*) FROM 流水记录")).toInt();
             return platform::Answer::Ok;
         });
         swipe(QStringLiteral("8001"));
@@ -704,10 +708,8 @@ TEST_F(RedemptionTest, MessagesComeAfterTheTransaction)
         save();
         points(QStringLiteral("20"));
         save();
-        other.close();
     }
     platform::setMessageHook([](const platform::Message &) { return platform::Answer::Ok; });
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("兑换积分大于现有积分，不能保存！"), QStringLiteral("兑换积分成功！")}));
     EXPECT_TRUE(shownWhileLocked.isEmpty()) << shownWhileLocked.join(u'\n').toStdString();
     EXPECT_EQ(committedAtSuccess, 1);

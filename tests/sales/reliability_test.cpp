@@ -1,10 +1,12 @@
 // Sales beside a second writer (the SMS gateway), and tills killed in the
 // middle of saving: no sale may fail, and no sale may be left half written.
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "platform/messagebox.h"
 #include "sales/xiaofeijifenfrm.h"
 #include "shell/mainfrm.h"
 #include "tests/support/builders.h"
+#include "tests/support/otherconnection.h"
 #include "tests/support/saleloop.h"
 #include "tests/support/testapp.h"
 
@@ -13,10 +15,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -133,16 +131,11 @@ protected:
 
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
         std::vector<QVariantList> out;
-        while (q.next()) {
+        for (const data::Row &row : data::selectRows(*DM1->ADOConnection1, sql, values)) {
             QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
+            for (int i = 0; i < row.size(); ++i)
+                r << row.value(i);
             out.push_back(r);
         }
         return out;
@@ -245,15 +238,12 @@ TEST_F(ReliabilityTest, NoMessageIsShownWhileTheSaleHoldsTheWriteLock)
     exec(QStringLiteral("UPDATE 会员卡信息 SET 卡内金额 = 10 WHERE 卡号 = '8001'"));
     QStringList shownWhileLocked, shown;
     {
-        QSqlDatabase gateway = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gateway"));
-        gateway.setDatabaseName(databasePath());
-        gateway.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        ASSERT_TRUE(gateway.open());
+        OtherConnection gateway(databasePath(), OtherConnection::ReadWrite, 0);
+        ASSERT_TRUE(gateway.isOpen());
         platform::setMessageHook([&](const platform::Message &m) {
             shown << m.text;
-            QSqlQuery q(gateway);
-            if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                q.exec(QStringLiteral("ROLLBACK"));
+            if (gateway.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                gateway.exec(QStringLiteral("ROLLBACK"));
             else
                 shownWhileLocked << m.text;
             return platform::Answer::Ok;
@@ -261,9 +251,7 @@ TEST_F(ReliabilityTest, NoMessageIsShownWhileTheSaleHoldsTheWriteLock)
         Txiaofeijifen *w = openSaleWindow();
         sell(w, QStringLiteral("8001"), 1, true); // 30 from a balance of 10
         sell(w, QStringLiteral("8001"), 1, false);
-        gateway.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("gateway"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("卡内金额不足，请先充值再继续使用！"), kSuccess}));
     EXPECT_TRUE(shownWhileLocked.isEmpty()) << shownWhileLocked.join(u'\n').toStdString();
 }

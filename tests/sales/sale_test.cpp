@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <functional>
 
 class SaleTest : public AppTest {
 protected:
@@ -172,6 +173,48 @@ TEST_F(SaleTest, LookupRefusesRetiredMissingAndLostCards)
     EXPECT_EQ(MAIN->mdiArea()->subWindowList().size(), 4);
 }
 
+// A refused card's message or question stands over an empty window, not over
+// the previous customer (a cashier read the lost card's question as being
+// about the member still shown).
+TEST_F(SaleTest, RefusedCardIsAskedAboutOverAnEmptyWindow)
+{
+    build::Member(QStringLiteral("8002")).name(QStringLiteral("李四")).type(QStringLiteral("普通卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    exec(QStringLiteral("UPDATE 会员卡信息 SET 挂失标志 = 1 WHERE 卡号 = '8002'"));
+    build::Member(QStringLiteral("8003")).name(QStringLiteral("王五")).type(QStringLiteral("金卡")).points(7).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    build::Replacement(QStringLiteral("7001"), QStringLiteral("8001")).add();
+    const auto pickLost = [this] {
+        w->Edit2->setText(QStringLiteral("李四"));
+        pressKey(w->Edit2, Qt::Key_Return);
+        w->finder()->DBGridEh1->setCurrentRow(0);
+        emit w->finder()->DBGridEh1->doubleClicked(w->finder()->DBGridEh1->currentIndex());
+    };
+    const struct {
+        const char *what;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"lost card swiped", [this] { swipe(QStringLiteral("8002")); }},
+        {"lost card picked", pickLost},
+        {"retired card", [this] { swipe(QStringLiteral("7001")); }},
+        {"no such card", [this] { swipe(QStringLiteral("0000")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        swipe(QStringLiteral("8003"));
+        ASSERT_EQ(w->Edit9->text(), QStringLiteral("0.8"));
+        QStringList shown;
+        platform::setMessageHook([&](const platform::Message &) {
+            shown = QStringList{w->Edit2->text(), w->Edit5->text(), w->Label50->text(), w->Label52->text(),
+                                w->Edit9->text()};
+            return platform::Answer::Cancel;
+        });
+        c.refuse();
+        EXPECT_EQ(shown.join(u'|').toStdString(), "||||1");
+        EXPECT_FALSE(w->BitBtn1->isEnabled());
+    }
+}
+
 // The save acts on the card that was looked up.
 TEST_F(SaleTest, RefusedLookupOrEditedCardBoxDisablesTheSave)
 {
@@ -310,6 +353,52 @@ TEST_F(SaleTest, CardPasswordGuardsStoredValue)
     EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")), 1);
 }
 
+// The save checks the sale again under the write lock: what changed
+// elsewhere while the card-password prompt was open refuses it, and the card
+// keeps its balance and points.
+TEST_F(SaleTest, ChangesMadeWhileThePasswordPromptIsOpenRefuseTheSale)
+{
+    build::Member(QStringLiteral("8005")).name(QStringLiteral("钱七")).type(QStringLiteral("密码卡")).points(0).balance(100)
+        .password(QStringLiteral("Pw")).add();
+    const struct {
+        const char *change;
+        QString message;
+        const char *card; // the card's balance and points afterwards
+    } cases[] = {
+        {"UPDATE 卡类别 SET 储值 = 0 WHERE 卡类别 = '密码卡'", QStringLiteral("对不起！本卡无“储值”功能！"), "8005|100.0|0.0"},
+        {"UPDATE 会员卡信息 SET 储值卡密码 = 'New' WHERE 卡号 = '8005'", QStringLiteral("储值卡密码不正确，无法使用！"),
+         "8005|100.0|0.0"},
+        {"UPDATE 会员卡信息 SET 卡内金额 = 9.99 WHERE 卡号 = '8005'", QStringLiteral("卡内金额不足，请先充值再继续使用！"),
+         "8005|9.99|0.0"},
+        {"UPDATE 会员卡信息 SET 卡号 = '9005' WHERE 卡号 = '8005'", QStringLiteral("此卡号不存在！"), "9005|100.0|0.0"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.change);
+        swipe(QStringLiteral("8005"));
+        w->Edit10->setText(QStringLiteral("10"));
+        w->RadioStoredValue->click();
+        onModal([&](QDialog *d) {
+            auto *p = qobject_cast<Tmima *>(d);
+            typeText(p->Edit1, QStringLiteral("Pw"));
+            exec(QString::fromUtf8(k.change));
+            p->BitBtn1->click();
+            return d->result();
+        });
+        clearMessages();
+        save();
+        EXPECT_EQ(messageTexts(), QStringList{k.message});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 卡号 || '|' || 卡内金额 || '|' || 积分 FROM 会员卡信息 "
+                                        "WHERE 卡号 IN ('8005', '9005')"))
+                      .toString(),
+                  QString::fromUtf8(k.card));
+        EXPECT_EQ(count(QStringLiteral("储值卡刷卡记录")) + count(QStringLiteral("流水记录")), 0);
+        EXPECT_EQ(w->Edit1->text(), QStringLiteral("8005")) << "the refused sale stays on screen";
+        exec(QStringLiteral("UPDATE 卡类别 SET 储值 = 1 WHERE 卡类别 = '密码卡'"));
+        exec(QStringLiteral("UPDATE 会员卡信息 SET 卡号 = '8005', 储值卡密码 = 'Pw', 卡内金额 = 100.0 "
+                            "WHERE 卡号 IN ('8005', '9005')"));
+    }
+}
+
 TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
 {
     w->RadioStoredValue->click();
@@ -319,6 +408,37 @@ TEST_F(SaleTest, StoredValueChoiceNeedsACardAndAStoredValueType)
     swipe(QStringLiteral("8006"));
     w->RadioStoredValue->click();
     EXPECT_TRUE(w->RadioCash->isChecked());
+}
+
+// After a stored-value sale the choice stays, as the till expects; while it
+// stays, the choice and the amount due stand out from a cash sale's, and a
+// cash choice brings the usual look back.
+TEST_F(SaleTest, StoredValueChoiceStaysAndStandsOut)
+{
+    const QColor groupColour = w->RadioGroup1->palette().color(QPalette::Window);
+    const QColor amountColour = w->Edit10->palette().color(QPalette::Base);
+    swipe(QStringLiteral("8001"));
+    w->Edit10->setText(QStringLiteral("10"));
+    w->RadioStoredValue->click();
+    save();
+    ASSERT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_TRUE(w->RadioStoredValue->isChecked());
+    EXPECT_NE(w->RadioGroup1->palette().color(QPalette::Window), groupColour);
+    EXPECT_NE(w->Edit10->palette().color(QPalette::Base), amountColour);
+    EXPECT_TRUE(w->RadioGroup1->autoFillBackground());
+
+    swipe(QStringLiteral("8001"));
+    w->RadioCash->click();
+    EXPECT_EQ(w->RadioGroup1->palette().color(QPalette::Window), groupColour);
+    EXPECT_EQ(w->Edit10->palette().color(QPalette::Base), amountColour);
+    // A type without stored value puts the choice back to cash, and its look.
+    w->RadioStoredValue->click();
+    build::Member(QStringLiteral("8006")).name(QStringLiteral("孙八")).type(QStringLiteral("折扣卡")).points(0).balance(0)
+        .password(QStringLiteral("Pw")).add();
+    swipe(QStringLiteral("8006"));
+    w->RadioStoredValue->click();
+    EXPECT_TRUE(w->RadioCash->isChecked());
+    EXPECT_EQ(w->Edit10->palette().color(QPalette::Base), amountColour);
 }
 
 TEST_F(SaleTest, TypeWithoutPointsWritesGoodsNamesAndZeroPoints)
@@ -530,7 +650,8 @@ TEST_F(SaleTest, TypedTotalSurvivesDeletingAnEmptyRow)
 // Emptying the window refills the amount boxes with "1", "0", "0" and an
 // empty points box, after a save as after a refused card; what the refill
 // reports on the way (a type whose ratio is 0, a total that is no number)
-// is still reported, in order.
+// is still reported, in order, and before the refusal, which is shown over
+// the emptied window.
 TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
 {
     build::Member(QStringLiteral("8016")).name(QStringLiteral("零")).type(QStringLiteral("零比例卡")).points(0).balance(0)
@@ -547,9 +668,9 @@ TEST_F(SaleTest, ClearingTheWindowRefillsTheAmountBoxes)
     } cases[] = {
         {QStringLiteral("8017"), {}, true, {QStringLiteral("刷卡消费，增加积分成功！")}},
         {QStringLiteral("8001"), QStringLiteral("12.5"), true, {QStringLiteral("刷卡消费，增加积分成功！")}},
-        {QStringLiteral("8016"), {}, false, {missing, ratioZero, ratioZero}},
+        {QStringLiteral("8016"), {}, false, {ratioZero, ratioZero, missing}},
         {QStringLiteral("8001"), QStringLiteral("abc"), false,
-         {missing, QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！")}},
+         {QStringLiteral("“abc”不是有效的数字！"), QStringLiteral("“abc”不是有效的数字！"), missing}},
         // Its amount "1e+12" was reported when it was typed.
         {QStringLiteral("8001"), QStringLiteral("999999999999.9999"), false, {missing}},
     };
@@ -630,6 +751,7 @@ TEST_F(SaleTest, GoodsSearchAndPick)
     typeText(w->Edit7, QStringLiteral("xj"));
     pressKey(w->Edit7, Qt::Key_Return);
     ASSERT_TRUE(w->GroupBox4->isVisible());
+    expectHidesWhatIsUnder(w->GroupBox4);
     ASSERT_EQ(DM1->ADOQuery3->rowCount(), 1);
     w->DBGridEh2->setCurrentRow(0);
     EXPECT_EQ(w->DBGridEh2->model()->columnCount(), 5);
@@ -707,4 +829,39 @@ TEST_F(SaleTest, TheMembersValuesShowWhole)
         EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->contentsRect().width())
             << value->objectName().toStdString() << " " << value->text().toStdString();
     }
+}
+
+// The goods lines lie clear of every other control, also in a window dragged
+// smaller, and a line filled below the visible ones is scrolled into view.
+TEST_F(SaleTest, GoodsLinesStayClearAndAFilledLineIsShown)
+{
+    platform::AdvStringGrid *grid = w->AdvStringGrid1;
+    const auto overlapping = [&] {
+        QStringList names;
+        const QRect lines(grid->mapTo(w, QPoint(0, 0)), grid->size());
+        for (QWidget *other : w->findChildren<QWidget *>()) {
+            if (!other->isVisible() || other == grid || other->isAncestorOf(grid) || grid->isAncestorOf(other))
+                continue;
+            if (QRect(other->mapTo(w, QPoint(0, 0)), other->size()).intersects(lines))
+                names << other->objectName() + u'/' + QString::fromLatin1(other->metaObject()->className());
+        }
+        return names.join(u' ').toStdString();
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(overlapping(), "");
+    EXPECT_GE(grid->height(), 20 * 6) << "the titles and five lines";
+    w->parentWidget()->resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(overlapping(), "");
+
+    swipe(QStringLiteral("8001"));
+    for (int line = 1; line <= 14; ++line) {
+        scan(QStringLiteral("6901"));
+        ASSERT_EQ(grid->cell(3, line), QStringLiteral("苹果"));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(line, 3)))) << line;
+    }
+    // The next sale starts from the titles and the first line.
+    save();
+    ASSERT_EQ(lastMessage(), QStringLiteral("刷卡消费，增加积分成功！"));
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 3))));
 }

@@ -13,6 +13,7 @@
 #include "sales/xiaofeijifenfrm.h"
 #include "tests/shell/databasefiletest.h"
 #include "tests/support/builders.h"
+#include "tests/support/otherconnection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QTextBrowser>
-#include <QSqlQuery>
 
 #include <unistd.h>
 
@@ -183,19 +183,14 @@ TEST_F(MaintenanceTest, ManualBackupAppendsBakAndReportsFailure)
 TEST_F(MaintenanceTest, BackupHoldsRowsAnotherConnectionLeftInTheLog)
 {
     createMain();
-    const QString name = QStringLiteral("other-till");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        other.setDatabaseName(databasePath());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号) VALUES ('W1')")));
+        OtherConnection other(databasePath());
+        ASSERT_TRUE(other.isOpen());
+        ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号) VALUES ('W1')")));
         ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
         chooseFile(folder() + QStringLiteral("live"), 1);
         MAIN->N3->trigger();
-        other.close();
     }
-    QSqlDatabase::removeDatabase(name);
     EXPECT_EQ(marker(folder() + QStringLiteral("live.bak")), QStringLiteral("W1"));
 }
 
@@ -257,13 +252,10 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     }
     data::createDatabaseFile(folder() + QStringLiteral("other.bak"), QStringLiteral("another password"));
     {
-        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
-        plain.setDatabaseName(folder() + QStringLiteral("plain.bak"));
-        ASSERT_TRUE(plain.open());
-        QSqlQuery(plain).exec(QStringLiteral("CREATE TABLE t (x)"));
-        plain.close();
+        OtherConnection plain(folder() + QStringLiteral("plain.bak"), OtherConnection::Create);
+        ASSERT_TRUE(plain.isOpen());
+        plain.exec(QStringLiteral("CREATE TABLE t (x)"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
 
     // A good backup cut off halfway.
     data::backupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("cut.bak"));
@@ -274,13 +266,10 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     // A backup of a newer program's schema.
     data::backupDatabase(*DM1->ADOConnection1, folder() + QStringLiteral("newer.bak"));
     {
-        QSqlDatabase newer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-        newer.setDatabaseName(folder() + QStringLiteral("newer.bak"));
-        ASSERT_TRUE(newer.open());
-        QSqlQuery(newer).exec(QStringLiteral("PRAGMA user_version = 3"));
-        newer.close();
+        OtherConnection newer(folder() + QStringLiteral("newer.bak"));
+        ASSERT_TRUE(newer.isOpen());
+        newer.exec(QStringLiteral("PRAGMA user_version = 3"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
 
     struct Case {
         QString file;

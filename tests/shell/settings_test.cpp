@@ -1,5 +1,6 @@
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "platform/dbgrideh.h"
 #include "platform/environment.h"
 #include "platform/inifile.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QSqlQuery>
 #include <QRadioButton>
 #include <QTest>
 
@@ -51,12 +51,9 @@ protected:
     QStringList rightsOf(const QString &no)
     {
         QStringList rows;
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.prepare(QStringLiteral("SELECT xuhao, quanxianming FROM 权限清单 WHERE bianhao = ? ORDER BY xuhao"));
-        q.addBindValue(no);
-        q.exec();
-        while (q.next())
-            rows << q.value(0).toString() + u':' + q.value(1).toString();
+        const QString sql = QStringLiteral("SELECT xuhao, quanxianming FROM 权限清单 WHERE bianhao = ? ORDER BY xuhao");
+        for (const data::Row &r : data::selectRows(*DM1->ADOConnection1, sql, {no}))
+            rows << r.value(0).toString() + u':' + r.value(1).toString();
         return rows;
     }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "tests/support/workbook.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -304,36 +306,5 @@ class CashRatio : public RowOf<CashRatio> {
 public:
     explicit CashRatio(double v) : RowOf(QStringLiteral("现金比例")) { set(QStringLiteral("现金比例"), v); }
 };
-
-// A hand-made Excel 97-2003 workbook: BIFF8 records in a compound file,
-// written byte by byte, so a test can make what no spreadsheet program
-// writes (one sheet listed several times, a cell in the last column of
-// every row). Numbers become NUMBER cells, anything else LABEL cells.
-class Workbook {
-public:
-    struct Cell {
-        int row;
-        int column;
-        QVariant value;
-    };
-    // A sheet, listed `listings` times in the workbook under its name.
-    Workbook &sheet(const QString &name, std::vector<Cell> cells, int listings = 1);
-    QByteArray bytes() const;
-    // Writes the workbook; the file's path.
-    QString write(const QString &path) const;
-
-private:
-    struct Sheet {
-        QString name;
-        std::vector<Cell> cells;
-        int listings;
-    };
-    std::vector<Sheet> m_sheets;
-};
-
-// A crafted 1.2 MB workbook: "宽表", a number in the last column (255) of
-// each of its 65,536 rows, listed `listings` times, then "sheet1" with the
-// member titles and one member (card 9000001, 钱一).
-Workbook wideSparseWorkbook(int listings);
 
 } // namespace build

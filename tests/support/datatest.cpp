@@ -4,12 +4,11 @@
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
+#include "data/select.h"
 #include "platform/clock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 const QString DataTest::kDatabasePassword = QStringLiteral("test-db-password");
 
@@ -61,13 +60,5 @@ int DataTest::exec(const QString &sql, const QVariantList &values)
 
 QVariant DataTest::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(DM1->ADOConnection1->database());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        ADD_FAILURE() << q.lastError().text().toStdString();
-        return {};
-    }
-    return q.next() ? q.value(0) : QVariant();
+    return data::firstValue(*DM1->ADOConnection1, sql, values).value_or(QVariant());
 }

@@ -6,6 +6,7 @@
 // ends the program.
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "platform/environment.h"
 #include "platform/messagebox.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSqlQuery>
 #include <QTest>
 #include <cstdio>
 
@@ -65,12 +65,9 @@ int main(int argc, char **argv)
                                    data::readDatabasePassword(folder), &why))
         fail(why);
     QStringList cards;
-    {
-        QSqlQuery q(DM1->ADOConnection1->database());
-        q.exec(QStringLiteral("SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号"));
-        while (q.next())
-            cards << q.value(0).toString();
-    }
+    for (const data::Row &r :
+         data::selectRows(*DM1->ADOConnection1, QStringLiteral("SELECT 卡号 FROM 会员卡信息 ORDER BY 卡号")))
+        cards << r.value(0).toString();
     if (cards.isEmpty())
         fail(QStringLiteral("no members"));
 

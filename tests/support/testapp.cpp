@@ -13,6 +13,10 @@
 #include "shell/startup.h"
 
 #include <QAbstractItemModel>
+#include <QImage>
+#include <QLayout>
+#include <QRegion>
+#include <QSet>
 #include <QApplication>
 #include <QTest>
 
@@ -158,4 +162,33 @@ QList<QStringList> shownRows(platform::DBGridEh *grid)
         rows << row;
     }
     return rows;
+}
+
+void expectHidesWhatIsUnder(QWidget *box)
+{
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_NE(box->layout(), nullptr);
+    QWidget *form = box->parentWidget();
+    QApplication::processEvents();
+    // Inside the box's frame and title, outside its own controls.
+    QRegion free(box->layout()->contentsRect());
+    for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            free -= child->geometry();
+    free.translate(box->pos());
+    ASSERT_FALSE(free.isEmpty());
+    const auto colours = [&](const QImage &image) {
+        QSet<QRgb> seen;
+        for (const QRect &r : free)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    const QImage shown = form->grab().toImage();
+    box->hide();
+    const QImage under = form->grab().toImage();
+    box->show();
+    ASSERT_GT(colours(under), 1) << "nothing under the box to show through";
+    EXPECT_EQ(colours(shown), 1) << box->objectName().toStdString();
 }

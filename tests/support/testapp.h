@@ -84,3 +84,8 @@ void expectEnterWalks(const QList<QWidget *> &order);
 
 // Every row a grid shows, as the texts of its cells (fetches the whole result).
 QList<QStringList> shownRows(platform::DBGridEh *grid);
+
+// A box that opens over its window's controls (a pick list) hides them: where
+// its own controls leave it free, it shows one even fill, while the window
+// under it shows more than one colour there.
+void expectHidesWhatIsUnder(QWidget *box);

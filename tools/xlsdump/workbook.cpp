@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QHash>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace xlsdump {
@@ -16,23 +18,23 @@ namespace {
     throw Refused(QStringLiteral("文件已损坏，无法读取"));
 }
 
-quint8 u8(const QByteArray &b, qint64 at)
+quint8 u8(QByteArrayView b, qint64 at)
 {
     if (at < 0 || at + 1 > b.size())
         damaged();
     return quint8(b[at]);
 }
-quint16 u16(const QByteArray &b, qint64 at)
+quint16 u16(QByteArrayView b, qint64 at)
 {
     if (at < 0 || at + 2 > b.size())
         damaged();
     return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
 }
-quint32 u32(const QByteArray &b, qint64 at)
+quint32 u32(QByteArrayView b, qint64 at)
 {
     return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
 }
-double f64(const QByteArray &b, qint64 at)
+double f64(QByteArrayView b, qint64 at)
 {
     const quint64 bits = quint64(u32(b, at)) | quint64(u32(b, at + 4)) << 32;
     double v;
@@ -122,7 +124,7 @@ public:
             if (next >= m_sectorCount || seen[next])
                 damaged();
             seen[next] = true;
-            const QByteArray s = sector(next);
+            const QByteArrayView s = sector(next);
             const int perSector = int(m_sectorSize / 4) - 1;
             for (int i = 0; i < perSector; ++i) {
                 const quint32 id = u32(s, 4 * i);
@@ -134,7 +136,7 @@ public:
         if (qint64(fatSectors.size()) > m_sectorCount)
             damaged();
         for (quint32 id : fatSectors) {
-            const QByteArray s = sector(id);
+            const QByteArrayView s = sector(id);
             for (qint64 i = 0; i + 4 <= s.size(); i += 4)
                 m_fat.push_back(u32(s, i));
         }
@@ -168,9 +170,15 @@ public:
                 std::vector<quint32> miniFat;
                 for (qint64 i = 0; i + 4 <= miniFatBytes.size(); i += 4)
                     miniFat.push_back(u32(miniFatBytes, i));
-                data = chain(start, miniFat, mini.size() / 64, [&mini](quint32 id) { return mini.mid(qint64(id) * 64, 64); });
+                data = chain(start, miniFat, mini.size() / 64,
+                             [&mini](quint32 id) { return QByteArrayView(mini).sliced(qint64(id) * 64, 64); });
+            } else if (inOneRun(start, size)) {
+                // Where the stream lies in the file, as writers lay it out: a
+                // large workbook is not copied.
+                return QByteArray::fromRawData(m_file.constData() + ((qint64(start) + 1) << m_shift), size);
             } else {
-                data = chain(start, m_fat, m_sectorCount, [this](quint32 id) { return sector(id); });
+                data = chain(start, m_fat, m_sectorCount, [this](quint32 id) { return sector(id); },
+                             std::min<qint64>(size, m_file.size()));
             }
             if (data.size() < qint64(size))
                 damaged();
@@ -181,18 +189,35 @@ public:
     }
 
 private:
-    QByteArray sector(quint32 id) const
+    QByteArrayView sector(quint32 id) const
     {
         if (qint64(id) >= m_sectorCount)
             damaged();
-        return m_file.mid((qint64(id) + 1) << m_shift, m_sectorSize);
+        const qint64 at = (qint64(id) + 1) << m_shift;
+        return QByteArrayView(m_file).sliced(at, std::min(m_sectorSize, m_file.size() - at));
+    }
+
+    // Whether a chain of `size` bytes runs through consecutive sectors, all
+    // inside the file.
+    bool inOneRun(quint32 start, quint32 size) const
+    {
+        const qint64 sectors = (qint64(size) + m_sectorSize - 1) / m_sectorSize;
+        if (sectors == 0 || qint64(start) + sectors > qint64(m_fat.size())
+            || ((qint64(start) + 1) << m_shift) + size > m_file.size())
+            return false;
+        for (qint64 i = 0; i + 1 < sectors; ++i)
+            if (m_fat[size_t(start + i)] != start + i + 1)
+                return false;
+        return m_fat[size_t(start + sectors - 1)] == kEndOfChain;
     }
 
     // The sectors of a chain, each visited once: a loop is damage.
     template <typename Read>
-    static QByteArray chain(quint32 start, const std::vector<quint32> &table, qint64 count, Read read)
+    static QByteArray chain(quint32 start, const std::vector<quint32> &table, qint64 count, Read read,
+                            qint64 expected = 0)
     {
         QByteArray out;
+        out.reserve(expected);
         std::vector<bool> seen(size_t(std::min<qint64>(count, qint64(table.size()))), false);
         for (quint32 id = start; id != kEndOfChain;) {
             if (id >= seen.size() || seen[id])
@@ -427,6 +452,9 @@ QString numberText(double v)
     if (v == 0)
         return QStringLiteral("0");
     const double size = std::fabs(v);
+    // Most cells are whole numbers: the same text as below, found quicker.
+    if (size < 1e15 && v == std::trunc(v))
+        return QString::number(qint64(v));
     if (size < 1e15 || size >= 1e21)
         return QString::number(v, 'g', 15);
     // Whole numbers are written in full, never as "1e+15": card and id
@@ -503,7 +531,9 @@ QString errorText(quint8 code)
 
 struct Globals {
     bool from1904 = false;
-    QHash<int, QString> formats;
+    // What each number format shows, worked out once per FORMAT record: a
+    // format code may be 65,535 characters long and named by every cell.
+    QHash<int, Shown> formats;
     std::vector<quint16> xfFormats;
     std::vector<QString> strings;
     struct Bound {
@@ -518,7 +548,7 @@ struct Globals {
             return Shown::Number;
         const int id = xfFormats[xf];
         const auto f = formats.constFind(id);
-        return f != formats.cend() ? formatCode(*f) : builtInFormat(id);
+        return f != formats.cend() ? *f : builtInFormat(id);
     }
     QString number(quint16 xf, double v) const
     {
@@ -556,7 +586,7 @@ Globals readGlobals(const QByteArray &stream)
             break;
         case kFormat: {
             PartReader p(r, 2);
-            g.formats.insert(u16(b, 0), p.string(true));
+            g.formats.insert(u16(b, 0), formatCode(p.string(true)));
             break;
         }
         case kXf:
@@ -585,21 +615,99 @@ Globals readGlobals(const QByteArray &stream)
     damaged();
 }
 
-Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound &bound)
+bool isCell(quint16 type)
 {
-    Sheet sheet;
-    sheet.name = bound.name;
+    switch (type) {
+    case kLabelSst:
+    case kLabel:
+    case kRString:
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kBoolErr:
+    case kFormula:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the sheet's cells come row by row, as Excel and LibreOffice write
+// them: a look at the record headers alone.
+bool rowsInOrder(const QByteArray &stream, qint64 at)
+{
+    int depth = 0;
+    int last = -1;
+    while (at + 4 <= stream.size()) {
+        const quint16 type = u16(stream, at);
+        const quint16 length = u16(stream, at + 2);
+        if (type == kBof) {
+            ++depth;
+        } else if (type == kEof) {
+            if (--depth <= 0)
+                break;
+        } else if (depth == 1 && isCell(type) && length >= 2 && at + 6 <= stream.size()) {
+            const int row = u16(stream, at + 4);
+            if (row < last)
+                return false;
+            last = row;
+        }
+        at += 4 + length;
+    }
+    return true;
+}
+
+// The cells the reading may still hold or hand on.
+struct Budget {
+    qint64 left;
+    void take(qint64 cells)
+    {
+        left -= cells;
+        if (left < 0)
+            throw TooManyCells();
+    }
+};
+
+// A sheet's rows, handed on in order. Where the cells come row by row only
+// the row being read is held, and each row goes on as the next one starts;
+// a sheet in any other order is held whole (within the budget) and handed on
+// at its end. `rowRead` returning false stops the sheet.
+void readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound &bound, Budget &budget,
+               const std::function<bool(int, const Cells &)> &rowRead)
+{
     Records records(stream, bound.at);
     checkBof(records.next(), 0x0010);
+    const bool inOrder = rowsInOrder(stream, bound.at);
+    std::map<quint16, Cells> held;
+    int handedOn = -1;
+    bool stopped = false;
+    auto handOnBefore = [&](int row) {
+        while (!held.empty() && held.begin()->first < row && !stopped) {
+            handedOn = held.begin()->first;
+            stopped = !rowRead(handedOn, held.begin()->second);
+            held.erase(held.begin());
+        }
+    };
+    auto put = [&](quint16 row, qint64 column, QString text) {
+        if (column < 0 || column > 255)
+            return;
+        if (inOrder) {
+            if (row <= handedOn)
+                damaged(); // a formula's text after later rows
+            handOnBefore(row);
+        }
+        Cells &cells = held[row];
+        if (qint64(cells.size()) <= column) {
+            budget.take(column + 1 - qint64(cells.size()));
+            cells.resize(size_t(column) + 1);
+        }
+        cells[size_t(column)] = std::move(text);
+    };
     int depth = 1;
     // A formula whose text comes next, in the STRING record after it.
     bool stringPending = false;
     quint16 pendingRow = 0, pendingColumn = 0;
-    auto put = [&sheet](quint16 row, qint64 column, QString text) {
-        if (column >= 0 && column <= 255)
-            sheet.cells[quint32(row) << 8 | column] = std::move(text);
-    };
-    while (!records.atEnd() && depth > 0) {
+    while (!records.atEnd() && depth > 0 && !stopped) {
         const Record r = records.next();
         const QByteArray &b = r.body();
         if (r.type == kBof) {
@@ -681,13 +789,23 @@ Sheet readSheet(const QByteArray &stream, const Globals &g, const Globals::Bound
             break;
         }
     }
-    return sheet;
+    handOnBefore(std::numeric_limits<int>::max());
+}
+
+// The last row an Excel 97-2003 sheet has.
+constexpr int kLastRow = 65535;
+
+// A title row as compared: without the empty cells at its end.
+Cells titles(Cells cells)
+{
+    while (!cells.empty() && cells.back().isEmpty())
+        cells.pop_back();
+    return cells;
 }
 
 } // namespace
 
-void readWorkbook(const QByteArray &file, const std::function<void(const Sheet &)> &sheetRead,
-                  const std::optional<QString> &only)
+void readWorkbook(const QByteArray &file, const Output &out, const std::optional<QString> &only, qint64 maxCells)
 {
     CompoundFile cf(file);
     const std::optional<QByteArray> stream = cf.stream({QStringLiteral("Workbook")});
@@ -700,17 +818,53 @@ void readWorkbook(const QByteArray &file, const std::function<void(const Sheet &
         throw Refused(QStringLiteral("文件不是Excel工作簿"));
     }
     const Globals g = readGlobals(*stream);
+    Budget budget{maxCells};
+    auto all = [&out](int row, const Cells &cells) {
+        out.row(row, cells);
+        return true;
+    };
     if (!only) {
-        for (const Globals::Bound &bound : g.sheets)
-            sheetRead(readSheet(*stream, g, bound));
+        for (const Globals::Bound &bound : g.sheets) {
+            out.sheet(bound.name);
+            readSheet(*stream, g, bound, budget, all);
+        }
         return;
     }
-    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
-        for (const Globals::Bound &bound : g.sheets)
-            if (bound.name.compare(*only, cs) == 0) {
-                sheetRead(readSheet(*stream, g, bound));
-                return;
+    auto named = g.sheets.cend();
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        named = std::find_if(g.sheets.cbegin(), g.sheets.cend(),
+                             [&](const Globals::Bound &b) { return b.name.compare(*only, cs) == 0; });
+        if (named != g.sheets.cend())
+            break;
+    }
+    if (named == g.sheets.cend())
+        return;
+    Cells first;
+    int last = -1;
+    out.sheet(named->name);
+    readSheet(*stream, g, *named, budget, [&](int row, const Cells &cells) {
+        if (row == 0)
+            first = titles(cells);
+        last = row;
+        return all(row, cells);
+    });
+    // A full sheet goes on in the next one when that one starts with the
+    // same titles. A shorter sheet is a list of its own: a workbook may hold
+    // several, each with the template's titles.
+    for (auto next = named + 1; next != g.sheets.cend() && last == kLastRow && !first.empty(); ++next) {
+        bool same = false;
+        last = -1;
+        readSheet(*stream, g, *next, budget, [&](int row, const Cells &cells) {
+            if (!same) {
+                if (row != 0 || titles(cells) != first)
+                    return false;
+                same = true;
+                out.sheet(next->name);
             }
+            last = row;
+            return all(row, cells);
+        });
+    }
 }
 
 } // namespace xlsdump

@@ -1,0 +1,47 @@
+#include "platform/dateedit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace platform {
+
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text[0].isPrint()
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!typed) {
+        m_movedOn = false;
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    const bool digit = text[0].isDigit();
+    if (!digit && m_movedOn) {
+        // The separator the operator types after a full section: already there.
+        m_movedOn = false;
+        event->accept();
+        return;
+    }
+    // Typing over several sections starts the date again from its first section.
+    const QString selected = lineEdit()->selectedText();
+    if (std::any_of(selected.begin(), selected.end(), [](QChar c) { return !c.isDigit(); }))
+        setSelectedSection(sectionAt(0));
+    const int section = currentSectionIndex();
+    QDateEdit::keyPressEvent(event);
+    m_movedOn = digit && currentSectionIndex() != section;
+}
+
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    m_movedOn = false;
+    QDateEdit::focusInEvent(event);
+}
+
+void DateEdit::mousePressEvent(QMouseEvent *event)
+{
+    m_movedOn = false;
+    QDateEdit::mousePressEvent(event);
+}
+
+} // namespace platform
