@@ -249,6 +249,33 @@ void BM_SortThenScroll(benchmark::State &state)
 }
 BENCHMARK(BM_SortThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- a second title clicked: its column decides, the first orders its ties ----
+// Against the plain read of every row's rowid in that order (the 日期 index
+// lets SQLite hand out the first rows of it at once, where a sort of the
+// whole result needs them all).
+
+void BM_SortByTwoTitlesThenScroll(benchmark::State &state)
+{
+    Txiangxijilu *w = searchAll(journalWindow());
+    platform::DBGridEh *g = w->DBGridEh1;
+    Pair pair;
+    for (auto _ : state) {
+        g->sortByTitle(3, Qt::AscendingOrder); // 会员姓名
+        auto t0 = Clock::now();
+        g->sortByTitle(8, Qt::AscendingOrder); // 日期, then 会员姓名
+        for (int row = 0; row < 10000; row += 32) {
+            g->scrollTo(g->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            g->viewport()->repaint();
+        }
+        pair.module.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plainRead(QStringLiteral("SELECT _rowid_ FROM 流水记录 ORDER BY 日期, 会员姓名"));
+        pair.plain.push_back(secondsSince(t0));
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_SortByTwoTitlesThenScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // ---- a find over every row of the points journal ----
 // The grid's find of a name that no row carries, so it goes through every
 // row, in the statement's order and after a title-click sort, against the

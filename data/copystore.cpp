@@ -121,22 +121,24 @@ qint64 CopyStore::rowOfKey(qint64 key) const
 }
 
 // One sort per click: the sorted position list, ties in the statement's order.
-void CopyStore::sort(int column, Qt::SortOrder order)
+void CopyStore::sort(const platform::SortKeys &keys)
 {
     forgetPages();
     dropTemp(m_sorted);
-    if (column < 0 || column >= m_source.fields.size())
+    if (keys.isEmpty())
         return;
+    QStringList terms;
+    for (const platform::SortKey &k : keys)
+        terms << copyColumn(k.column) + (k.order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     const QString sorted = newTempTable();
     Statement(m_source.conn, QStringLiteral("CREATE TEMP TABLE %1 (hy_pos INTEGER PRIMARY KEY, hy_key INTEGER)").arg(quoted(sorted)),
               Statement::Once)
         .run();
     m_sorted = sorted;
-    const QString dir = order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC");
     try {
         Statement(m_source.conn,
-                  QStringLiteral("INSERT INTO temp.%1 (hy_key) SELECT hy_pos FROM temp.%2 ORDER BY %3 %4, hy_pos")
-                      .arg(quoted(sorted), quoted(m_copy), copyColumn(column), dir),
+                  QStringLiteral("INSERT INTO temp.%1 (hy_key) SELECT hy_pos FROM temp.%2 ORDER BY %3, hy_pos")
+                      .arg(quoted(sorted), quoted(m_copy), terms.join(QStringLiteral(", "))),
                   Statement::Once)
             .run();
     } catch (...) {

@@ -321,28 +321,32 @@ QList<double> KeyStore::computeSums(const QList<int> &columns) const
     return sumsOf(g.sums);
 }
 
-// One sort per click: the statement's rows ordered by the column, ties in
+// One sort per click: the statement's rows ordered by the columns, ties in
 // the statement's order, kept to the rows of the open. A row of the open
 // that the statement no longer gives (deleted since) reads as empty, so it
-// goes where an empty value sorts: first, or last when descending.
-void KeyStore::sort(int column, Qt::SortOrder order)
+// goes where an empty value sorts: first, or last when the first column
+// descends.
+void KeyStore::sort(const platform::SortKeys &keys)
 {
     forgetPages();
     std::vector<qint64>().swap(m_sortedKeys);
-    if (column < 0 || column >= m_source.fields.size())
+    if (keys.isEmpty())
         return;
     const RowKeySet &set = members();
     std::vector<bool> seen(size_t(set.slotCount()), false);
     std::vector<qint64> sorted;
     sorted.reserve(m_keyList.size());
     preferHugePages(sorted.data(), sorted.capacity() * sizeof(qint64));
-    const QString dir = order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    QStringList terms;
+    for (const platform::SortKey &k : keys)
+        terms << quoted(m_source.fields[k.column])
+                     + (k.order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     const QString ties = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : m_orderBy + QStringLiteral(", _rowid_");
-    // Only the keys and the sorted column go through the sort unless the
+    // Only the keys and the sorted columns go through the sort unless the
     // statement's own terms may name columns by number.
     const QString what = m_orderBy.isEmpty() ? QStringLiteral("_rowid_") : QStringLiteral("*, _rowid_");
-    Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6")
-                                    .arg(what, m_table, whereClause(), quoted(m_source.fields[column]), dir, ties));
+    Statement st(m_source.conn, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %5")
+                                    .arg(what, m_table, whereClause(), terms.join(QStringLiteral(", ")), ties));
     st.bindNamed(m_source.bindings);
     const int keyColumn = st.columns() - 1;
     while (st.next()) {
@@ -358,7 +362,8 @@ void KeyStore::sort(int column, Qt::SortOrder order)
         for (const qint64 key : m_keyList)
             if (!seen[size_t(set.slot(key))])
                 gone.push_back(key);
-        sorted.insert(order == Qt::AscendingOrder ? sorted.begin() : sorted.end(), gone.begin(), gone.end());
+        sorted.insert(keys.first().order == Qt::AscendingOrder ? sorted.begin() : sorted.end(), gone.begin(),
+                      gone.end());
     }
     m_sortedKeys = std::move(sorted);
 }

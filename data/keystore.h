@@ -28,7 +28,7 @@ public:
 
     qint64 keyAt(qint64 row) const override;
     qint64 rowOfKey(qint64 key) const override;
-    void sort(int column, Qt::SortOrder order) override;
+    void sort(const platform::SortKeys &keys) override;
     qint64 findRow(qint64 from, const QList<int> &columns, const RowMatch &matches) const override;
 
 protected:

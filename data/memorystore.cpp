@@ -47,7 +47,7 @@ int compareValues(const QVariant &a, const QVariant &b)
 MemoryStore::MemoryStore(Connection &conn, std::vector<QVariantList> rows) : m_conn(conn), m_rows(std::move(rows))
 {
     m_size = qint64(m_rows.size());
-    sort(-1, Qt::AscendingOrder);
+    sort({});
 }
 
 QVariantList MemoryStore::row(qint64 row) const
@@ -63,16 +63,20 @@ qint64 MemoryStore::rowOfKey(qint64 key) const
     return it == m_order.end() ? -1 : qint64(it - m_order.begin());
 }
 
-void MemoryStore::sort(int column, Qt::SortOrder order)
+void MemoryStore::sort(const platform::SortKeys &keys)
 {
     m_order.resize(m_rows.size());
     for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = qint64(i);
-    if (column < 0)
+    if (keys.isEmpty())
         return;
     std::stable_sort(m_order.begin(), m_order.end(), [&](qint64 a, qint64 b) {
-        const int c = compareValues(m_rows[size_t(a)].value(column), m_rows[size_t(b)].value(column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        for (const platform::SortKey &k : keys) {
+            const int c = compareValues(m_rows[size_t(a)].value(k.column), m_rows[size_t(b)].value(k.column));
+            if (c != 0)
+                return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
     });
 }
 

@@ -11,7 +11,7 @@ public:
     QVariantList row(qint64 row) const override;
     qint64 keyAt(qint64 row) const override;
     qint64 rowOfKey(qint64 key) const override;
-    void sort(int column, Qt::SortOrder order) override;
+    void sort(const platform::SortKeys &keys) override;
     void forEachRow(const std::function<void(const QVariantList &)> &fn) const override;
     qint64 findRow(qint64 from, const QList<int> &columns, const RowMatch &matches) const override;
 

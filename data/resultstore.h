@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/gridsource.h"
+
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -46,9 +48,9 @@ public:
     // What names a row across a sort (-1: none), and back.
     virtual qint64 keyAt(qint64 row) const = 0;
     virtual qint64 rowOfKey(qint64 key) const = 0;
-    // Orders the rows by one column, ties in the statement's order; -1 for
-    // the statement's own order.
-    virtual void sort(int column, Qt::SortOrder order) = 0;
+    // Orders the rows by columns of the result, ties in the statement's
+    // order; no key for the statement's own order.
+    virtual void sort(const platform::SortKeys &keys) = 0;
     // Every row in the shown order, read in pieces that each run to their
     // end, so `fn` may run other statements.
     virtual void forEachRow(const std::function<void(const QVariantList &)> &fn) const = 0;

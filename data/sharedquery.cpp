@@ -32,7 +32,7 @@ void SharedQuery::setSql(const QString &sql)
     close();
     m_sql = sql;
     m_bindings.clear();
-    m_sortColumn = -1;
+    m_sortKeys.clear();
 }
 
 void SharedQuery::bindValue(const QString &placeholder, const QVariant &value)
@@ -82,13 +82,13 @@ void SharedQuery::openWith(bool keepSort)
                 rows.push_back(data::rowValues(st, n));
         }
         build(std::move(rows));
-        if (keepSort && m_sortColumn >= 0 && m_fields == before)
-            applySort(m_sortColumn, m_sortOrder);
+        if (keepSort && !m_sortKeys.isEmpty() && m_fields == before)
+            m_store->sort(m_sortKeys);
         else
-            m_sortColumn = -1;
+            m_sortKeys.clear();
     } catch (...) {
         resetState();
-        m_sortColumn = -1;
+        m_sortKeys.clear();
         m_fields.clear();
         endResetModel();
         emit stateChanged();
@@ -257,29 +257,25 @@ int SharedQuery::findRow(int fromRow, const QList<int> &columns,
     return int(store->findRow(fromRow, columns, matches));
 }
 
-void SharedQuery::applySort(int column, Qt::SortOrder order) { m_store->sort(column, order); }
-
-int SharedQuery::setSortColumn(int column, Qt::SortOrder order, int keepRow)
+int SharedQuery::setSort(platform::SortKeys keys, int keepRow)
 {
     if (!m_store)
         return -1;
-    if (column >= m_fields.size())
-        column = -1;
+    keys.removeIf([this](const platform::SortKey &k) { return k.column < 0 || k.column >= m_fields.size(); });
     const qint64 key = m_store->keyAt(keepRow);
     beginResetModel();
     try {
-        applySort(column, order);
+        m_store->sort(keys);
     } catch (...) {
-        m_sortColumn = -1;
+        m_sortKeys.clear();
         try {
-            applySort(-1, order);
+            m_store->sort({});
         } catch (...) {
         }
         endResetModel();
         throw;
     }
-    m_sortColumn = column;
-    m_sortOrder = order;
+    m_sortKeys = std::move(keys);
     m_cursor = 0;
     endResetModel();
     return key < 0 ? -1 : int(m_store->rowOfKey(key));

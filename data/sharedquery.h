@@ -86,11 +86,11 @@ public:
     // other statements.
     void forEachRow(const std::function<void(const QVariantList &)> &fn) const;
 
-    // Orders the result by one of its own columns; -1 for the statement's own
-    // order. Gives the new row of the record that stood at `keepRow` (-1: none).
-    int setSortColumn(int column, Qt::SortOrder order, int keepRow = -1);
-    int sortColumn() const { return m_sortColumn; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // Orders the result by some of its own columns (keys naming no column
+    // are left out); none for the statement's own order. Gives the new row of
+    // the record that stood at `keepRow` (-1: none).
+    int setSort(platform::SortKeys keys, int keepRow = -1);
+    const platform::SortKeys &sortKeys() const { return m_sortKeys; }
 
     // Rows of a page (a result of at most one page is held whole), and pages
     // held at most; older ones are dropped and read again when needed.
@@ -122,12 +122,8 @@ public:
     }
     void gridWantSums(const QStringList &fields) override { addFooterSums(fields); }
     void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const override { forEachRow(fn); }
-    int gridSort(int column, Qt::SortOrder order, int keepRow) override
-    {
-        return setSortColumn(column, order, keepRow);
-    }
-    int gridSortColumn() const override { return m_sortColumn; }
-    Qt::SortOrder gridSortOrder() const override { return m_sortOrder; }
+    int gridSort(const platform::SortKeys &keys, int keepRow) override { return setSort(keys, keepRow); }
+    platform::SortKeys gridSortKeys() const override { return m_sortKeys; }
     void gridCurrentRowChanged(int row) override
     {
         if (row >= 0)
@@ -147,7 +143,6 @@ private:
     void openWith(bool keepSort);
     void build(std::vector<QVariantList> firstRows);
     QList<int> columnsOf(const QStringList &fields) const;
-    void applySort(int column, Qt::SortOrder order);
     void resetState();
 
     QString m_name;
@@ -156,8 +151,7 @@ private:
     std::vector<std::pair<QString, QVariant>> m_bindings; // name empty for "?"
     QStringList m_fields;
     int m_cursor = 0;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    platform::SortKeys m_sortKeys;
     QStringList m_footerSums;
 
     // The open result; shared with a pass over it that is under way, which

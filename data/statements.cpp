@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/statementticker.h"
 #include "data/values.h"
 
 #include <QDate>
@@ -36,6 +37,7 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, unsigned flags)
 {
     if (!db)
         throw DbError(QStringLiteral("数据库没有连接"));
+    refuseInsideTick(db);
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &st, nullptr) != SQLITE_OK) {
@@ -375,7 +377,9 @@ void Statement::bindNamed(const std::vector<std::pair<QString, QVariant>> &value
 
 bool Statement::next()
 {
-    const int rc = sqlite3_step(live());
+    sqlite3_stmt *st = live();
+    refuseInsideTick(sqlite3_db_handle(st));
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)

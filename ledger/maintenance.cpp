@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/schema.h"
+#include "data/select.h"
 #include "data/values.h"
 #include "ledger/refusal.h"
 
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace ledger {
+
+namespace {
+// Rows a history clearing deletes per statement: a few tenths of a second.
+constexpr int kRowsPerSlice = 10000;
+} // namespace
 
 void initialiseData(data::Connection &c, const StepProgress &progress)
 {
@@ -72,23 +78,34 @@ void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate 
         {choice.sales, {{u"消费记录", u"日期"}, {u"流水记录", u"日期"}}},
         {choice.takings, {{u"收款记录", u"日期"}}},
     };
-    int total = 0;
-    for (const auto &[chosen, tables] : plan)
-        total += chosen ? int(tables.size()) : 0;
+    std::vector<std::pair<QString, QString>> tables;
+    for (const auto &[chosen, its] : plan)
+        if (chosen)
+            for (const auto &[table, column] : its)
+                tables.emplace_back(QString::fromUtf16(table), QString::fromUtf16(column));
     // Stored dates are yyyy-MM-dd text: rows of the day itself stay.
     const QString day = data::dateText(before);
     data::Transaction t(c);
-    int done = 0;
+    // The rows to go, counted first (each through its date index), so the
+    // progress can follow the rows: a shop's years of sales take a while.
+    qint64 total = 0;
+    for (const auto &[table, column] : tables)
+        total += data::firstValue(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < ?").arg(table, column), {day})
+                     ->toLongLong();
+    qint64 done = 0;
     auto clear = [&] {
-        for (const auto &[chosen, tables] : plan) {
-            if (!chosen)
-                continue;
-            for (const auto &[table, column] : tables) {
-                c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 < ?")
-                           .arg(QString::fromUtf16(table), QString::fromUtf16(column)),
-                       {day});
+        for (const auto &[table, column] : tables) {
+            // In slices, all inside the one transaction, so the progress
+            // moves between them.
+            const QString slice = QStringLiteral("DELETE FROM %1 WHERE _rowid_ IN "
+                                                 "(SELECT _rowid_ FROM %1 WHERE %2 < ? LIMIT %3)")
+                                      .arg(table, column)
+                                      .arg(kRowsPerSlice);
+            for (int deleted = kRowsPerSlice; deleted == kRowsPerSlice;) {
+                deleted = c.exec(slice, {day});
+                done += deleted;
                 if (progress)
-                    progress(++done, total);
+                    progress(done, total);
             }
         }
     };

@@ -13,8 +13,8 @@ class Connection;
 // refusals of what the administrator chose ledger::Refusal.
 namespace ledger {
 
-// Reports how many of the step's statements are done, of how many.
-using StepProgress = std::function<void(int done, int total)>;
+// Reports how much of the step is done, of how much (statements, or rows).
+using StepProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Empties every table of the program except 口头挂失记录, writes the
 // administrator "0001" (no password) and the default settings row, sets
@@ -42,7 +42,7 @@ void checkHistoryClearing(const HistoryChoice &choice);
 
 // Deletes the chosen histories' rows dated before `before` (rows of that
 // day stay), after checkHistoryClearing. Document numbers are not given out
-// again afterwards.
+// again afterwards. Progress counts the rows deleted.
 void clearHistory(data::Connection &c, const HistoryChoice &choice, const QDate &before,
                   const StepProgress &progress = {});
 

@@ -67,6 +67,7 @@ THistoryList::THistoryList(Setup setup, QWidget *parent) : TChildForm(parent), m
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFitColumns(true);
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
+    DBGridEh1->setMultiSort(true);
     DBGridEh1->setSource(m_setup.query);
     platform::enableFindDialog(DBGridEh1);
     auto *frame = new QVBoxLayout(GroupBox2);

@@ -20,7 +20,7 @@ int gbkLength(const QString &text)
 {
     int n = 0;
     for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2; // a surrogate pair counts 4, as GB18030 does
+        n += c == u'\n' || c.unicode() >= 0x80 ? 2 : 1; // a surrogate pair counts 4, as GB18030 does
     return n;
 }
 

@@ -7,7 +7,8 @@
 #include <QPushButton>
 
 // The length of a text as the shop's SMS box counts it: the bytes of its GBK
-// form (one for ASCII, two for a Chinese character).
+// form (one for ASCII, two for a Chinese character), a line break as the two
+// of CR LF.
 int gbkLength(const QString &text);
 
 // Manual SMS: one text queued into sms_send for every number in the grid.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <optional>
 
@@ -299,12 +300,75 @@ private:
     DBGridEh *m_grid;
 };
 
+// -------------------------------------------------------------------- Header
+
+// The titles: each sorted column shows its direction and, when several are
+// sorted, its place before the arrow (1 decides, 2 orders what 1 leaves
+// tied...).
+class DBGridEh::Header : public QHeaderView {
+public:
+    explicit Header(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    void setSorted(SortKeys sorted)
+    {
+        m_sorted = std::move(sorted);
+        viewport()->update();
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const int place = placeOf(logicalIndex);
+        if (place >= 0)
+            // As QHeaderView marks its one sorted section.
+            option->sortIndicator = m_sorted[place].order == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                : QStyleOptionHeader::SortUp;
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        const int place = placeOf(logicalIndex);
+        if (place < 0 || m_sorted.size() < 2 || !rect.isValid())
+            return;
+        // Left of the arrow, which the styles draw at the title's right end.
+        const int arrow = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this)
+                          + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        QFont small = font();
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.75);
+        else
+            small.setPixelSize(std::max(1, small.pixelSize() * 3 / 4));
+        painter->save();
+        // The base leaves the painter clipped to the title's text.
+        painter->setClipRect(rect);
+        painter->setFont(small);
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(0, 0, -arrow, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(place + 1));
+        painter->restore();
+    }
+
+private:
+    int placeOf(int logicalIndex) const
+    {
+        for (int i = 0; i < m_sorted.size(); ++i)
+            if (m_sorted[i].column == logicalIndex)
+                return i;
+        return -1;
+    }
+
+    SortKeys m_sorted;
+};
+
 // ------------------------------------------------------------------ DBGridEh
 
 DBGridEh::DBGridEh(QWidget *parent) : QTableView(parent)
 {
     m_footer = new Footer(this);
     m_footer->hide();
+    m_header = new Header(this);
+    setHorizontalHeader(m_header);
     m_model = new ColumnsModel(this);
     QTableView::setModel(m_model);
 
@@ -549,12 +613,24 @@ void DBGridEh::onSourceReset()
 
 void DBGridEh::showSortIndicator()
 {
-    GridSource *src = source();
-    const int column = src ? m_model->columnOfSource(src->gridSortColumn()) : -1;
+    const SortKeys sorted = sortedColumns();
     QHeaderView *h = horizontalHeader();
-    h->setSortIndicatorShown(column >= 0);
-    if (column >= 0)
-        h->setSortIndicator(column, src->gridSortOrder());
+    h->setSortIndicatorShown(!sorted.isEmpty());
+    if (!sorted.isEmpty())
+        h->setSortIndicator(sorted.first().column, sorted.first().order);
+    m_header->setSorted(sorted);
+}
+
+SortKeys DBGridEh::sortedColumns() const
+{
+    SortKeys out;
+    if (GridSource *src = source())
+        for (const SortKey &k : src->gridSortKeys()) {
+            const int column = m_model->columnOfSource(k.column);
+            if (column >= 0)
+                out.append({column, k.order});
+        }
+    return out;
 }
 
 int DBGridEh::currentRow() const
@@ -644,12 +720,11 @@ void DBGridEh::titleClicked(int column)
 {
     if (!m_sortable || !source())
         return;
-    GridSource *src = source();
-    Qt::SortOrder order = Qt::AscendingOrder;
-    if (src->gridSortColumn() >= 0 && src->gridSortColumn() == m_model->sourceColumn(column)
-        && src->gridSortOrder() == Qt::AscendingOrder)
-        order = Qt::DescendingOrder;
-    sortByTitle(column, order);
+    // The deciding column clicked again turns round; any other starts ascending.
+    const SortKeys sorted = sortedColumns();
+    const bool turn = !sorted.isEmpty() && sorted.first().column == column
+                      && sorted.first().order == Qt::AscendingOrder;
+    sortByTitle(column, turn ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void DBGridEh::sortByTitle(int column, Qt::SortOrder order)
@@ -658,10 +733,15 @@ void DBGridEh::sortByTitle(int column, Qt::SortOrder order)
     const int sc = m_model->sourceColumn(column);
     if (!src || sc < 0)
         return;
+    SortKeys keys{{sc, order}};
+    if (m_multiSort)
+        for (const SortKey &k : src->gridSortKeys())
+            if (k.column != sc)
+                keys.append(k);
     int row = -1;
     m_sorting = true;
     try {
-        row = src->gridSort(sc, order, currentRow());
+        row = src->gridSort(keys, currentRow());
     } catch (...) {
         m_sorting = false;
         onSourceReset();

@@ -39,8 +39,13 @@ namespace platform {
 // The current row: currentValue(field) / currentText(field) read any field of
 // the query (shown or not) in the selected row, and the query's own cursor
 // follows the selection, so `DM1->ADOQuery4->text(...)` reads that row too. A
-// click on a title sorts the whole result by that column (setSortable(false)
-// turns it off); the selected record stays selected wherever the sort puts it.
+// click on a title sorts the whole result by that column, a second click on
+// the same title the other way (setSortable(false) turns it off). With
+// setMultiSort(true) the rows are sorted by several columns at once: the
+// title clicked last decides, and the columns clicked before it order the
+// rows it leaves tied, each title showing its direction and, when several
+// are sorted, its place. The selected record stays selected wherever a sort
+// puts it.
 // The rows are read on demand and only a window of them is held, so the
 // scroll bar, Ctrl+End and setCurrentRow reach any row of a large result at
 // once.
@@ -92,6 +97,7 @@ public:
     void setTitleHint(const QString &hint);
     void setSortable(bool on) { m_sortable = on; }
     bool isSortable() const { return m_sortable; }
+    void setMultiSort(bool on) { m_multiSort = on; }
     // Columns share the grid's width in proportion to their declared widths.
     // Either way a column is never narrower than its title, its footer and
     // its values on the first screen of rows need.
@@ -108,8 +114,10 @@ public:
     // none. The data set answers in one pass; no row is read into the grid.
     int findRow(int fromRow, const QList<int> &columns, const std::function<bool(const QString &)> &matches) const;
 
-    // Sorts as a click on column `column`'s title does.
+    // Sorts as a click on column `column`'s title does, in that direction.
     void sortByTitle(int column, Qt::SortOrder order);
+    // The grid columns the rows are sorted by, the deciding one first.
+    SortKeys sortedColumns() const;
 
     bool hasFooter() const;
     // The footer cell as shown (empty for a column without a footer).
@@ -127,6 +135,7 @@ protected:
 private:
     class ColumnsModel;
     class Footer;
+    class Header;
 
     void onSourceReset();
     void wantSums();
@@ -139,11 +148,13 @@ private:
     QList<GridColumn> m_columns;
     ColumnsModel *m_model = nullptr;
     Footer *m_footer = nullptr;
+    Header *m_header = nullptr;
     GridSource *m_source = nullptr;
     QPointer<QAbstractItemModel> m_sourceModel;
     QStringList m_footerTexts;
     QList<int> m_needed; // per column: the width its title, footer and first rows need
     bool m_sortable = true;
+    bool m_multiSort = false;
     bool m_fit = false;
     bool m_sorting = false;
 };

@@ -10,6 +10,17 @@ class QAbstractItemModel;
 
 namespace platform {
 
+// One column of a title-click sort and its direction.
+struct SortKey {
+    int column;
+    Qt::SortOrder order;
+    bool operator==(const SortKey &) const = default;
+};
+// The columns the rows are ordered by: the first decides, each next one
+// orders the rows that all before it leave tied; ties left over keep the
+// statement's order. Empty: the statement's own order.
+using SortKeys = QList<SortKey>;
+
 // What a data grid needs of the data set it is bound to. The rows are a
 // table model of the whole result that reads its rows on demand (one column
 // per field, Qt::EditRole the stored value, a model reset on every open, close
@@ -36,12 +47,11 @@ public:
     virtual void gridWantSums(const QStringList &) {}
     // A forward-only pass over every row, in the current order, all fields.
     virtual void gridForEachRow(const std::function<void(const QVariantList &)> &fn) const = 0;
-    // Orders the rows by one model column (the model is reset); gives the new
+    // Orders the rows by model columns (the model is reset); gives the new
     // row of the record that stood at `keepRow` (-1 when none).
-    virtual int gridSort(int column, Qt::SortOrder order, int keepRow) = 0;
-    // The model column the rows are ordered by (-1: the statement's order).
-    virtual int gridSortColumn() const = 0;
-    virtual Qt::SortOrder gridSortOrder() const = 0;
+    virtual int gridSort(const SortKeys &keys, int keepRow) = 0;
+    // The model columns the rows are ordered by (none: the statement's order).
+    virtual SortKeys gridSortKeys() const = 0;
     // The grid's current row changed (-1: none): the data set's cursor follows.
     virtual void gridCurrentRowChanged(int row) = 0;
     // The first row at or after `fromRow`, in the current order, whose values

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QProgressDialog>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
 
 namespace platform {
@@ -77,29 +79,59 @@ void Progress::setLabel(const QString &label)
 
 bool Progress::wasCanceled() const { return m_dialog && m_dialog->wasCanceled(); }
 
+// Whether `last` (a time in ms) is 100 ms ago, and then now; never after
+// "取消" (the dialog has gone and stays gone while the work winds up).
+bool Progress::due(qint64 &last)
+{
+    if (!m_dialog || m_dialog->wasCanceled())
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (last >= 0 && now - last < 100)
+        return false;
+    last = now;
+    return true;
+}
+
 void Progress::setValue(qint64 done)
 {
-    // Stopped: the dialog has gone and stays gone while the work winds up.
-    if (!m_dialog || m_dialog->wasCanceled())
+    if (!due(m_lastUpdateMs))
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_lastUpdateMs >= 0 && now - m_lastUpdateMs < 100)
-        return;
-    m_lastUpdateMs = now;
-    if (m_total > 0) {
-        // setValue shows the dialog once the minimum duration has passed and
-        // processes events, so the bar moves while the work runs.
+    // QProgressDialog shows itself by its own estimate, and processes events
+    // once it has; it restarts its clock at every value of 0, so work of
+    // unknown length, or a value that stays, would never show it.
+    if (m_total > 0)
         m_dialog->setValue(int(std::clamp<qint64>(done * kSteps / m_total, 0, kSteps - 1)));
-        return;
-    }
-    // A busy bar: QProgressDialog starts its clock afresh at every value of
-    // 0, so it would never appear. Shown here after the same second; events
-    // are processed only once it is up and modal, so nothing else can be
-    // clicked meanwhile.
-    if (!m_dialog->isVisible() && m_clock.elapsed() >= m_dialog->minimumDuration())
-        m_dialog->show();
+    showAfterASecond();
+    // Events only once it is up and modal, so nothing else can be clicked meanwhile.
     if (m_dialog->isVisible())
         QCoreApplication::processEvents();
+}
+
+void Progress::keepPainted()
+{
+    if (!due(m_lastPaintMs))
+        return;
+    showAfterASecond();
+    // Until the modal dialog is up, only what paints the screen again (where
+    // a question just closed): no click reaches the windows meanwhile.
+    QCoreApplication::processEvents(m_dialog->isVisible() ? QEventLoop::AllEvents
+                                                          : QEventLoop::ExcludeUserInputEvents);
+}
+
+void Progress::showAfterASecond()
+{
+    if (m_dialog->isVisible() || m_clock.elapsed() < m_dialog->minimumDuration())
+        return;
+    m_dialog->show();
+    // The window system maps it a moment later: wait for that, a tenth of a
+    // second at most, so it is drawn before the work goes on, perhaps into a
+    // step that gives no chance to paint.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(m_dialog->windowHandle() && m_dialog->windowHandle()->isExposed()) && waited.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
 }
 
 } // namespace platform

@@ -29,6 +29,10 @@ public:
     void setLabel(const QString &label);
     // Cheap to call per row: the dialog is updated at most every 100 ms.
     void setValue(qint64 done);
+    // Where the work goes on without a new value (inside one long
+    // statement, between steps): the dialog appears after the same second,
+    // and the screen is painted also before it does. Cheap to call often.
+    void keepPainted();
     // The operator pressed "取消" (always false without it).
     bool wasCanceled() const;
 
@@ -36,9 +40,13 @@ public:
     QProgressDialog *dialog() const { return m_dialog.get(); }
 
 private:
+    bool due(qint64 &last);
+    void showAfterASecond();
+
     std::unique_ptr<QProgressDialog> m_dialog;
     qint64 m_total = 0;
     qint64 m_lastUpdateMs = -1;
+    qint64 m_lastPaintMs = -1;
     QElapsedTimer m_clock;
 };
 

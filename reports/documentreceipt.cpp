@@ -1,5 +1,6 @@
 #include "reports/documentreceipt.h"
 
+#include <cmath>
 #include <utility>
 
 namespace reports {
@@ -11,13 +12,23 @@ using platform::ReportFont;
 
 namespace {
 
-// One cell per column, each wrapping in its column.
+// One cell per column: a name wrapping in its column, a number on one line.
 void cells(ReportBand &band, const QList<LineColumn> &columns, const QStringList &texts, double height,
            const ReportFont &font)
 {
-    for (int i = 0; i < columns.size() && i < texts.size(); ++i)
-        band.text(columns[i].left, 0, columns[i].width, height, texts[i], font, columns[i].align | Qt::AlignVCenter)
-            .wrap = true;
+    for (int i = 0; i < columns.size() && i < texts.size(); ++i) {
+        const LineColumn &c = columns[i];
+        ReportFont f = font;
+        if (c.kind == LineColumn::Number) {
+            // A millimetre kept clear of the column before, so two numbers do
+            // not run together; widths grow with the size, which is rounded down.
+            const double room = c.width - 1;
+            const double wide = platform::textWidth(texts[i], f);
+            if (wide > room)
+                f.pointSize = std::floor(f.pointSize * room / wide * 10) / 10;
+        }
+        band.text(c.left, 0, c.width, height, texts[i], f, c.align | Qt::AlignVCenter).wrap = c.kind == LineColumn::Name;
+    }
 }
 
 // Where two fields side by side stand on the 120 and the 76 mm roll.

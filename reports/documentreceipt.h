@@ -15,12 +15,16 @@ struct Field {
 // on 120 and 76 mm. On 58 mm every field takes a line of its own.
 using Fields = QList<Field>;
 
-// A column of the document's lines: its head and where it stands.
+// A column of the document's lines: its head and where it stands. A name
+// wraps in its column; a number keeps to one line, in a smaller font where it
+// is wider than its column: a customer must not read 10648.3 for 10648.341.
 struct LineColumn {
+    enum Kind { Number, Name };
     QString head;
     double left;
     double width;
     Qt::Alignment align;
+    Kind kind = Number;
 };
 
 struct DocumentReceipt {

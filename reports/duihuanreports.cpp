@@ -42,7 +42,7 @@ Report RMReport1(const ReceiptData &d)
                     {{QStringLiteral("会员姓名："), f.memberName}, {QStringLiteral("会员类型："), f.cardType}},
                     {{QStringLiteral("兑换积分:"), f.pointsChange}, {QStringLiteral("兑换现金:"), f.cash}}},
          .columns = {{QStringLiteral("序号"), 0, 14, Qt::AlignHCenter},
-                     {QStringLiteral("礼品名称"), 14, 67, Qt::AlignLeft},
+                     {QStringLiteral("礼品名称"), 14, 67, Qt::AlignLeft, LineColumn::Name},
                      {QStringLiteral("数量"), 81, 24, Qt::AlignRight}},
          .lineFields = kLineFields,
          .total = {},
@@ -53,7 +53,7 @@ Report RMReport2(const ReceiptData &d)
 {
     return documentReceipt(Paper::Roll76, d,
                            narrowReceipt(d, {{QStringLiteral("序号"), 0, 9, Qt::AlignHCenter},
-                                             {QStringLiteral("礼品名称"), 9, 41, Qt::AlignLeft},
+                                             {QStringLiteral("礼品名称"), 9, 41, Qt::AlignLeft, LineColumn::Name},
                                              {QStringLiteral("数量"), 50, 15, Qt::AlignRight}}));
 }
 
@@ -61,7 +61,7 @@ Report RMReport3(const ReceiptData &d)
 {
     return documentReceipt(Paper::Roll58, d,
                            narrowReceipt(d, {{QStringLiteral("序"), 0, 6, Qt::AlignHCenter},
-                                             {QStringLiteral("礼品名称"), 6, 32.5, Qt::AlignLeft},
+                                             {QStringLiteral("礼品名称"), 6, 32.5, Qt::AlignLeft, LineColumn::Name},
                                              {QStringLiteral("数量"), 38.5, 12, Qt::AlignRight}}));
 }
 

@@ -95,6 +95,7 @@ TRecordQuery::TRecordQuery(Setup setup, QWidget *parent) : TChildForm(parent), m
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFitColumns(m_setup.fitColumns);
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
+    DBGridEh1->setMultiSort(true);
     DBGridEh1->setSource(m_setup.query);
     platform::enableFindDialog(DBGridEh1);
     SaveDialog1 = createExportDialog(this);

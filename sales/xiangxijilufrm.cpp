@@ -109,6 +109,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : TChildForm(parent)
     });
     DBGridEh1->setFitColumns(true);
     DBGridEh1->setTitleHint(QStringLiteral("单击列头可实现排序"));
+    DBGridEh1->setMultiSort(true);
     DBGridEh1->setSource(DM1->ADOQuery19);
     platform::enableFindDialog(DBGridEh1);
     SaveDialog1 = createExportDialog(this);

@@ -4,12 +4,10 @@
 #include "data/connection.h"
 #include "data/dbpassword.h"
 #include "data/dm1frm.h"
-#include "ledger/maintenance.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
-#include "platform/progress.h"
 #include "platform/terminator.h"
 #include "shell/login.h"
 #include "shell/helpfrm.h"
@@ -39,6 +37,21 @@ data::CopyProgress showing(platform::Progress &p)
 }
 
 } // namespace
+
+MaintenanceProgress::MaintenanceProgress(const QString &caption, const QString &label)
+    : m_progress(caption, label), m_ticker(*DM1->ADOConnection1, [this] { m_progress.keepPainted(); })
+{
+}
+
+ledger::StepProgress MaintenanceProgress::steps()
+{
+    return [this](qint64 done, qint64 total) {
+        m_progress.setTotal(total);
+        m_progress.setValue(done);
+        // Where a question just closed, before the dialog is up.
+        m_progress.keepPainted();
+    };
+}
 
 QString ExitBackupPath()
 {
@@ -150,11 +163,8 @@ void TMaintenance::N4Click()
         return;
     {
         // All or nothing: an error is shown by the guard and changes nothing.
-        platform::Progress progress(QStringLiteral("数据初始化"), QStringLiteral("正在进行数据初始化……"));
-        ledger::initialiseData(*DM1->ADOConnection1, [&progress](int done, int total) {
-            progress.setTotal(total);
-            progress.setValue(done);
-        });
+        MaintenanceProgress progress(QStringLiteral("数据初始化"), QStringLiteral("正在进行数据初始化……"));
+        ledger::initialiseData(*DM1->ADOConnection1, progress.steps());
     }
     platform::showInfo(QStringLiteral("初始化成功！请关闭软件后重新登陆软件！"));
     platform::terminateProgram();
@@ -174,7 +184,7 @@ void TMaintenance::N5Click()
             QStringLiteral("清零提示"), m_main))
         return;
     {
-        platform::Progress progress(QStringLiteral("积分手动清零"), QStringLiteral("正在清零积分……"));
+        MaintenanceProgress progress(QStringLiteral("积分手动清零"), QStringLiteral("正在清零积分……"));
         ledger::clearPoints(*DM1->ADOConnection1);
     }
     platform::showInfo(QStringLiteral("积分手动清零成功！"));

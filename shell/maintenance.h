@@ -1,4 +1,8 @@
 #pragma once
+#include "data/statementticker.h"
+#include "ledger/maintenance.h"
+#include "platform/progress.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,6 +11,20 @@ class TMAIN;
 namespace platform {
 class FileDialog;
 }
+
+// The progress dialog of a maintenance step on DM1's connection. The screen
+// stays painted also while one of the step's statements runs long (years of
+// history deleted at once).
+class MaintenanceProgress {
+public:
+    MaintenanceProgress(const QString &caption, const QString &label);
+    // What the step reports its progress to.
+    ledger::StepProgress steps();
+
+private:
+    platform::Progress m_progress;
+    data::StatementTicker m_ticker;
+};
 
 // The exit backup of today: backup/yyyy-MM-dd.bak under the program folder.
 QString ExitBackupPath();

@@ -2,12 +2,11 @@
 
 #include "data/dm1frm.h"
 #include "frame/refusals.h"
-#include "ledger/maintenance.h"
 #include "platform/environment.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
-#include "platform/progress.h"
 #include "platform/widgets.h"
+#include "shell/maintenance.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,11 +98,8 @@ void Tzhengli::BitBtn1Click()
         return;
     {
         // All or nothing: an error is shown by the guard and deletes nothing.
-        platform::Progress progress(QStringLiteral("数据整理"), QStringLiteral("正在删除历史记录……"));
-        ledger::clearHistory(*DM1->ADOConnection1, choice, DateTimePicker1->date(), [&progress](int done, int total) {
-            progress.setTotal(total);
-            progress.setValue(done);
-        });
+        MaintenanceProgress progress(QStringLiteral("数据整理"), QStringLiteral("正在删除历史记录……"));
+        ledger::clearHistory(*DM1->ADOConnection1, choice, DateTimePicker1->date(), progress.steps());
     }
     platform::showInfo(QStringLiteral("历史记录删除成功！"));
 }

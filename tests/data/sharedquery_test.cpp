@@ -158,7 +158,7 @@ TEST_F(SharedQueryTest, BoundViewFollowsTheQuery)
     view.scrollToBottom();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.model()->index(599, 0).data().toString(), QStringLiteral("000600"));
-    q->setSortColumn(1, Qt::DescendingOrder);
+    q->setSort({{1, Qt::DescendingOrder}});
     EXPECT_EQ(view.model()->index(0, 1).data().toString(), QStringLiteral("600"));
     q->close();
     EXPECT_EQ(view.model()->rowCount(), 0);
@@ -188,7 +188,7 @@ TEST_F(SharedQueryTest, SortOrdersEveryRowAndFollowsTheSelectedRecord)
         const int points = q->fieldIndex(QStringLiteral("积分"));
         const int row = q->rowCount() / 2 + 3;
         const QString selected = q->valueAt(row, 0).toString();
-        const int moved = q->setSortColumn(points, Qt::DescendingOrder, row);
+        const int moved = q->setSort({{points, Qt::DescendingOrder}}, row);
         EXPECT_EQ(q->valueAt(moved, 0).toString(), selected);
         QStringList shown;
         for (int r = 0; r < q->rowCount(); ++r)
@@ -200,8 +200,21 @@ TEST_F(SharedQueryTest, SortOrdersEveryRowAndFollowsTheSelectedRecord)
                     expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
         expected << QStringLiteral("000005"); // NULL sorts first, so last when descending
         EXPECT_EQ(shown, expected);
+        // A second column orders the rows the first leaves tied.
+        const int again = q->setSort({{points, Qt::DescendingOrder}, {0, Qt::DescendingOrder}}, moved);
+        EXPECT_EQ(q->valueAt(again, 0).toString(), selected);
+        shown.clear();
+        for (int r = 0; r < q->rowCount(); ++r)
+            shown << q->valueAt(r, 0).toString();
+        QStringList byBoth;
+        for (int p = 6; p >= 0; --p)
+            for (int i = c.rows; i >= 1; --i)
+                if (i % 7 == p && i != 5)
+                    byBoth << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        byBoth << QStringLiteral("000005");
+        EXPECT_EQ(shown, byBoth);
         // Back to the statement's own order.
-        const int back = q->setSortColumn(-1, Qt::AscendingOrder, moved);
+        const int back = q->setSort({}, again);
         EXPECT_EQ(q->valueAt(back, 0).toString(), selected);
     }
 }
@@ -213,7 +226,7 @@ TEST_F(SharedQueryTest, SortByColumnAndReopenKeepsIt)
     q->setSql(QStringLiteral("SELECT 卡号, 积分 FROM 会员卡信息 WHERE 积分 > ?"));
     q->addBindValue(10);
     q->open();
-    q->setSortColumn(1, Qt::DescendingOrder);
+    q->setSort({{1, Qt::DescendingOrder}});
     EXPECT_EQ(q->valueAt(0, 1).toDouble(), 300);
     exec(QStringLiteral("UPDATE 会员卡信息 SET 积分 = 999 WHERE 卡号 = '000050'"));
     q->reopen();
@@ -337,7 +350,7 @@ TEST_F(SharedQueryTest, KeyedResultsKeepTheStatementsOrderAndSums)
         EXPECT_EQ(data::formatNumber(q->sumOf(QStringLiteral("卡内金额"))), data::formatNumber(expected.size() * 0.1));
         EXPECT_EQ(q->sumOf(QStringLiteral("积分")), scalar(total).toDouble());
         // A title-click sort: ties keep the statement's order.
-        q->setSortColumn(q->fieldIndex(QStringLiteral("积分")), Qt::AscendingOrder);
+        q->setSort({{q->fieldIndex(QStringLiteral("积分")), Qt::AscendingOrder}});
         QStringList sorted;
         for (int r = 0; r < q->rowCount(); ++r)
             sorted << q->valueAt(r, 0).toString();
@@ -374,7 +387,7 @@ TEST_F(SharedQueryTest, RowsWrittenAfterTheOpenStayOutUntilTheNextOpen)
     EXPECT_EQ(q->findRow(0, {card}, [](const QVariantList &v) { return v[0].toString().startsWith(u'9'); }), -1);
     EXPECT_EQ(q->findRow(0, {card}, [](const QVariantList &v) { return v[0].toString() == QStringLiteral("000300"); }),
               299);
-    const int kept = q->setSortColumn(q->fieldIndex(QStringLiteral("积分")), Qt::DescendingOrder, 2);
+    const int kept = q->setSort({{q->fieldIndex(QStringLiteral("积分")), Qt::DescendingOrder}}, 2);
     EXPECT_EQ(q->valueAt(kept, 0).toString(), QStringLiteral("000003"));
     EXPECT_EQ(q->rowCount(), 600);
     EXPECT_EQ(q->valueAt(0, 0).toString(), QStringLiteral("000600"));
@@ -403,7 +416,7 @@ TEST_F(SharedQueryTest, FindReachesAnyRowWithoutReadingPages)
         q->open();
         for (const auto &[sorted, order] : {std::pair(false, Qt::AscendingOrder), std::pair(true, Qt::AscendingOrder),
                                             std::pair(true, Qt::DescendingOrder)}) {
-            q->setSortColumn(sorted ? q->fieldIndex(QStringLiteral("积分")) : -1, order);
+            q->setSort(sorted ? platform::SortKeys{{q->fieldIndex(QStringLiteral("积分")), order}} : platform::SortKeys{});
             q->forgetPages();
             const int last = order == Qt::AscendingOrder ? kRows - 1 : 0;
             EXPECT_EQ(q->findRow(0, {0}, is(card(kRows))), last);

@@ -7,6 +7,7 @@
 #include "data/select.h"
 #include "data/sharedquery.h"
 #include "data/statements.h"
+#include "data/statementticker.h"
 #include "data/values.h"
 #include "tests/support/datatest.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTime>
 #include <cmath>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -288,4 +290,45 @@ TEST_F(StatementsTest, FooterSumsConvertTextAsSqliteDoes)
     sums(QStringLiteral("SELECT * FROM probe"), "keyed");
     sums(QStringLiteral("SELECT * FROM probe ORDER BY k DESC"), "keyed in its own order");
     sums(QStringLiteral("SELECT k, x, y FROM probe"), "copy");
+}
+
+// A ticker's tick comes while one long statement runs (the window keeps the
+// screen painted from there). A statement of the same connection started
+// inside the tick, new or leased before, fails instead of running inside the
+// other one, which goes on to its right result; without the ticker no tick
+// comes and those statements run.
+TEST_F(StatementsTest, TicksComeInsideOneLongStatementWhichNoOtherStatementEnters)
+{
+    exec(QStringLiteral("INSERT INTO 会员卡信息 (卡号) VALUES ('A1')"));
+    const QString longCount = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) SELECT COUNT(*) FROM n");
+    const QString card = QStringLiteral("SELECT 卡号 FROM 会员卡信息");
+    int ticks = 0;
+    int refused = 0;
+    data::Statement leased(c(), card);
+    {
+        data::StatementTicker ticker(
+            c(),
+            [&] {
+                ++ticks;
+                for (const auto &run : std::initializer_list<std::function<void()>>{
+                         [&] { data::firstValue(c(), QStringLiteral("SELECT 卡号 || '?' FROM 会员卡信息")); },
+                         [&] { leased.next(); }}) {
+                    try {
+                        run();
+                    } catch (const data::DbError &) {
+                        ++refused;
+                    }
+                }
+            },
+            0);
+        EXPECT_EQ(data::firstValue(c(), longCount)->toLongLong(), 300000);
+    }
+    EXPECT_GT(ticks, 1);
+    EXPECT_EQ(refused, 2 * ticks);
+    const int before = ticks;
+    EXPECT_EQ(data::firstValue(c(), longCount)->toLongLong(), 300000);
+    EXPECT_EQ(ticks, before);
+    ASSERT_TRUE(leased.next());
+    EXPECT_EQ(leased.value(0).toString(), QStringLiteral("A1"));
 }

@@ -91,3 +91,29 @@ TEST_F(LedgerTest, HistoryClearingWithNothingChosenIsRefused)
     EXPECT_EQ(refusalOf([&] { ledger::checkHistoryClearing(takings); }), Refused{});
     EXPECT_EQ(count(QStringLiteral("流水记录")), 1);
 }
+
+// Years of sales are deleted in slices inside the one transaction: every
+// row before the day goes however many slices it takes, the day's rows stay,
+// and the progress counts the rows up to their total.
+TEST_F(LedgerTest, HistoryClearingDeletesEverySliceAndCountsItsRows)
+{
+    constexpr int kOld = 25003;
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO 消费记录 (卡号, 日期) SELECT 'A' || (i % 7), '2023-12-31' FROM n")
+             .arg(kOld));
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2023-06-01")).add();
+    build::Journal().card(QStringLiteral("A1")).date(QStringLiteral("2024-01-01")).add();
+    exec(QStringLiteral("INSERT INTO 消费记录 (卡号, 日期) VALUES ('A1', '2024-01-01')"));
+    ledger::HistoryChoice sales;
+    sales.sales = true;
+    std::vector<std::pair<qint64, qint64>> reports;
+    ledger::clearHistory(conn(), sales, QDate(2024, 1, 1),
+                         [&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+    EXPECT_EQ(count(QStringLiteral("消费记录")), 1);
+    EXPECT_EQ(count(QStringLiteral("流水记录")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 最大日期 FROM lastsale WHERE 卡号 = 'A1'")).toString(), u"2024-01-01"_s);
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.back(), std::make_pair(qint64(kOld + 1), qint64(kOld + 1)));
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LE(reports[i - 1].first, reports[i].first);
+}

@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +52,12 @@ QStringList exportedLines(const QString &path)
 }
 
 QMdiSubWindow *frameOf(QWidget *form) { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
+
+void clickTitle(platform::DBGridEh *grid, int column)
+{
+    const QHeaderView *h = grid->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+}
 } // namespace
 
 class HistoriesTest : public AppTest {
@@ -294,6 +302,34 @@ TEST_F(HistoriesTest, FindDialogSelectsTheNextMatchingRow)
     });
     pressKey(loss->DBGridEh1, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(pendingModals(), 0);
+}
+
+// Title clicks sort by several columns at once: the title clicked last
+// decides, the one clicked before orders what it leaves tied (a name, then
+// the day all three share: the names still in order), and every sorted title
+// shows its direction and place.
+TEST_F(HistoriesTest, TitleClicksSortBySeveralColumnsTheLastClickedFirst)
+{
+    Thuankalishi *w = menuReplacementHistory();
+    w->BitBtn2->click();
+    platform::DBGridEh *grid = w->DBGridEh1;
+    const int name = 2, day = 5;
+    ASSERT_EQ(titles(grid).value(name), QStringLiteral("会员姓名"));
+    ASSERT_EQ(titles(grid).value(day), QStringLiteral("日期"));
+    clickTitle(grid, name);
+    clickTitle(grid, name);
+    EXPECT_EQ(shownColumn(grid, 0), (QStringList{u"7002"_s, u"7001"_s, u"7101"_s}));
+    clickTitle(grid, day);
+    EXPECT_EQ(shownColumn(grid, 0), (QStringList{u"7002"_s, u"7001"_s, u"7101"_s})) << "the names still descend";
+    EXPECT_EQ(grid->sortedColumns(), (platform::SortKeys{{day, Qt::AscendingOrder}, {name, Qt::DescendingOrder}}));
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), day);
+    // The deciding title again turns round; the names stay second.
+    clickTitle(grid, day);
+    EXPECT_EQ(grid->sortedColumns(), (platform::SortKeys{{day, Qt::DescendingOrder}, {name, Qt::DescendingOrder}}));
+    EXPECT_EQ(shownColumn(grid, 0), (QStringList{u"7002"_s, u"7001"_s, u"7101"_s}));
+    clickTitle(grid, name);
+    EXPECT_EQ(shownColumn(grid, 0), (QStringList{u"7001"_s, u"7101"_s, u"7002"_s}));
+    EXPECT_EQ(grid->sortedColumns(), (platform::SortKeys{{name, Qt::AscendingOrder}, {day, Qt::DescendingOrder}}));
 }
 
 class TeamViewTest : public AppTest {

@@ -136,6 +136,16 @@ TEST_F(DuanxinTest, TextBoxHolds240Bytes)
     w->Memo2->setTextCursor(c);
     w->Memo2->insertPlainText(QStringLiteral("z"));
     EXPECT_EQ(w->Memo2->toPlainText(), QString(119, QChar(0x4E2D)) + QStringLiteral("ab"));
+    // A line break takes two bytes (CR LF): after 238 bytes it fits, then nothing more.
+    w->Memo2->clear();
+    w->Memo2->insertPlainText(QString(238, QLatin1Char('a')));
+    pressKey(w->Memo2, Qt::Key_Return);
+    typeText(w->Memo2, QStringLiteral("b"));
+    EXPECT_EQ(w->Memo2->toPlainText(), QString(238, QLatin1Char('a')) + u'\n');
+    w->Memo2->clear();
+    w->Memo2->insertPlainText(QString(239, QLatin1Char('a')));
+    pressKey(w->Memo2, Qt::Key_Return);
+    EXPECT_EQ(w->Memo2->toPlainText(), QString(239, QLatin1Char('a')));
 }
 
 TEST_F(DuanxinTest, EscapeClosesTheWindow)

@@ -91,7 +91,7 @@ TEST_F(GridTest, ShowsOnlyTheDeclaredColumns)
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     data::SharedQuery *q = openMembers();
     grid->setSource(q);
-    q->setSortColumn(2, Qt::DescendingOrder);
+    q->setSort({{2, Qt::DescendingOrder}});
     q->close();
     q->open();
     qInstallMessageHandler(previous);

@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using platform::Progress;
@@ -40,19 +41,57 @@ TEST(ProgressTest, ACaptionOfItsOwnAndCancelOnlyWhereTheWorkCanStop)
     }
 }
 
-// Work of unknown length shows a busy bar once it has lasted a second; the
-// dialog's own rule would restart its clock at every value of 0 and never
-// show it.
-TEST(ProgressTest, ABusyBarAppearsAfterASecond)
+// Work of unknown length shows a busy bar once it has lasted a second, and so
+// does a bar whose value stays (years of history counted before the first
+// row goes): the dialog's own rule would restart its clock at every value of
+// 0 and never show it.
+TEST(ProgressTest, ABusyBarOrAValueThatStaysAppearsAfterASecond)
 {
-    Progress p(QStringLiteral("导入会员档案"), QStringLiteral("正在读取EXCEL文件……"), 0, Progress::Cancel::Yes);
+    for (const qint64 total : {0, 10}) {
+        SCOPED_TRACE(total);
+        Progress p(QStringLiteral("导入会员档案"), QStringLiteral("正在读取EXCEL文件……"), total, Progress::Cancel::Yes);
+        QElapsedTimer clock;
+        clock.start();
+        while (!p.dialog()->isVisible() && clock.elapsed() < 5000) {
+            p.setValue(0);
+            QThread::msleep(20);
+        }
+        EXPECT_TRUE(p.dialog()->isVisible());
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_EQ(p.dialog()->maximum(), total > 0 ? 1000 : 0);
+    }
+}
+
+namespace {
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+} // namespace
+
+// One long step brings no new value: the screen is painted again at once
+// (where a question just closed), and the dialog still appears after a second.
+TEST(ProgressTest, OneLongStepKeepsTheScreenPaintedAndShowsTheDialogAfterASecond)
+{
+    PaintCounter window;
+    window.show();
+    QCoreApplication::processEvents();
+    Progress p(QStringLiteral("数据整理"), QStringLiteral("正在删除历史记录……"), 10);
+    const int paints = window.paints;
+    window.update();
+    p.keepPainted();
+    EXPECT_GT(window.paints, paints);
+    EXPECT_FALSE(p.dialog()->isVisible());
     QElapsedTimer clock;
     clock.start();
     while (!p.dialog()->isVisible() && clock.elapsed() < 5000) {
-        p.setValue(0);
+        p.keepPainted();
         QThread::msleep(20);
     }
     EXPECT_TRUE(p.dialog()->isVisible());
     EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_EQ(p.dialog()->maximum(), 0);
+    EXPECT_EQ(p.dialog()->value(), 0);
 }

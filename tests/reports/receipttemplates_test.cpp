@@ -1,4 +1,5 @@
 #include "reports/duihuanreports.h"
+#include "reports/receiptlayout.h"
 #include "reports/topupreports.h"
 #include "reports/xiaofeijifenreports.h"
 #include "reports/xtshezhireports.h"
@@ -214,5 +215,42 @@ TEST(ReceiptLayout, EveryRollTemplateKeepsTwoMillimetresFromEachEdge)
                 EXPECT_GE(placed.rect.left(), 2 - 0.01) << placed.item->text.toStdString();
                 EXPECT_LE(placed.rect.right(), r.page.width - 2 + 0.01) << placed.item->text.toStdString();
             }
+    }
+}
+
+// A customer must not read 10648.3 for 10648.341: on every roll an amount
+// of up to ten characters stays whole on one line in the body font, a longer
+// one in a smaller font that fits its column, where a long goods name wraps.
+TEST(ReceiptLayout, AmountsStayWholeOnOneLineWhereNamesWrap)
+{
+    reports::ReceiptData d = sale();
+    const QString longName = QStringLiteral("特级手工精制西湖龙井茶叶礼盒装（半斤）");
+    const QStringList amounts = {u"10648.341"_s, u"100,000.00"_s, u"-12345678.9012345"_s};
+    d.lines.clear();
+    for (const QString &amount : amounts)
+        d.lines << row({{u"商品"_s, longName}, {u"数量"_s, 999}, {u"消费金额"_s, amount}});
+    const reports::ReceiptTemplates t = reports::xiaofeijifen::templates();
+    for (const auto &make : {t.RMReport1, t.RMReport2, t.RMReport3}) {
+        const Report r = make(d);
+        SCOPED_TRACE(r.page.width);
+        const double body = reports::roll(r.page.width == 115 ? reports::Paper::Roll120
+                                          : r.page.width == 76 ? reports::Paper::Roll76
+                                                               : reports::Paper::Roll58)
+                                .body.pointSize;
+        const QList<const platform::ReportBand *> lines = r.bandsOf(BandKind::Line);
+        ASSERT_EQ(lines.size(), amounts.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const auto &items = lines[i]->items;
+            const platform::ReportItem &name = items[1];
+            const platform::ReportItem &amount = items.back();
+            ASSERT_EQ(amount.text, amounts[i]);
+            EXPECT_FALSE(amount.wrap);
+            EXPECT_LE(platform::textWidth(amount.text, amount.font), amount.rect.width());
+            if (amount.text.size() <= 10) {
+                EXPECT_EQ(amount.font.pointSize, body) << amount.text.toStdString();
+            }
+            EXPECT_TRUE(name.wrap);
+            EXPECT_GT(lines[i]->layoutHeight(), lines[i]->height) << "the long name wraps";
+        }
     }
 }
