@@ -167,6 +167,7 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     // A log that was there belongs to another program (or to this one's last
     // run) and holds its commits: it stays as it is.
     const bool logWasThere = QFileInfo::exists(absolute + QStringLiteral("-wal"));
+    m_openProblem.clear();
     auto fail = [&](const QString &reason, bool fileRefused = false) {
         if (why)
             *why = reason;
@@ -179,6 +180,15 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         close();
         return false;
     };
+    // What SQLite reported, in the shop's words when it is a trouble of the
+    // disk or the file.
+    auto failInSqlite = [&](const QSqlError &e) {
+        const int code = e.nativeErrorCode().toInt();
+        const QString text = sqliteMessage(code, errorText(e));
+        if (!sqliteTrouble(code).isEmpty())
+            m_openProblem = text;
+        return fail(text);
+    };
     close();
     // Never create the file: a missing database is a connection failure.
     if (!QFileInfo(path).isFile())
@@ -190,12 +200,12 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        return fail(errorText(db.lastError()));
+        return failInSqlite(db.lastError());
     allowCheckpointOnClose(handle(), false);
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            return fail(errorText(probe.lastError()));
+            return failInSqlite(probe.lastError());
         // A statement left open holds a read transaction: the journal mode
         // of a file not yet in WAL mode could not be changed below.
         probe.finish();
@@ -209,7 +219,7 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         // A newer program's file may hold what this one would break.
         QSqlQuery version(db);
         if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-            return fail(errorText(version.lastError()));
+            return failInSqlite(version.lastError());
         const int fileVersion = version.value(0).toInt();
         version.finish();
         if (fileVersion > schemaVersion())
@@ -218,11 +228,11 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL",
                               "PRAGMA foreign_keys=OFF"}) {
             if (!pragma.exec(QString::fromLatin1(p)))
-                return fail(errorText(pragma.lastError()));
+                return failInSqlite(pragma.lastError());
             pragma.finish();
         }
         if (!pragma.exec(QStringLiteral("PRAGMA page_size")) || !pragma.next())
-            return fail(errorText(pragma.lastError()));
+            return failInSqlite(pragma.lastError());
         m_pageSize = pragma.value(0).toInt();
     }
     m_path = absolute;
@@ -259,6 +269,7 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
             clearStatements();
         }
     } catch (const DbError &e) {
+        m_openProblem = e.text();
         return fail(e.text());
     }
     allowCheckpointOnClose(handle(), true);

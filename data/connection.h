@@ -58,6 +58,10 @@ public:
     void checkFile();
     // Why the file was refused, in the operator's words; empty while it is not.
     const QString &refusal() const { return m_refusal; }
+    // Why the last open() failed, when SQLite reported a trouble of the disk
+    // or the file (full, read-only, a disk error, locked, damaged) or the
+    // upgrade failed: in the shop's words, then SQLite's. Empty otherwise.
+    const QString &openProblem() const { return m_openProblem; }
 
     // Runs one statement with positional values; returns the rows changed.
     // A statement that writes outside a transaction first checks the file,
@@ -100,6 +104,7 @@ private:
     // The highest change counter seen in the file's header: it only rises.
     quint32 m_changeCounter = 0;
     QString m_refusal;
+    QString m_openProblem;
     // The file was short of its header's pages while the log held them (an
     // unfinished checkpoint): the next commit finishes the checkpoint.
     bool m_checkpointWanted = false;

@@ -370,12 +370,17 @@ bool TMAIN::FormCreate()
     } catch (const data::DbError &e) {
         refused = e.text();
     }
-    if (!refused.isEmpty() || !DM1->ADOConnection1->open(dbPath, data::readDatabasePassword(dir))) {
+    data::Connection &connection = *DM1->ADOConnection1;
+    if (!refused.isEmpty() || !connection.open(dbPath, data::readDatabasePassword(dir))) {
         // A file the program refuses for good says why: a retry cannot help.
         if (refused.isEmpty())
-            refused = DM1->ADOConnection1->refusal();
-        platform::messageBox(refused.isEmpty() ? QStringLiteral("无法连接到指定的数据库！请重试！") : refused,
-                             QStringLiteral("错误"), platform::Icon::Error);
+            refused = connection.refusal();
+        if (refused.isEmpty()) {
+            refused = QStringLiteral("无法连接到指定的数据库！请重试！");
+            if (!connection.openProblem().isEmpty())
+                refused += u'\n' + connection.openProblem();
+        }
+        platform::messageBox(refused, QStringLiteral("错误"), platform::Icon::Error);
         platform::terminateProgram();
         return false;
     }
