@@ -288,6 +288,10 @@ void Connection::close()
             db.close();
     }
     m_handle = nullptr;
+    // The record follows the file to the end of the connection that kept it.
+    if (!m_logOwner.header.isEmpty() && m_refusal.isEmpty())
+        recordClosedFile(m_path);
+    m_logOwner = {};
 }
 
 bool Connection::isOpen() const
@@ -464,8 +468,6 @@ void Connection::afterCommit()
         sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     m_checkpointWanted = false;
     LogOwner owner;
-    owner.device = m_device;
-    owner.inode = m_inode;
     const QByteArray log = readThroughSqlite(h, SQLITE_FCNTL_JOURNAL_POINTER, 32, 0);
     if (log.size() == 32) {
         owner.salt1 = be32(log, 16);

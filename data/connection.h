@@ -97,7 +97,8 @@ private:
     QString m_path;
     QByteArray m_nativePath; // m_path as the file system spells it
     QString m_password;
-    // The file SQLite has open, as the path named it at opening.
+    // The file SQLite has open, as the path named it at opening (within a run
+    // only: a copy of the folder is the same database under another inode).
     quint64 m_device = 0;
     quint64 m_inode = 0;
     int m_pageSize = 0;

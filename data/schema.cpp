@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -210,6 +211,17 @@ QString largestNumberSql()
     return QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
+// The file's identity in the header every page 1 carries: random per shop, so
+// that a log left beside the database can tell a file of another shop (or a
+// new one) from its own (data/logowner.h).
+void setApplicationId(QSqlDatabase &db)
+{
+    qint32 id = 0;
+    while (id == 0)
+        id = qint32(QRandomGenerator::system()->generate());
+    run(db, QStringLiteral("PRAGMA application_id = %1").arg(id));
+}
+
 void createLastSale(QSqlDatabase &db)
 {
     for (const char *sql : {kLastSaleTable, kLastSaleIndex, kLastSaleInsertTrigger, kLastSaleDeleteTrigger,
@@ -240,13 +252,15 @@ void createSchema(QSqlDatabase db)
     createLastSale(db);
     run(db, QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
     run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    setApplicationId(db);
 }
 
 int schemaVersion() { return kSchemaVersion; }
 
 bool schemaNeedsUpgrade(QSqlDatabase db)
 {
-    if (value(db, QStringLiteral("PRAGMA user_version")).toInt() < kSchemaVersion)
+    if (value(db, QStringLiteral("PRAGMA user_version")).toInt() < kSchemaVersion
+        || value(db, QStringLiteral("PRAGMA application_id")).toInt() == 0)
         return true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -282,6 +296,10 @@ void upgradeSchema(QSqlDatabase db)
     }
     if (version < kSchemaVersion)
         run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    // Files made before the identity was kept (the version stays: an older
+    // program opens them as before).
+    if (value(db, QStringLiteral("PRAGMA application_id")).toInt() == 0)
+        setApplicationId(db);
 }
 
 void deleteSalesInBulk(QSqlDatabase db, const std::function<void()> &work)

@@ -6,16 +6,19 @@
 namespace data {
 
 // Creates the tables and indexes of an empty database, with the current
-// schema version (PRAGMA user_version).
+// schema version (PRAGMA user_version) and an identity of its own (a random
+// PRAGMA application_id).
 void createSchema(QSqlDatabase db);
 
 // The version createSchema writes.
 int schemaVersion();
-// True when the file is of an older version or lacks an index of the schema.
+// True when the file is of an older version, lacks an index of the schema or
+// has no identity.
 bool schemaNeedsUpgrade(QSqlDatabase db);
 // Brings an older file to the current version: the document counter, seeded
 // from the largest number of every table that carries one, every index of
-// the schema, and the last-purchase table filled from 消费记录. Run it inside one write transaction.
+// the schema, the last-purchase table filled from 消费记录, and an identity.
+// Run it inside one write transaction.
 void upgradeSchema(QSqlDatabase db);
 
 // Runs `work`, which deletes many 消费记录 rows at once (history clearing,

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +45,22 @@ void runLeavingTheLog(const QString &path, const char *sql)
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+// Whether a log holds a frame of page 1, the page with the file's header.
+bool logHoldsPage1(const QString &wal)
+{
+    QFile f(wal);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray log = f.readAll();
+    if (log.size() < 32)
+        return false;
+    const qint64 frame = 24 + qFromBigEndian<quint32>(log.constData() + 8);
+    for (qint64 at = 32; at + frame <= log.size(); at += frame)
+        if (qFromBigEndian<quint32>(log.constData() + at) == 1)
+            return true;
+    return false;
 }
 
 // Every ROLLBACK on the connection fails, as a failing disk would make it.
@@ -349,6 +367,84 @@ TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)
     QSqlQuery q(c.database());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT 卡号 FROM 会员卡信息")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("W1"));
+}
+
+// The gateway starts the log over after the program last recorded it (a
+// checkpoint of the whole log), commits and is killed; the shop copies its
+// folder (every file a new inode), where the record may still be the first
+// version's, which named the file's device and inode. Whether or not the log
+// holds the file's first page, it is the file's own: kept, and every commit
+// in it is there.
+TEST_F(ConnectionTest, ALogAnotherProgramStartedOverIsKeptInACopyOfTheFolder)
+{
+    const char *const oneRow = "INSERT INTO sms_send (mobile, msg) VALUES ('1', '网关')";
+    const char *const manyRows = "INSERT INTO sms_send (mobile, msg) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                 "SELECT i + 1 FROM n WHERE i < 2000) SELECT i, '网关' FROM n";
+    const struct {
+        const char *sql;
+        int rows;
+        bool page1, firstRecord;
+    } cases[] = {
+        {oneRow, 1, false, false},
+        {manyRows, 2000, true, false},
+        {oneRow, 1, false, true},
+        {manyRows, 2000, true, true},
+    };
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString record = databasePath() + QStringLiteral(".log-owner");
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows << (k.firstRecord ? " first record" : ""));
+        exec(QStringLiteral("DELETE FROM sms_send"));
+        exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+        c.close();
+        runLeavingTheLog(databasePath(), k.sql);
+        ASSERT_EQ(logHoldsPage1(databasePath() + QStringLiteral("-wal")), k.page1);
+        QTemporaryDir copy;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder() + QStringLiteral("database"),
+                                                           copy.path()}),
+                  0);
+        const QString copied = copy.filePath(QStringLiteral("database/database.mdb"));
+        if (k.firstRecord) {
+            QFile f(copied + QStringLiteral(".log-owner"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QList<QByteArray> v2 = f.readAll().simplified().split(' ');
+            ASSERT_EQ(v2.size(), 4);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(databasePath()).constData(), &st), 0);
+            f.resize(0);
+            f.write("v1 " + QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' '
+                    + v2[1] + ' ' + v2[2] + ' ' + v2[3] + '\n');
+        }
+        EXPECT_EQ(data::setAsideStrangerLog(copied, QDateTime::currentDateTime()), QString());
+        data::Connection other(QStringLiteral("copy"));
+        ASSERT_TRUE(other.open(copied, kDatabasePassword));
+        EXPECT_EQ(data::firstValue(other, QStringLiteral("SELECT count(*) FROM sms_send WHERE msg = '网关'"))->toInt(),
+                  k.rows);
+        other.close();
+        ASSERT_TRUE(QFile::exists(record));
+        ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    }
+}
+
+// A backup put in by hand while both programs are closed, beside a log that
+// holds nothing (the gateway killed right after a checkpoint emptied it): any
+// log beside it would keep SQLite in WAL mode on a file whose header says it
+// is not. The log is set aside; the file opens as it is and takes saves.
+TEST_F(ConnectionTest, AnEmptyLogBesideABackupPutInByHandIsSetAside)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString backup = folder() + QStringLiteral("by-hand.bak");
+    data::backupDatabase(c, backup);
+    c.close();
+    QFile::remove(databasePath());
+    ASSERT_TRUE(QFile::copy(backup, databasePath()));
+    QFile log(databasePath() + QStringLiteral("-wal"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    EXPECT_FALSE(data::setAsideStrangerLog(databasePath(), QDateTime::currentDateTime()).isEmpty());
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    EXPECT_TRUE(c.refusal().isEmpty()) << c.refusal().toStdString();
+    EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)")));
 }
 
 // A ROLLBACK that fails would keep the write lock: the connection starts over,
