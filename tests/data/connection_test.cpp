@@ -558,6 +558,36 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
     }
 }
 
+// An older copy of the running file (taken while it ran, whole after a
+// checkpoint) copied back over it in place: the same page size, WAL mode,
+// the same inode; only its change counter is older than one the program has
+// seen since. Every later save is refused; none goes into the mixture of the
+// old pages and the new log.
+TEST_F(ConnectionTest, AnOlderCopyOfTheFileCopiedOverItInPlaceIsRefused)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString older = folder() + QStringLiteral("older.mdb");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {databasePath(), older}), 0);
+    // The file grows (its first page changes) and a checkpoint writes it; the
+    // next save sees the newer header.
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 增减原因) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                        "FROM n WHERE i < 2000) SELECT printf('%010d', i), '购物消费' FROM n"));
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {older, databasePath()}), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            data::Transaction t(c);
+            exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+            t.commit();
+            ADD_FAILURE() << "the save went into the older copy";
+        } catch (const data::FileRefused &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库文件在软件运行时被改写了"))) << e.text().toStdString();
+        }
+    }
+}
+
 // A page that SQLite finds damaged while reading (the header and the file's
 // length still look right) fails that read, and the file is refused from then
 // on: no later save is reported saved into it.
