@@ -423,8 +423,9 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     } forget{c};
     Handle h;
     const Candidate candidate = openCandidate(h, chosen);
-    // Nothing goes into a file that is no longer the database.
-    c.checkFile();
+    // Nothing goes into a file that is no longer the database; a file
+    // refused as damaged or rewritten is what a restore mends.
+    c.checkRestoreTarget();
     QString livePageSize;
     if (!single(live, "PRAGMA page_size", &livePageSize))
         throw DbError(sqliteMessage(live));
@@ -508,6 +509,7 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     const int finished = sqlite3_backup_finish(b);
     if (last != SQLITE_DONE || finished != SQLITE_OK)
         throw DbError(sqliteMessage(last != SQLITE_DONE ? last : finished));
+    c.restored();
     // Every page is in: the checkpoint follows.
     if (progress)
         progress(pages, pages);

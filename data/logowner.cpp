@@ -30,6 +30,7 @@ constexpr int kFileHeader = 100;
 quint32 be32(const uchar *p) { return qFromBigEndian<quint32>(p); }
 
 QString recordOf(const QString &databasePath) { return databasePath + QStringLiteral(".log-owner"); }
+QString refusalOf(const QString &databasePath) { return databasePath + QStringLiteral(".refused"); }
 
 // Replaces the file at `path` whole, owner-only, never half written: a new
 // file renamed over it. The database file itself is not opened.
@@ -276,6 +277,27 @@ bool writeLogOwner(const QString &databasePath, const LogOwner &owner)
                          "v2 " + QByteArray::number(owner.salt1) + ' ' + QByteArray::number(owner.salt2) + ' '
                              + owner.header.toHex() + '\n',
                          false);
+}
+
+bool rememberRefusal(const QString &databasePath, const QByteArray &kind)
+{
+    return replaceBeside(refusalOf(databasePath), kind + '\n', true);
+}
+
+QByteArray rememberedRefusal(const QString &databasePath)
+{
+    QFile f(refusalOf(databasePath));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // Whatever it holds, the file was refused.
+    const QByteArray kind = f.read(64).trimmed();
+    return kind.isEmpty() ? QByteArrayLiteral("?") : kind;
+}
+
+bool forgetRefusal(const QString &databasePath)
+{
+    const QString path = refusalOf(databasePath);
+    return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
 void recordClosedFile(const QString &databasePath)

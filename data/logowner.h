@@ -51,6 +51,15 @@ struct LogOwner {
 // could not be written.
 bool writeLogOwner(const QString &databasePath, const LogOwner &owner);
 
+// A refusal of the file (moved or replaced, cut, rewritten, a damaged page),
+// kept beside the database at `databasePath` (owner-only, synced) so that the
+// next start checks the file before anything is written to it. `kind` names
+// the refusal; rememberedRefusal() gives it back, or nothing when none is
+// kept. Written without opening the database file; false when it could not be.
+bool rememberRefusal(const QString &databasePath, const QByteArray &kind);
+QByteArray rememberedRefusal(const QString &databasePath);
+bool forgetRefusal(const QString &databasePath);
+
 // After the program closed its connection to the database at `databasePath`:
 // when no log is left beside it (the connection folded it in as the last one
 // to close), the record takes the file's header as it now stands (and no

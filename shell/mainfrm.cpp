@@ -384,6 +384,12 @@ bool TMAIN::FormCreate()
         platform::terminateProgram();
         return false;
     }
+    // A damaged file opens for reading and for 数据恢复, its remedy.
+    if (!connection.refusal().isEmpty())
+        platform::messageBox(connection.refusal()
+                                 + QStringLiteral("\n\n软件启动时检查数据库文件没有通过：在换上完好的数据库之前，软件只能查看数据，"
+                                                  "不能保存，也不能备份。用备份恢复数据请使用“数据恢复”。"),
+                             QStringLiteral("错误"), platform::Icon::Error);
 
     SaveDialog1FileName = platform::today().toString(QStringLiteral("yyyy-MM-dd"));
 

@@ -500,6 +500,79 @@ TEST_F(DataSafetyTest, ABackupCopiedOverTheRunningProgramsFileStopsItsSaves)
     EXPECT_NO_THROW(save(3));
 }
 
+// A file cut under the running program and grown back (another program's
+// checkpoint can do that) is refused for the run and at every start after
+// it, with the same message, before anything is written to it: the program
+// starts for reading and for 数据恢复 alone, saves and backups refused. A
+// restore mends the file and ends the refusal: the next start is quiet and
+// saves again.
+TEST_F(DataSafetyTest, ACutFileStaysRefusedAtEveryStartUntilARestoreMendsIt)
+{
+    fill(QStringLiteral("G"), 500, 20000);
+    const QString good = folder() + QStringLiteral("backup/good.bak");
+    data::backupDatabase(*DM1->ADOConnection1, good);
+    DM1->ADOConnection1->close();
+    ASSERT_TRUE(startProgram());
+    save(1);
+    const qint64 size = QFileInfo(databasePath()).size();
+    for (const qint64 to : {size / 2, size}) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(to), databasePath()}),
+                  0);
+        EXPECT_THROW(save(2), data::FileRefused);
+    }
+    const QString refusal = DM1->ADOConnection1->refusal();
+    ASSERT_TRUE(refusal.startsWith(QStringLiteral("数据库文件已被截断或损坏"))) << refusal.toStdString();
+    endProgram();
+    auto contentOf = [this] {
+        QFile f(databasePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray cut = contentOf();
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        clearMessages();
+        ASSERT_TRUE(startProgram()) << messageTexts().join(u'\n').toStdString();
+        ASSERT_EQ(messages().size(), 1u) << messageTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(messages()[0].text.startsWith(refusal + u'\n')) << messages()[0].text.toStdString();
+        EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
+        EXPECT_EQ(DM1->ADOConnection1->refusal(), refusal);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 操作员")).toInt(), 1) << "the data can be read";
+        try {
+            save(3);
+            ADD_FAILURE() << "a save went into the cut file";
+        } catch (const data::FileRefused &e) {
+            EXPECT_EQ(e.text(), refusal);
+        }
+        clearMessages();
+        chooseFile(folder() + QStringLiteral("backup/refused"), 1);
+        MAIN->N3->trigger();
+        EXPECT_EQ(lastMessage(), QStringLiteral("备份数据失败，请重试！!\n") + refusal);
+        EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("backup/refused.bak")));
+        endProgram();
+        EXPECT_TRUE(contentOf() == cut) << "nothing was written into the file";
+    }
+
+    ASSERT_TRUE(startProgram());
+    clearMessages();
+    answer(platform::Answer::Ok);
+    chooseFile(good, 1);
+    MAIN->N12->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("恢复数据成功！请重新启动软件！"));
+    endProgram();
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral(".refused")));
+
+    clearMessages();
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(DM1->ADOConnection1->refusal().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT min(卡号) || ' ' || count(*) FROM 会员卡信息")).toString(),
+              QStringLiteral("G000001 500"));
+    EXPECT_NO_THROW(save(4));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    endProgram();
+}
+
 // A backup that cannot be written whole (a full disk: the system refuses every
 // write past a size) fails, says so, and leaves the earlier backup of that
 // name as it was and no half-written copy behind.
