@@ -264,6 +264,50 @@ TEST_F(ConnectionTest, WriteTransactionsTakeTheWriteLockAtOnce)
     t.commit();
 }
 
+// What SQLite reports reads in Chinese where a shop can act on it, with
+// SQLite's own text after it; other reports stay as SQLite words them. A save
+// that waits past the busy timeout for another program's write lock says so.
+TEST_F(ConnectionTest, TroublesOfTheDiskOrTheFileAreToldInChinese)
+{
+    const struct {
+        int code;
+        QString starts;
+    } cases[] = {
+        {SQLITE_FULL, QStringLiteral("磁盘已满")},
+        {SQLITE_IOERR_WRITE, QStringLiteral("读写磁盘出错")},
+        {SQLITE_READONLY_DIRECTORY, QStringLiteral("文件或它所在的文件夹是只读的")},
+        {SQLITE_CANTOPEN, QStringLiteral("文件或它所在的文件夹是只读的，或者无法打开")},
+        {SQLITE_BUSY_SNAPSHOT, QStringLiteral("数据库正被另一个程序（例如短信网关）占用")},
+        {SQLITE_LOCKED, QStringLiteral("数据库正被另一个程序（例如短信网关）占用")},
+        {SQLITE_CORRUPT, QStringLiteral("文件已损坏，或者不是数据库文件")},
+        {SQLITE_NOTADB, QStringLiteral("文件已损坏，或者不是数据库文件")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        const QString said = data::sqliteMessage(k.code);
+        EXPECT_TRUE(said.startsWith(k.starts)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("（SQLite：%1）").arg(QString::fromUtf8(sqlite3_errstr(k.code)))))
+            << said.toStdString();
+    }
+    EXPECT_EQ(data::sqliteMessage(SQLITE_CONSTRAINT), QString::fromUtf8(sqlite3_errstr(SQLITE_CONSTRAINT)));
+
+    sqlite3 *gateway = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &gateway, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(gateway, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    try {
+        data::Transaction t(*DM1->ADOConnection1);
+        ADD_FAILURE() << "the write lock was taken twice";
+    } catch (const data::DbError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库正被另一个程序（例如短信网关）占用，请稍后重试。\n（SQLite："
+                                                       "database is locked）")))
+            << e.text().toStdString();
+    }
+    sqlite3_exec(gateway, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(gateway);
+}
+
 TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
 {
     // Copies made by VACUUM INTO (older backups) are not in WAL mode.
