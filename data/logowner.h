@@ -17,9 +17,10 @@
 //  - The log's page size is the file's, and the file is in WAL mode.
 //  - The program records beside the database, whenever the log starts over
 //    (new salts) or the file's header changes, the log's salts and the file's
-//    100-byte header. A checkpoint writes into the file only pages of the log,
-//    so while the log is the one recorded, the file's header is the recorded
-//    one or that of a page 1 the log commits.
+//    100-byte header, and the header the file is left with when it closes the
+//    file last. A checkpoint writes into the file only pages of the log, so
+//    while the log is the one recorded, the file's header is the recorded one
+//    or that of a page 1 the log commits.
 //  - A log the program never saw (another program started it over later)
 //    began on the whole file: the file's header is that of a page 1 the log
 //    commits, or the file is the one its first page 1 was written on top of
