@@ -35,8 +35,6 @@ constexpr int kPagesPerStep = 2048;
 
 const QString kUnfinishedSuffix = QStringLiteral(".unfinished");
 
-QString sqliteError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
 struct Handle {
     sqlite3 *db = nullptr;
     ~Handle() { sqlite3_close_v2(db); }
@@ -45,7 +43,7 @@ struct Handle {
 void run(sqlite3 *db, const char *sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(sqliteError(db));
+        throw DbError(sqliteMessage(db));
 }
 
 // Every connection the program opens syncs fully at its commits: a copy's own
@@ -103,7 +101,7 @@ public:
                 forget(name);
                 if (err == EEXIST)
                     continue;
-                throw DbError(QStringLiteral("无法创建 %1：%2").arg(name, QString::fromLocal8Bit(std::strerror(err))));
+                throw DbError(QStringLiteral("无法创建 %1：%2").arg(name, systemMessage(err)));
             }
             ::close(fd);
             m_path = name;
@@ -145,7 +143,7 @@ void syncFile(const QString &path)
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        throw DbError(QStringLiteral("无法写入 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(path, systemMessage(err)));
     }
     ::close(fd);
 }
@@ -153,7 +151,7 @@ void syncFile(const QString &path)
 void renameOver(const QString &from, const QString &to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+        throw DbError(systemMessage(errno));
     // The new name must survive a power cut as well as the content.
     const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
@@ -168,7 +166,7 @@ void markRollbackJournal(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+        throw DbError(systemMessage(errno));
     unsigned char versions[2];
     bool ok = ::pread(fd, versions, 2, 18) == 2;
     if (ok && (versions[0] == 2 || versions[1] == 2)) {
@@ -197,7 +195,7 @@ void copyPages(sqlite3_backup *b, sqlite3 *errorsOf, const CopyProgress &progres
         // Busy too: the busy handler has already waited for another program.
         if (rc != SQLITE_OK) {
             sqlite3_backup_finish(b);
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+            throw DbError(sqliteMessage(rc));
         }
         if (progress) {
             const int total = sqlite3_backup_pagecount(b);
@@ -205,7 +203,7 @@ void copyPages(sqlite3_backup *b, sqlite3 *errorsOf, const CopyProgress &progres
         }
     }
     if (sqlite3_backup_finish(b) != SQLITE_OK)
-        throw DbError(sqliteError(errorsOf));
+        throw DbError(sqliteMessage(errorsOf));
 }
 
 QByteArray uriOf(const QString &path, const char *parameters)
@@ -218,7 +216,7 @@ QByteArray uriOf(const QString &path, const char *parameters)
 void openSource(Handle &h, const QString &source)
 {
     if (openHandle(h, uriOf(source, "?mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) != SQLITE_OK)
-        throw BackupRefused(sqliteError(h.db));
+        throw BackupRefused(sqliteMessage(h.db));
 }
 
 bool single(sqlite3 *db, const char *sql, QString *out)
@@ -249,7 +247,7 @@ Candidate openCandidate(Handle &h, const QString &source)
         throw BackupRefused(QStringLiteral("不是本系统的数据库"));
     QString version, pageSize;
     if (!single(h.db, "PRAGMA user_version", &version) || !single(h.db, "PRAGMA page_size", &pageSize))
-        throw BackupRefused(sqliteError(h.db));
+        throw BackupRefused(sqliteMessage(h.db));
     if (version.toInt() > schemaVersion())
         throw BackupTooNew(
             QStringLiteral("所选备份是新版本的软件做的（数据库版本 %1，本软件只认识到版本 %2），本软件不能用它恢复！"
@@ -323,7 +321,7 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
         Handle copy;
         if (openHandle(copy, QFile::encodeName(tmp.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
             != SQLITE_OK)
-            throw DbError(sqliteError(copy.db));
+            throw DbError(sqliteMessage(copy.db));
         // A throw-away file until it is whole: no journal; the commit at the
         // end of the copy writes out and syncs every page, and fails the copy
         // when any of them could not be written.
@@ -337,7 +335,7 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
             run(live, "SELECT count(*) FROM sqlite_master");
             sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", live, "main");
             if (!b)
-                throw DbError(sqliteError(copy.db));
+                throw DbError(sqliteMessage(copy.db));
             copyPages(b, copy.db, progress);
         } catch (...) {
             sqlite3_exec(live, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -345,7 +343,7 @@ void backupDatabase(Connection &c, const QString &target, const CopyProgress &pr
         }
         sqlite3_exec(live, "COMMIT", nullptr, nullptr, nullptr);
         if (sqlite3_close(copy.db) != SQLITE_OK)
-            throw DbError(sqliteError(copy.db));
+            throw DbError(sqliteMessage(copy.db));
         copy.db = nullptr;
     }
     markRollbackJournal(tmp.path());
@@ -376,11 +374,11 @@ void copyInPageSize(const QString &source, const QString &target, const QString 
         openSource(from, source);
         if (openHandle(to, QFile::encodeName(pages.path()), SQLITE_OPEN_READWRITE, copytarget::vfsName())
             != SQLITE_OK)
-            throw DbError(sqliteError(to.db));
+            throw DbError(sqliteMessage(to.db));
         run(to.db, "PRAGMA journal_mode=OFF");
         sqlite3_backup *b = sqlite3_backup_init(to.db, "main", from.db, "main");
         if (!b)
-            throw DbError(sqliteError(to.db));
+            throw DbError(sqliteMessage(to.db));
         try {
             copyPages(b, to.db, {});
         } catch (const DbError &) {
@@ -390,11 +388,11 @@ void copyInPageSize(const QString &source, const QString &target, const QString 
     markRollbackJournal(pages.path());
     Handle h;
     if (openHandle(h, uriOf(pages.path(), "?mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) != SQLITE_OK)
-        throw DbError(sqliteError(h.db));
+        throw DbError(sqliteMessage(h.db));
     run(h.db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize).toLatin1().constData());
     sqlite3_stmt *vacuum = nullptr;
     if (sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &vacuum, nullptr) != SQLITE_OK)
-        throw DbError(sqliteError(h.db));
+        throw DbError(sqliteMessage(h.db));
     const QByteArray name = QFile::encodeName(target);
     sqlite3_bind_text(vacuum, 1, name.constData(), int(name.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(vacuum);
@@ -425,11 +423,12 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     } forget{c};
     Handle h;
     const Candidate candidate = openCandidate(h, chosen);
-    // Nothing goes into a file that is no longer the database.
-    c.checkFile();
+    // Nothing goes into a file that is no longer the database; a file
+    // refused as damaged or rewritten is what a restore mends.
+    c.checkRestoreTarget();
     QString livePageSize;
     if (!single(live, "PRAGMA page_size", &livePageSize))
-        throw DbError(sqliteError(live));
+        throw DbError(sqliteMessage(live));
     // SQLite copies pages as they are into a database in WAL mode, whose page
     // size cannot change while another program shares it: a backup of another
     // page size is restored from a copy in the database's own.
@@ -475,7 +474,7 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     // gateway waits for it, then goes on in the restored database.
     sqlite3_backup *b = sqlite3_backup_init(live, "main", h.db, "main");
     if (!b)
-        throw DbError(sqliteError(live));
+        throw DbError(sqliteMessage(live));
     // One page first to learn the count; the last page waits (a file of
     // ours has at least two: the schema and the password's verifier).
     int rc = sqlite3_backup_step(b, 1);
@@ -486,7 +485,7 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
             // A page that cannot be read is most likely a damaged file.
             if (const QString why = refusal(true); !why.isEmpty())
                 throw BackupRefused(why);
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc)));
+            throw DbError(sqliteMessage(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc));
         }
         if (const QString why = refusal(false); !why.isEmpty()) {
             sqlite3_backup_finish(b);
@@ -509,7 +508,8 @@ void restoreDatabase(Connection &c, const QString &chosen, const QString &passwo
     const int last = sqlite3_backup_step(b, -1);
     const int finished = sqlite3_backup_finish(b);
     if (last != SQLITE_DONE || finished != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(last != SQLITE_DONE ? last : finished)));
+        throw DbError(sqliteMessage(last != SQLITE_DONE ? last : finished));
+    c.restored();
     // Every page is in: the checkpoint follows.
     if (progress)
         progress(pages, pages);

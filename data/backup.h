@@ -45,8 +45,10 @@ void checkBackupFile(const QString &source, const QString &password);
 // and keeps writing into it. A backup of another page size is first copied
 // into the database's own (a database in WAL mode keeps its page size). Throws
 // BackupRefused for a file that is not ours (BackupTooNew for a newer
-// program's), FileRefused when the database file itself is refused, and
-// DbError for other failures; the database is then as it was.
+// program's), FileRefused when the path no longer names the file the
+// connection has open, and DbError for other failures; the database is then
+// as it was. A file refused as cut, rewritten or damaged is restored into, and
+// a restore that commits ends its refusal (the one remembered beside it too).
 void restoreDatabase(Connection &c, const QString &source, const QString &password,
                      const CopyProgress &progress = {});
 

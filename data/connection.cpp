@@ -24,12 +24,34 @@ namespace data {
 namespace {
 
 const QString kMoved = QStringLiteral("数据库文件已被移走或替换，不能保存！请退出软件，检查数据库文件后重新启动。");
-const QString kDamaged = QStringLiteral("数据库文件已被截断或损坏，不能保存！请退出软件，检查数据库文件后重新启动。");
+const QString kDamaged =
+    QStringLiteral("数据库文件已被截断或损坏，不能保存！请用“数据恢复”换上一份完好的备份。");
 const QString kRewritten = QStringLiteral(
     "数据库文件在软件运行时被改写了（例如被复制了一份备份文件），不能保存！请退出软件，检查数据库文件后重新启动。"
     "用备份恢复数据请使用“数据恢复”。");
-const QString kDamagedAtStart =
-    QStringLiteral("数据库文件已被截断或损坏，软件不能使用它！请检查数据库文件，或换上一份完好的备份。");
+
+// The refusals remembered beside the file, by the names they are kept under.
+struct Remembered {
+    const char *kind;
+    const QString &text;
+};
+const Remembered kRemembered[] = {{"moved", kMoved}, {"damaged", kDamaged}, {"rewritten", kRewritten}};
+
+QByteArray kindOf(const QString &refusal)
+{
+    for (const Remembered &r : kRemembered)
+        if (r.text == refusal)
+            return r.kind;
+    return {};
+}
+
+QString textOf(const QByteArray &kind)
+{
+    for (const Remembered &r : kRemembered)
+        if (kind == r.kind)
+            return r.text;
+    return kDamaged;
+}
 
 QString tooNew(int version)
 {
@@ -108,8 +130,11 @@ bool holdsItsPages(const QByteArray &header, qint64 size)
     return pages == 0 || be32(header, 24) != be32(header, 92) || pages * quint64(pageSizeOf(header)) <= quint64(size);
 }
 
+// Every page as the file and the log hold it now: pages SQLite keeps in its
+// cache would pass for a file cut under it.
 bool passesQuickCheck(sqlite3 *h)
 {
+    sqlite3_db_release_memory(h);
     sqlite3_stmt *s = nullptr;
     bool ok = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &s, nullptr) == SQLITE_OK
               && sqlite3_step(s) == SQLITE_ROW
@@ -167,6 +192,7 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     // A log that was there belongs to another program (or to this one's last
     // run) and holds its commits: it stays as it is.
     const bool logWasThere = QFileInfo::exists(absolute + QStringLiteral("-wal"));
+    m_openProblem.clear();
     auto fail = [&](const QString &reason, bool fileRefused = false) {
         if (why)
             *why = reason;
@@ -179,6 +205,15 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         close();
         return false;
     };
+    // What SQLite reported, in the shop's words when it is a trouble of the
+    // disk or the file.
+    auto failInSqlite = [&](const QSqlError &e) {
+        const int code = e.nativeErrorCode().toInt();
+        const QString text = sqliteMessage(code, errorText(e));
+        if (!sqliteTrouble(code).isEmpty())
+            m_openProblem = text;
+        return fail(text);
+    };
     close();
     // Never create the file: a missing database is a connection failure.
     if (!QFileInfo(path).isFile())
@@ -190,12 +225,15 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        return fail(errorText(db.lastError()));
+        return failInSqlite(db.lastError());
     allowCheckpointOnClose(handle(), false);
+    // A refusal of an earlier run stays until the file passes the check,
+    // made before anything is written to it.
+    const QByteArray remembered = rememberedRefusal(absolute);
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            return fail(errorText(probe.lastError()));
+            return failInSqlite(probe.lastError());
         // A statement left open holds a read transaction: the journal mode
         // of a file not yet in WAL mode could not be changed below.
         probe.finish();
@@ -209,20 +247,25 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         // A newer program's file may hold what this one would break.
         QSqlQuery version(db);
         if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-            return fail(errorText(version.lastError()));
+            return failInSqlite(version.lastError());
         const int fileVersion = version.value(0).toInt();
         version.finish();
         if (fileVersion > schemaVersion())
             return fail(tooNew(fileVersion), true);
+        if (!remembered.isEmpty() && m_refusal.isEmpty() && !passesQuickCheck(handle()))
+            m_refusal = textOf(remembered);
         QSqlQuery pragma(db);
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL",
                               "PRAGMA foreign_keys=OFF"}) {
+            // A refused file keeps its journal mode: switching writes page 1.
+            if (!m_refusal.isEmpty() && qstrcmp(p, "PRAGMA journal_mode=WAL") == 0)
+                continue;
             if (!pragma.exec(QString::fromLatin1(p)))
-                return fail(errorText(pragma.lastError()));
+                return failInSqlite(pragma.lastError());
             pragma.finish();
         }
         if (!pragma.exec(QStringLiteral("PRAGMA page_size")) || !pragma.next())
-            return fail(errorText(pragma.lastError()));
+            return failInSqlite(pragma.lastError());
         m_pageSize = pragma.value(0).toInt();
     }
     m_path = absolute;
@@ -245,8 +288,19 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     m_changeCounter = 0;
     m_checkpointWanted = false;
     m_logOwner = {};
-    if (const QString refused = judgeFile(); !refused.isEmpty())
-        return fail(refused == kDamaged ? kDamagedAtStart : refused, true);
+    if (m_refusal.isEmpty())
+        m_refusal = judgeFile();
+    if (!m_refusal.isEmpty()) {
+        // Open for reading and for 数据恢复, which mends the file; nothing
+        // else is written to it, not even at closing.
+        rememberRefusal(m_path, kindOf(m_refusal));
+        m_checkpointWanted = false;
+        if (why)
+            *why = m_refusal;
+        return true;
+    }
+    if (!remembered.isEmpty())
+        forgetRefusal(m_path);
     // The checkpoint that a killed program left unfinished.
     if (m_checkpointWanted)
         sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -259,6 +313,7 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
             clearStatements();
         }
     } catch (const DbError &e) {
+        m_openProblem = e.text();
         return fail(e.text());
     }
     allowCheckpointOnClose(handle(), true);
@@ -277,6 +332,10 @@ void Connection::close()
             db.close();
     }
     m_handle = nullptr;
+    // The record follows the file to the end of the connection that kept it.
+    if (!m_logOwner.header.isEmpty() && m_refusal.isEmpty())
+        recordClosedFile(m_path);
+    m_logOwner = {};
 }
 
 bool Connection::isOpen() const
@@ -340,12 +399,9 @@ QString Connection::judgeFile()
     // The header first, then the size: a checkpoint writes the header's page
     // count before the pages, so the size is read after the count it must hold.
     QByteArray header = readThroughSqlite(h, SQLITE_FCNTL_FILE_POINTER, kFileHeader, 0);
-    // The path still names the file SQLite has open (compared at opening): one
-    // stat of the path says so, and gives that file's size.
-    struct stat st {};
-    if (::stat(m_nativePath.constData(), &st) != 0 || quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
+    qint64 size = 0;
+    if (!namesOpenFile(&size))
         return kMoved;
-    qint64 size = st.st_size;
     // Rewritten in place (a backup copied over the running program's file):
     // the header no longer fits the file SQLite has open. In WAL mode SQLite
     // changes the header only by a checkpoint, which keeps the page size and
@@ -379,9 +435,31 @@ QString Connection::judgeFile()
     return {};
 }
 
+// The path still names the file SQLite has open (compared at opening): one
+// stat of the path says so, and gives that file's size.
+bool Connection::namesOpenFile(qint64 *size) const
+{
+    struct stat st {};
+    if (::stat(m_nativePath.constData(), &st) != 0 || quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
+        return false;
+    if (size)
+        *size = st.st_size;
+    return true;
+}
+
+// A refusal stays for the run and is remembered beside the file for the next
+// start.
+void Connection::noteRefusal(const QString &why)
+{
+    if (m_refusal == why)
+        return;
+    m_refusal = why;
+    rememberRefusal(m_path, kindOf(why));
+}
+
 void Connection::refuseFile(const QString &why, bool sealed)
 {
-    m_refusal = why;
+    noteRefusal(why);
     // Nothing more goes into a damaged or rewritten file, not even at closing.
     // A moved or replaced one is still SQLite's own file: its log may go into
     // it when the program ends.
@@ -411,6 +489,30 @@ void Connection::refuseIfDamaged()
     const int code = h ? sqlite3_errcode(h) & 0xff : SQLITE_OK;
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
         refuseFile(kDamaged, true);
+}
+
+void Connection::checkRestoreTarget()
+{
+    if (!handle())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    noteDamage();
+    if (m_refusal == kMoved || !namesOpenFile())
+        refuseFile(kMoved, false);
+    if (m_refusal.isEmpty()) {
+        if (const QString refused = judgeFile(); !refused.isEmpty()) {
+            noteRefusal(refused);
+            allowCheckpointOnClose(handle(), false);
+        }
+    }
+}
+
+void Connection::restored()
+{
+    m_refusal.clear();
+    forgetRefusal(m_path);
+    // The restored header counts on from what SQLite read of the old one.
+    m_changeCounter = 0;
+    allowCheckpointOnClose(handle(), true);
 }
 
 void Connection::beginTransaction()
@@ -453,8 +555,6 @@ void Connection::afterCommit()
         sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     m_checkpointWanted = false;
     LogOwner owner;
-    owner.device = m_device;
-    owner.inode = m_inode;
     const QByteArray log = readThroughSqlite(h, SQLITE_FCNTL_JOURNAL_POINTER, 32, 0);
     if (log.size() == 32) {
         owner.salt1 = be32(log, 16);
@@ -483,7 +583,7 @@ bool Connection::reopen() noexcept
 void Connection::noteDamage()
 {
     if (m_statements->takeDamage() && m_refusal.isEmpty()) {
-        m_refusal = kDamaged;
+        noteRefusal(kDamaged);
         allowCheckpointOnClose(handle(), false);
     }
 }

@@ -24,9 +24,9 @@ public:
     // Opens an existing database file of this program, checking the database
     // password against the verifier kept in the file, and brings a file of an
     // older schema up to date. False on any failure (missing file, not a
-    // database, not ours, wrong password, a newer schema, a damaged file);
-    // `why` says which. A file refused here is never written to, and keeps
-    // beside it only the log files it had before.
+    // database, not ours, wrong password, a newer schema); `why` says which.
+    // A file that fails here is never written to, and keeps beside it only the
+    // log files it had before. A file refused for damage opens (refusal()).
     bool open(const QString &path, const QString &password, QString *why = nullptr);
     void close();
     bool isOpen() const;
@@ -53,11 +53,27 @@ public:
     // short or damaged. The file is judged as SQLite sees it: a header that
     // counts more pages than the file holds is damage only when SQLite cannot
     // read every page (quick_check), since an unfinished checkpoint leaves
-    // just that while the log still holds the pages. A refusal stays until
-    // the program starts again (an open() of its own).
+    // just that while the log still holds the pages. A refusal stays for the
+    // run and is remembered beside the file: the next open() runs quick_check
+    // before anything is written and refuses the file again until it passes.
     void checkFile();
     // Why the file was refused, in the operator's words; empty while it is not.
+    // A file refused at opening (one an earlier run refused and that still
+    // fails quick_check, or one cut short) is open all the same, for reading
+    // and for a restore; nothing else is written to it.
     const QString &refusal() const { return m_refusal; }
+    // Why the last open() failed, when SQLite reported a trouble of the disk
+    // or the file (full, read-only, a disk error, locked, damaged) or the
+    // upgrade failed: in the shop's words, then SQLite's. Empty otherwise.
+    const QString &openProblem() const { return m_openProblem; }
+
+    // Before a restore writes every page into the file: throws FileRefused
+    // when the path no longer names the file SQLite has open. A file refused
+    // as cut, rewritten or damaged is restored into: that mends it.
+    void checkRestoreTarget();
+    // A restore has committed every page: the file is whole again and its
+    // refusal, here and beside the file, is over.
+    void restored();
 
     // Runs one statement with positional values; returns the rows changed.
     // A statement that writes outside a transaction first checks the file,
@@ -83,6 +99,8 @@ private:
     void checkBeforeWriting(const Statement &st);
     bool openFile(const QString &path, const QString &password, QString *why);
     QString judgeFile();
+    bool namesOpenFile(qint64 *size = nullptr) const;
+    void noteRefusal(const QString &why);
     [[noreturn]] void refuseFile(const QString &why, bool sealed);
     void refuseIfDamaged();
     void noteDamage();
@@ -93,13 +111,15 @@ private:
     QString m_path;
     QByteArray m_nativePath; // m_path as the file system spells it
     QString m_password;
-    // The file SQLite has open, as the path named it at opening.
+    // The file SQLite has open, as the path named it at opening (within a run
+    // only: a copy of the folder is the same database under another inode).
     quint64 m_device = 0;
     quint64 m_inode = 0;
     int m_pageSize = 0;
     // The highest change counter seen in the file's header: it only rises.
     quint32 m_changeCounter = 0;
     QString m_refusal;
+    QString m_openProblem;
     // The file was short of its header's pages while the log held them (an
     // unfinished checkpoint): the next commit finishes the checkpoint.
     bool m_checkpointWanted = false;

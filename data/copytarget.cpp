@@ -46,8 +46,12 @@ bool writeAll(int fd, const char *p, sqlite3_int64 n, sqlite3_int64 offset)
         const ssize_t done = ::pwrite(fd, p, size_t(n), off_t(offset));
         if (done < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (done <= 0) {
+            // Nothing written and no error: no room left.
+            if (done == 0)
+                errno = ENOSPC;
             return false;
+        }
         p += done;
         n -= done;
         offset += done;
@@ -67,7 +71,7 @@ int writeOut(File *f, const char *p, sqlite3_int64 n, sqlite3_int64 offset)
     if (f->error != SQLITE_OK)
         return f->error;
     if (!writeAll(f->fd, p, n, offset))
-        return f->error = SQLITE_IOERR_WRITE;
+        return f->error = errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     if (f->writtenFrom >= 0 && offset != f->writtenTo)
         startWriteback(f);
     if (f->writtenFrom < 0)

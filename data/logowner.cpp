@@ -17,7 +17,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace data {
@@ -31,6 +30,33 @@ constexpr int kFileHeader = 100;
 quint32 be32(const uchar *p) { return qFromBigEndian<quint32>(p); }
 
 QString recordOf(const QString &databasePath) { return databasePath + QStringLiteral(".log-owner"); }
+QString refusalOf(const QString &databasePath) { return databasePath + QStringLiteral(".refused"); }
+
+// Replaces the file at `path` whole, owner-only, never half written: a new
+// file renamed over it. The database file itself is not opened.
+bool replaceBeside(const QString &path, const QByteArray &text, bool sync)
+{
+    const QString fresh = path + QStringLiteral(".new");
+    const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size())
+                         && (!sync || ::fsync(fd) == 0);
+    if (::close(fd) != 0 || !written
+        || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    if (sync) {
+        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
 
 // A file opened through SQLite's own VFS, the way SQLite opens it: the
 // database file shares SQLite's record of its locks, so closing it drops no
@@ -96,10 +122,8 @@ struct LogScan {
     int pageSize = 0;
     quint32 salt1 = 0;
     quint32 salt2 = 0;
-    // The headers of the committed page 1s, and their change counters.
+    // The headers of the committed page 1s, in the order of the log.
     std::vector<QByteArray> page1Headers;
-    quint32 minCounter = 0;
-    quint32 maxCounter = 0;
 };
 
 // SQLite's log checksum: pairs of 32-bit words, in the byte order the log's
@@ -160,14 +184,8 @@ LogScan scanLog(const VfsFile &wal)
                 pending.emplace_back(reinterpret_cast<const char *>(f + kFrameHeader), kFileHeader);
             if (be32(f + 4) != 0) {
                 scan.committed = true;
-                for (QByteArray &header : pending) {
-                    const quint32 counter = be32(reinterpret_cast<const uchar *>(header.constData()) + 24);
-                    if (scan.page1Headers.empty() || counter < scan.minCounter)
-                        scan.minCounter = counter;
-                    if (scan.page1Headers.empty() || counter > scan.maxCounter)
-                        scan.maxCounter = counter;
+                for (QByteArray &header : pending)
                     scan.page1Headers.push_back(std::move(header));
-                }
                 pending.clear();
             }
         }
@@ -175,22 +193,25 @@ LogScan scanLog(const VfsFile &wal)
     return scan;
 }
 
+// The record as the program writes it: "v2", the log's salts and the file's
+// header. One of the first version also names the file's device and inode,
+// which a copy of the folder changes: they are not read.
 std::optional<LogOwner> readLogOwner(const QString &databasePath)
 {
     QFile f(recordOf(databasePath));
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QStringList parts = QString::fromLatin1(f.readAll()).simplified().split(u' ');
-    if (parts.size() != 6 || parts[0] != QStringLiteral("v1"))
+    QStringList parts = QString::fromLatin1(f.read(1024)).simplified().split(u' ');
+    if (parts.size() == 6 && parts[0] == QStringLiteral("v1"))
+        parts.remove(1, 2);
+    else if (parts.size() != 4 || parts[0] != QStringLiteral("v2"))
         return std::nullopt;
     LogOwner owner;
-    bool ok[4] = {};
-    owner.device = parts[1].toULongLong(&ok[0]);
-    owner.inode = parts[2].toULongLong(&ok[1]);
-    owner.salt1 = parts[3].toUInt(&ok[2]);
-    owner.salt2 = parts[4].toUInt(&ok[3]);
-    owner.header = QByteArray::fromHex(parts[5].toLatin1());
-    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || owner.header.size() != kFileHeader)
+    bool ok[2] = {};
+    owner.salt1 = parts[1].toUInt(&ok[0]);
+    owner.salt2 = parts[2].toUInt(&ok[1]);
+    owner.header = QByteArray::fromHex(parts[3].toLatin1());
+    if (!ok[0] || !ok[1] || owner.header.size() != kFileHeader)
         return std::nullopt;
     return owner;
 }
@@ -206,25 +227,30 @@ int pageSizeOf(const QByteArray &h)
     return size == 1 ? 65536 : size;
 }
 
+quint32 changeCounter(const QByteArray &h) { return be32(reinterpret_cast<const uchar *>(h.constData()) + 24); }
+quint32 applicationId(const QByteArray &h) { return be32(reinterpret_cast<const uchar *>(h.constData()) + 68); }
+
+// A log is only ever written on top of a file in WAL mode.
+bool isWalFile(const QByteArray &h) { return isDatabaseHeader(h) && h[18] == 2 && h[19] == 2; }
+
 // The judgement described in the header.
-bool logBelongs(const LogScan &log, const QByteArray &fileHeader, const std::optional<LogOwner> &record,
-                const struct stat &file)
+bool logBelongs(const LogScan &log, const QByteArray &file, const std::optional<LogOwner> &record)
 {
-    if (!isDatabaseHeader(fileHeader) || pageSizeOf(fileHeader) != log.pageSize)
+    if (!isWalFile(file) || pageSizeOf(file) != log.pageSize)
         return false;
-    const bool sameFile = record && record->device == quint64(file.st_dev) && record->inode == quint64(file.st_ino);
-    if (record && record->salt1 == log.salt1 && record->salt2 == log.salt2) {
-        return sameFile
-               && (fileHeader == record->header
-                   || std::find(log.page1Headers.begin(), log.page1Headers.end(), fileHeader)
-                          != log.page1Headers.end());
-    }
-    if (!log.page1Headers.empty()) {
-        const quint64 counter = be32(reinterpret_cast<const uchar *>(fileHeader.constData()) + 24);
-        if (counter + 1 < log.minCounter || counter > log.maxCounter)
-            return false;
-    }
-    return !record || sameFile;
+    const std::vector<QByteArray> &page1s = log.page1Headers;
+    const bool checkpointed = std::find(page1s.begin(), page1s.end(), file) != page1s.end();
+    if (record && record->salt1 == log.salt1 && record->salt2 == log.salt2)
+        return checkpointed || file == record->header;
+    if (checkpointed)
+        return true;
+    if (!page1s.empty())
+        return changeCounter(file) + 1 == changeCounter(page1s.front())
+               && (!record || applicationId(file) == applicationId(record->header)
+                   || applicationId(file) == applicationId(page1s.front()));
+    return !record
+           || (applicationId(file) == applicationId(record->header)
+               && (changeCounter(file) > changeCounter(record->header) || file == record->header));
 }
 
 // The suffix under which the log and its shared-memory file are set aside:
@@ -244,37 +270,63 @@ QString asideSuffix(const QString &databasePath, const QDateTime &now)
 
 bool writeLogOwner(const QString &databasePath, const LogOwner &owner)
 {
-    const QString record = recordOf(databasePath);
-    const QString fresh = record + QStringLiteral(".new");
-    const QByteArray text = "v1 " + QByteArray::number(owner.device) + ' ' + QByteArray::number(owner.inode) + ' '
-                            + QByteArray::number(owner.salt1) + ' ' + QByteArray::number(owner.salt2) + ' '
-                            + owner.header.toHex() + '\n';
-    const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-    // No sync: a record lost to a power cut is an older one, and an older
-    // record only makes the check at start-up more careful.
-    if (::close(fd) != 0 || !written
-        || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(record).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+    // No sync: a record lost to a power cut is an older one, which the
+    // judgement at start-up still fits (the log's page 1s carry the headers
+    // since).
+    return replaceBeside(recordOf(databasePath),
+                         "v2 " + QByteArray::number(owner.salt1) + ' ' + QByteArray::number(owner.salt2) + ' '
+                             + owner.header.toHex() + '\n',
+                         false);
+}
+
+bool rememberRefusal(const QString &databasePath, const QByteArray &kind)
+{
+    return replaceBeside(refusalOf(databasePath), kind + '\n', true);
+}
+
+QByteArray rememberedRefusal(const QString &databasePath)
+{
+    QFile f(refusalOf(databasePath));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // Whatever it holds, the file was refused.
+    const QByteArray kind = f.read(64).trimmed();
+    return kind.isEmpty() ? QByteArrayLiteral("?") : kind;
+}
+
+bool forgetRefusal(const QString &databasePath)
+{
+    const QString path = refusalOf(databasePath);
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+void recordClosedFile(const QString &databasePath)
+{
+    if (QFileInfo::exists(databasePath + QStringLiteral("-wal")))
+        return;
+    LogOwner owner;
+    owner.header = QByteArray(kFileHeader, '\0');
+    VfsFile db(databasePath, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB);
+    if (db.isOpen() && db.read(owner.header.data(), kFileHeader, 0) && isDatabaseHeader(owner.header))
+        writeLogOwner(databasePath, owner);
 }
 
 QString setAsideStrangerLog(const QString &databasePath, const QDateTime &now)
 {
     const QString walPath = databasePath + QStringLiteral("-wal");
-    struct stat st {};
-    if (::stat(QFile::encodeName(walPath).constData(), &st) != 0 || st.st_size <= kLogHeader)
+    if (!QFileInfo::exists(walPath))
         return {};
     VfsFile db(databasePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB);
-    if (!db.isOpen() || ::stat(QFile::encodeName(databasePath).constData(), &st) != 0)
+    if (!db.isOpen())
         return {};
     // A program has the file open: the log is that program's, for this file.
     if (!db.lockExclusive())
         return {};
+    // A file too short for a header is no log's (SQLite would delete the log
+    // of an empty file): the log is kept aside.
+    QByteArray header(kFileHeader, '\0');
+    if (db.size() < kFileHeader || !db.read(header.data(), kFileHeader, 0))
+        header.clear();
     LogScan log;
     {
         VfsFile wal(walPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_WAL);
@@ -282,15 +334,12 @@ QString setAsideStrangerLog(const QString &databasePath, const QDateTime &now)
             return {};
         log = scanLog(wal);
     }
-    // Nothing that SQLite would replay.
-    if (!log.committed)
+    // Nothing that SQLite would replay, beside a file in WAL mode. (Beside a
+    // file that is not, any log, even an empty one, would keep SQLite in WAL
+    // mode on a file whose header says otherwise: no log of its own.)
+    if (!log.committed && isWalFile(header))
         return {};
-    // A file too short for a header is no log's (SQLite would delete the log
-    // of an empty file): the log is kept aside.
-    QByteArray header(kFileHeader, '\0');
-    if (db.size() < kFileHeader || !db.read(header.data(), kFileHeader, 0))
-        header.clear();
-    if (logBelongs(log, header, readLogOwner(databasePath), st))
+    if (log.committed && logBelongs(log, header, readLogOwner(databasePath)))
         return {};
 
     const QString suffix = asideSuffix(databasePath, now);

@@ -10,29 +10,34 @@
 // file the log was written for. When the file was replaced while a program had
 // it open (renamed over, or copied over in place) and that program was then
 // killed, the old file's log sits beside the new file, and replaying it damages
-// the new file. So a log is replayed only into the file it was written on top
-// of, judged by what SQLite itself keeps in the log and in the file's first
-// page:
-//  - the log's page size is the file's;
-//  - the program records beside the database, whenever the log starts over
-//    (new salts) or the file's header changes, the file it has open (device,
-//    inode), the log's salts and the file's 100-byte header. A checkpoint
-//    writes into the file only pages of the log, so while the log is the one
-//    recorded, the file is the one recorded and its header is the recorded one
-//    or that of a page 1 in the log;
-//  - a log the program never saw (another program started it over later) is
-//    checked against the file's change counter: a commit that writes page 1
-//    into the log sets it to one more than the counter of the page 1 it read,
-//    and a log starts over only on a file that holds all of the old one, so
-//    the file's counter lies between the log's first page 1 less one and its
-//    last; and the file must be the one recorded.
+// the new file. So a log is replayed only into a file it fits, judged by what
+// SQLite itself keeps in the log and in the file's first page, never by where
+// the file lies: a copy of the shop's folder, or a disk that comes back under
+// another device number, keeps its log and every sale in it.
+//  - The log's page size is the file's, and the file is in WAL mode.
+//  - The program records beside the database, whenever the log starts over
+//    (new salts) or the file's header changes, the log's salts and the file's
+//    100-byte header, and the header the file is left with when it closes the
+//    file last. A checkpoint writes into the file only pages of the log, so
+//    while the log is the one recorded, the file's header is the recorded one
+//    or that of a page 1 the log commits.
+//  - A log the program never saw (another program started it over later)
+//    began on the whole file: the file's header is that of a page 1 the log
+//    commits, or the file is the one its first page 1 was written on top of
+//    (a commit that writes page 1 sets the change counter to one more than
+//    the counter of the page 1 it read), of the shop recorded or of that
+//    page 1. Without a page 1 in the log the file must be of the shop
+//    recorded (the application id every page 1 carries, random per shop) and
+//    no older than the record.
 // Without a record (a first start) nothing speaks against a log: SQLite
 // replays it, as it always has.
+//
+// What no check can tell: an older copy of the same file taken after the last
+// change of its first page before the log began (its header is then the very
+// one the log was begun on) is, to the log, the file itself.
 namespace data {
 
 struct LogOwner {
-    quint64 device = 0;
-    quint64 inode = 0;
     // The log's salts; 0 and 0 while the file has no log yet.
     quint32 salt1 = 0;
     quint32 salt2 = 0;
@@ -46,6 +51,21 @@ struct LogOwner {
 // that finds the log started over or the file's header changed; false when it
 // could not be written.
 bool writeLogOwner(const QString &databasePath, const LogOwner &owner);
+
+// A refusal of the file (moved or replaced, cut, rewritten, a damaged page),
+// kept beside the database at `databasePath` (owner-only, synced) so that the
+// next start checks the file before anything is written to it. `kind` names
+// the refusal; rememberedRefusal() gives it back, or nothing when none is
+// kept. Written without opening the database file; false when it could not be.
+bool rememberRefusal(const QString &databasePath, const QByteArray &kind);
+QByteArray rememberedRefusal(const QString &databasePath);
+bool forgetRefusal(const QString &databasePath);
+
+// After the program closed its connection to the database at `databasePath`:
+// when no log is left beside it (the connection folded it in as the last one
+// to close), the record takes the file's header as it now stands (and no
+// log's salts), so that an older copy put in its place later is told apart.
+void recordClosedFile(const QString &databasePath);
 
 // Run at start-up, before the database at `databasePath` is opened. A log that
 // a running program has open beside this very file is left to SQLite. A log

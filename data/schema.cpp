@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -190,6 +191,7 @@ QVariantList firstColumn(Connection &c, const QString &sql)
 }
 
 int userVersion(Connection &c) { return firstColumn(c, QStringLiteral("PRAGMA user_version")).value(0).toInt(); }
+int applicationId(Connection &c) { return firstColumn(c, QStringLiteral("PRAGMA application_id")).value(0).toInt(); }
 
 // An index statement that leaves an existing index alone, so that running the
 // whole list brings an older file up to date.
@@ -223,6 +225,17 @@ QString largestNumberSql()
     return QStringLiteral("SELECT COALESCE(MAX(m), 0) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
+// The file's identity in the header every page 1 carries: random per shop, so
+// that a log left beside the database can tell a file of another shop (or a
+// new one) from its own (data/logowner.h).
+void setApplicationId(const Target &db)
+{
+    qint32 id = 0;
+    while (id == 0)
+        id = qint32(QRandomGenerator::system()->generate());
+    db.run(QStringLiteral("PRAGMA application_id = %1").arg(id));
+}
+
 void createLastSale(const Target &db)
 {
     for (const char *sql : {kLastSaleTable, kLastSaleIndex, kLastSaleInsertTrigger, kLastSaleDeleteTrigger,
@@ -230,7 +243,8 @@ void createLastSale(const Target &db)
         db.run(QString::fromUtf8(sql));
 }
 
-// The tables and indexes of an empty file, with the current version.
+// The tables and indexes of an empty file, with the current version and an
+// identity of its own.
 void createSchema(const Target &db)
 {
     for (const char *sql : kTables)
@@ -240,6 +254,7 @@ void createSchema(const Target &db)
     createLastSale(db);
     db.run(QStringLiteral("INSERT INTO docnumber (id, last) VALUES (1, 0)"));
     db.run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    setApplicationId(db);
 }
 
 void writeInitialRows(const Target &db)
@@ -274,7 +289,7 @@ int schemaVersion() { return kSchemaVersion; }
 
 bool schemaNeedsUpgrade(Connection &c)
 {
-    if (userVersion(c) < kSchemaVersion)
+    if (userVersion(c) < kSchemaVersion || applicationId(c) == 0)
         return true;
     const QVariantList present = firstColumn(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
     for (const QString &name : indexNames())
@@ -303,6 +318,10 @@ void upgradeSchema(Connection &c)
     }
     if (version < kSchemaVersion)
         db.run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    // Files made before the identity was kept (the version stays: an older
+    // program opens them as before).
+    if (applicationId(c) == 0)
+        setApplicationId(db);
 }
 
 void deleteSalesInBulk(Connection &c, const std::function<void()> &work)

@@ -9,11 +9,13 @@ class Connection;
 
 // The version a new file gets (PRAGMA user_version).
 int schemaVersion();
-// True when the file is of an older version or lacks an index of the schema.
+// True when the file is of an older version, lacks an index of the schema or
+// has no identity.
 bool schemaNeedsUpgrade(Connection &c);
 // Brings an older file to the current version: the document counter, seeded
 // from the largest number of every table that carries one, every index of
-// the schema, and the last-purchase table filled from 消费记录. Run it inside one write transaction.
+// the schema, the last-purchase table filled from 消费记录, and an identity.
+// Run it inside one write transaction.
 void upgradeSchema(Connection &c);
 
 // Runs `work`, which deletes many 消费记录 rows at once (history clearing,

@@ -15,8 +15,6 @@ namespace data {
 
 namespace {
 
-QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
 bool isNullVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -41,7 +39,7 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, unsigned flags)
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &st, nullptr) != SQLITE_OK) {
-        const QString why = lastError(db);
+        const QString why = sqliteMessage(db);
         sqlite3_finalize(st);
         throw DbError(why);
     }
@@ -103,7 +101,7 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
         }
     }
     if (rc != SQLITE_OK)
-        throw DbError(lastError(sqlite3_db_handle(st)));
+        throw DbError(sqliteMessage(sqlite3_db_handle(st)));
 }
 
 QVariant valueOf(sqlite3_value *v)
@@ -305,7 +303,7 @@ void Statement::fail() const
     const int code = sqlite3_errcode(db) & 0xff;
     if (m_cache && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB))
         m_cache->m_damaged = true;
-    throw DbError(lastError(db));
+    throw DbError(sqliteMessage(db));
 }
 
 // Binding starts a new run of the statement.

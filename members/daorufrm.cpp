@@ -13,6 +13,8 @@
 #include "platform/widgets.h"
 #include "platform/xlsreader.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -211,6 +213,15 @@ void Tdaoru::BitBtn1Click()
     const QString path = Edit2->text().trimmed();
     if (path.isEmpty()) {
         platform::showWarning(QStringLiteral("请正确选择相关EXCEL文件的路径！"));
+        Edit2->setFocus();
+        return;
+    }
+    // Said before the reader runs, which would word it in English.
+    if (const QFileInfo file(path); !file.isFile()) {
+        platform::showWarning((file.isDir() ? QStringLiteral("“%1”是一个文件夹，不是EXCEL文件！")
+                                            : QStringLiteral("找不到文件“%1”！"))
+                                  .arg(QDir::toNativeSeparators(path))
+                              + QStringLiteral("请正确选择相关EXCEL文件的路径！"));
         Edit2->setFocus();
         return;
     }

@@ -370,15 +370,26 @@ bool TMAIN::FormCreate()
     } catch (const data::DbError &e) {
         refused = e.text();
     }
-    if (!refused.isEmpty() || !DM1->ADOConnection1->open(dbPath, data::readDatabasePassword(dir))) {
+    data::Connection &connection = *DM1->ADOConnection1;
+    if (!refused.isEmpty() || !connection.open(dbPath, data::readDatabasePassword(dir))) {
         // A file the program refuses for good says why: a retry cannot help.
         if (refused.isEmpty())
-            refused = DM1->ADOConnection1->refusal();
-        platform::messageBox(refused.isEmpty() ? QStringLiteral("无法连接到指定的数据库！请重试！") : refused,
-                             QStringLiteral("错误"), platform::Icon::Error);
+            refused = connection.refusal();
+        if (refused.isEmpty()) {
+            refused = QStringLiteral("无法连接到指定的数据库！请重试！");
+            if (!connection.openProblem().isEmpty())
+                refused += u'\n' + connection.openProblem();
+        }
+        platform::messageBox(refused, QStringLiteral("错误"), platform::Icon::Error);
         platform::terminateProgram();
         return false;
     }
+    // A damaged file opens for reading and for 数据恢复, its remedy.
+    if (!connection.refusal().isEmpty())
+        platform::messageBox(connection.refusal()
+                                 + QStringLiteral("\n\n软件启动时检查数据库文件没有通过：在换上完好的数据库之前，软件只能查看数据，"
+                                                  "不能保存，也不能备份。用备份恢复数据请使用“数据恢复”。"),
+                             QStringLiteral("错误"), platform::Icon::Error);
 
     SaveDialog1FileName = platform::today().toString(QStringLiteral("yyyy-MM-dd"));
 

@@ -36,6 +36,10 @@ data::CopyProgress showing(platform::Progress &p)
     };
 }
 
+// What failed, on the lines after a copy's message: the disk full, a folder
+// that cannot be written, the database file refused.
+QString withReason(const platform::Error &e) { return e.text().isEmpty() ? QString() : u'\n' + e.text(); }
+
 } // namespace
 
 MaintenanceProgress::MaintenanceProgress(const QString &caption, const QString &label)
@@ -81,8 +85,9 @@ void TMaintenance::FormClose()
     try {
         platform::Progress progress(QStringLiteral("数据备份"), QStringLiteral("正在备份数据……"));
         data::backupDatabase(*DM1->ADOConnection1, ExitBackupPath(), showing(progress));
-    } catch (const platform::Error &) {
-        platform::messageBox(QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), platform::Icon::Error);
+    } catch (const platform::Error &e) {
+        platform::messageBox(QStringLiteral("备份数据失败，请重试！") + withReason(e), QStringLiteral("错误"),
+                             platform::Icon::Error);
         return;
     }
     if (platform::askOkCancel(
@@ -108,8 +113,9 @@ void TMaintenance::N3Click()
     try {
         platform::Progress progress(QStringLiteral("数据备份"), QStringLiteral("正在备份数据……"));
         data::backupDatabase(*DM1->ADOConnection1, target, showing(progress));
-    } catch (const platform::Error &) {
-        platform::messageBox(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), platform::Icon::Error);
+    } catch (const platform::Error &e) {
+        platform::messageBox(QStringLiteral("备份数据失败，请重试！!") + withReason(e), QStringLiteral("错误！"),
+                             platform::Icon::Error);
         return;
     }
     platform::messageBox(QStringLiteral("备份数据成功！"), QStringLiteral("提示！"), platform::Icon::Information);
@@ -139,8 +145,9 @@ void TMaintenance::N12Click()
             QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！"),
             QStringLiteral("错误"), platform::Icon::Error);
         return;
-    } catch (const platform::Error &) {
-        platform::messageBox(QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"), platform::Icon::Error);
+    } catch (const platform::Error &e) {
+        platform::messageBox(QStringLiteral("恢复数据失败，请重试！!") + withReason(e), QStringLiteral("错误"),
+                             platform::Icon::Error);
         return;
     }
     // The program ends: nothing more of this run reads the database.

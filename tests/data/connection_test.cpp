@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +45,22 @@ void runLeavingTheLog(const QString &path, const char *sql)
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+// Whether a log holds a frame of page 1, the page with the file's header.
+bool logHoldsPage1(const QString &wal)
+{
+    QFile f(wal);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray log = f.readAll();
+    if (log.size() < 32)
+        return false;
+    const qint64 frame = 24 + qFromBigEndian<quint32>(log.constData() + 8);
+    for (qint64 at = 32; at + frame <= log.size(); at += frame)
+        if (qFromBigEndian<quint32>(log.constData() + at) == 1)
+            return true;
+    return false;
 }
 
 // Every ROLLBACK on the connection fails, as a failing disk would make it.
@@ -226,6 +244,50 @@ TEST_F(ConnectionTest, WriteTransactionsTakeTheWriteLockAtOnce)
     t.commit();
 }
 
+// What SQLite reports reads in Chinese where a shop can act on it, with
+// SQLite's own text after it; other reports stay as SQLite words them. A save
+// that waits past the busy timeout for another program's write lock says so.
+TEST_F(ConnectionTest, TroublesOfTheDiskOrTheFileAreToldInChinese)
+{
+    const struct {
+        int code;
+        QString starts;
+    } cases[] = {
+        {SQLITE_FULL, QStringLiteral("磁盘已满")},
+        {SQLITE_IOERR_WRITE, QStringLiteral("读写磁盘出错")},
+        {SQLITE_READONLY_DIRECTORY, QStringLiteral("文件或它所在的文件夹是只读的")},
+        {SQLITE_CANTOPEN, QStringLiteral("文件或它所在的文件夹是只读的，或者无法打开")},
+        {SQLITE_BUSY_SNAPSHOT, QStringLiteral("数据库正被另一个程序（例如短信网关）占用")},
+        {SQLITE_LOCKED, QStringLiteral("数据库正被另一个程序（例如短信网关）占用")},
+        {SQLITE_CORRUPT, QStringLiteral("文件已损坏，或者不是数据库文件")},
+        {SQLITE_NOTADB, QStringLiteral("文件已损坏，或者不是数据库文件")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        const QString said = data::sqliteMessage(k.code);
+        EXPECT_TRUE(said.startsWith(k.starts)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("（SQLite：%1）").arg(QString::fromUtf8(sqlite3_errstr(k.code)))))
+            << said.toStdString();
+    }
+    EXPECT_EQ(data::sqliteMessage(SQLITE_CONSTRAINT), QString::fromUtf8(sqlite3_errstr(SQLITE_CONSTRAINT)));
+
+    sqlite3 *gateway = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &gateway, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(gateway, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    try {
+        data::Transaction t(*DM1->ADOConnection1);
+        ADD_FAILURE() << "the write lock was taken twice";
+    } catch (const data::DbError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库正被另一个程序（例如短信网关）占用，请稍后重试。\n（SQLite："
+                                                       "database is locked）")))
+            << e.text().toStdString();
+    }
+    sqlite3_exec(gateway, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(gateway);
+}
+
 TEST_F(ConnectionTest, AFileOfOursInRollbackJournalModeOpensInWal)
 {
     // Copies made by VACUUM INTO (older backups) are not in WAL mode.
@@ -326,6 +388,84 @@ TEST_F(ConnectionTest, ARefusedFileIsNeverWritten)
     ASSERT_TRUE(c.open(path, kDatabasePassword, &why)) << why.toStdString();
     EXPECT_EQ(data::firstValue(c, QStringLiteral("SELECT 卡号 FROM 会员卡信息")).value_or(QVariant()).toString(),
               QStringLiteral("W1"));
+}
+
+// The gateway starts the log over after the program last recorded it (a
+// checkpoint of the whole log), commits and is killed; the shop copies its
+// folder (every file a new inode), where the record may still be the first
+// version's, which named the file's device and inode. Whether or not the log
+// holds the file's first page, it is the file's own: kept, and every commit
+// in it is there.
+TEST_F(ConnectionTest, ALogAnotherProgramStartedOverIsKeptInACopyOfTheFolder)
+{
+    const char *const oneRow = "INSERT INTO sms_send (mobile, msg) VALUES ('1', '网关')";
+    const char *const manyRows = "INSERT INTO sms_send (mobile, msg) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                 "SELECT i + 1 FROM n WHERE i < 2000) SELECT i, '网关' FROM n";
+    const struct {
+        const char *sql;
+        int rows;
+        bool page1, firstRecord;
+    } cases[] = {
+        {oneRow, 1, false, false},
+        {manyRows, 2000, true, false},
+        {oneRow, 1, false, true},
+        {manyRows, 2000, true, true},
+    };
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString record = databasePath() + QStringLiteral(".log-owner");
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows << (k.firstRecord ? " first record" : ""));
+        exec(QStringLiteral("DELETE FROM sms_send"));
+        exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+        c.close();
+        runLeavingTheLog(databasePath(), k.sql);
+        ASSERT_EQ(logHoldsPage1(databasePath() + QStringLiteral("-wal")), k.page1);
+        QTemporaryDir copy;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder() + QStringLiteral("database"),
+                                                           copy.path()}),
+                  0);
+        const QString copied = copy.filePath(QStringLiteral("database/database.mdb"));
+        if (k.firstRecord) {
+            QFile f(copied + QStringLiteral(".log-owner"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QList<QByteArray> v2 = f.readAll().simplified().split(' ');
+            ASSERT_EQ(v2.size(), 4);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(databasePath()).constData(), &st), 0);
+            f.resize(0);
+            f.write("v1 " + QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' '
+                    + v2[1] + ' ' + v2[2] + ' ' + v2[3] + '\n');
+        }
+        EXPECT_EQ(data::setAsideStrangerLog(copied, QDateTime::currentDateTime()), QString());
+        data::Connection other(QStringLiteral("copy"));
+        ASSERT_TRUE(other.open(copied, kDatabasePassword));
+        EXPECT_EQ(data::firstValue(other, QStringLiteral("SELECT count(*) FROM sms_send WHERE msg = '网关'"))->toInt(),
+                  k.rows);
+        other.close();
+        ASSERT_TRUE(QFile::exists(record));
+        ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    }
+}
+
+// A backup put in by hand while both programs are closed, beside a log that
+// holds nothing (the gateway killed right after a checkpoint emptied it): any
+// log beside it would keep SQLite in WAL mode on a file whose header says it
+// is not. The log is set aside; the file opens as it is and takes saves.
+TEST_F(ConnectionTest, AnEmptyLogBesideABackupPutInByHandIsSetAside)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    const QString backup = folder() + QStringLiteral("by-hand.bak");
+    data::backupDatabase(c, backup);
+    c.close();
+    QFile::remove(databasePath());
+    ASSERT_TRUE(QFile::copy(backup, databasePath()));
+    QFile log(databasePath() + QStringLiteral("-wal"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    EXPECT_FALSE(data::setAsideStrangerLog(databasePath(), QDateTime::currentDateTime()).isEmpty());
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    EXPECT_TRUE(c.refusal().isEmpty()) << c.refusal().toStdString();
+    EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)")));
 }
 
 // A ROLLBACK that fails would keep the write lock: the connection starts over,
@@ -431,6 +571,36 @@ TEST_F(ConnectionTest, AFileReplacedOrCutUnderTheProgramRefusesEverySave)
         const QByteArray before = hashOfFile();
         c.close();
         EXPECT_EQ(hashOfFile(), before) << "nothing went into the file, not even at closing";
+    }
+}
+
+// An older copy of the running file (taken while it ran, whole after a
+// checkpoint) copied back over it in place: the same page size, WAL mode,
+// the same inode; only its change counter is older than one the program has
+// seen since. Every later save is refused; none goes into the mixture of the
+// old pages and the new log.
+TEST_F(ConnectionTest, AnOlderCopyOfTheFileCopiedOverItInPlaceIsRefused)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString older = folder() + QStringLiteral("older.mdb");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {databasePath(), older}), 0);
+    // The file grows (its first page changes) and a checkpoint writes it; the
+    // next save sees the newer header.
+    exec(QStringLiteral("INSERT INTO 流水记录 (编号, 增减原因) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                        "FROM n WHERE i < 2000) SELECT printf('%010d', i), '购物消费' FROM n"));
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {older, databasePath()}), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            data::Transaction t(c);
+            exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (2)"));
+            t.commit();
+            ADD_FAILURE() << "the save went into the older copy";
+        } catch (const data::FileRefused &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库文件在软件运行时被改写了"))) << e.text().toStdString();
+        }
     }
 }
 

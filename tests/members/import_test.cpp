@@ -218,22 +218,33 @@ TEST_F(ImportTest, ErrorsStopAtTheirRowAndKeepTheRowsBefore)
     }
 }
 
+// A path that names no file, or a folder, is told in Chinese before the
+// reader runs; a file that is no workbook is the reader's to refuse.
 TEST_F(ImportTest, FilesThatCannotBeReadAreRefused)
 {
     QFile notExcel(folder() + QStringLiteral("会员.xls"));
     ASSERT_TRUE(notExcel.open(QIODevice::WriteOnly));
     notExcel.write("卡号,会员姓名\n5001,钱\n");
     notExcel.close();
-    for (const QString &path : {QStringLiteral("  "), notExcel.fileName(), folder() + QStringLiteral("无.xls")}) {
+    const QString missing = folder() + QStringLiteral("无.xls");
+    const QString dir = folder() + QStringLiteral("backup");
+    const struct {
+        QString path, said;
+    } cases[] = {
+        {QStringLiteral("  "), QStringLiteral("请正确选择相关EXCEL文件的路径！")},
+        {missing, QStringLiteral("找不到文件“%1”！请正确选择相关EXCEL文件的路径！").arg(missing)},
+        {dir, QStringLiteral("“%1”是一个文件夹，不是EXCEL文件！请正确选择相关EXCEL文件的路径！").arg(dir)},
+        {notExcel.fileName(), QStringLiteral("无法打开EXCEL文件")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         clearMessages();
-        EXPECT_NE(runImport(path), QDialog::Accepted);
+        EXPECT_NE(runImport(c.path), QDialog::Accepted);
         ASSERT_EQ(messages().size(), 1u);
-        if (path.trimmed().isEmpty()) {
-            EXPECT_EQ(messages()[0].text, QStringLiteral("请正确选择相关EXCEL文件的路径！"));
+        EXPECT_TRUE(lastMessage().startsWith(c.said)) << lastMessage().toStdString();
+        if (c.path != notExcel.fileName()) {
             EXPECT_EQ(messages()[0].caption, QStringLiteral("警告"));
             EXPECT_EQ(messages()[0].icon, platform::Icon::Warning);
-        } else {
-            EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("无法打开EXCEL文件"))) << lastMessage().toStdString();
         }
     }
     EXPECT_EQ(members(), 1);

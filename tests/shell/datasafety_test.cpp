@@ -5,6 +5,8 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dm1frm.h"
+#include "data/schema.h"
+#include "platform/environment.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
 #include "tests/shell/databasefiletest.h"
@@ -15,12 +17,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,10 +140,31 @@ protected:
         ASSERT_TRUE(QFile::copy(copy, databasePath()));
         QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
     }
-    QStringList setAside() const
+    // The logs set aside in a program folder (this test's by default).
+    QStringList setAside(const QString &programFolder = {}) const
     {
-        return QDir(folder() + QStringLiteral("database"))
+        return QDir((programFolder.isEmpty() ? folder() : programFolder) + QStringLiteral("/database"))
             .entryList({QStringLiteral("database.mdb-wal.*"), QStringLiteral("database.mdb-shm.*")}, QDir::Files);
+    }
+    // The SMS gateway stand-in, committing every `intervalMs`, its first
+    // commit in the log (however slow the machine).
+    QProcess *gateway(int intervalMs)
+    {
+        auto *p = new QProcess;
+        m_children.emplace_back(p);
+        p->start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QString::number(intervalMs)});
+        EXPECT_TRUE(waitForLine(*p, "ready", 30000)) << p->readAllStandardError().toStdString();
+        const QString log = databasePath() + QStringLiteral("-wal");
+        for (QDeadlineTimer patience(30000); QFileInfo(log).size() <= 32 + 24 && !patience.hasExpired();)
+            QThread::msleep(20);
+        QThread::msleep(100);
+        return p;
+    }
+    // The whole program folder copied as a shop copies it: every file anew,
+    // times and modes kept.
+    void copyFolder(const QString &to)
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder() + u'.', to}), 0);
     }
     std::vector<std::unique_ptr<QProcess>> m_children;
 };
@@ -332,64 +357,86 @@ TEST_F(DataSafetyTest, ARestoreKilledInItsFinalCheckpointOpensAndSavesAtTheNextS
     ASSERT_GT(bytesCountedBy(databasePath()), size) << "the header counts more pages than the file holds";
     ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), size) << "the log holds them";
 
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE(start);
+    // The shop copies its folder as it was left; the copy starts first.
+    QTemporaryDir copy;
+    copyFolder(copy.path());
+    for (const QString &where : {copy.path() + u'/', folder(), folder()}) {
+        SCOPED_TRACE(where.toStdString());
+        platform::setProgramDir(where);
+        clearMessages();
         ASSERT_TRUE(startProgram());
         EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
         EXPECT_TRUE(DM1->ADOConnection1->refusal().isEmpty());
         EXPECT_EQ(scalar(QStringLiteral("SELECT min(卡号) || ' ' || count(*) FROM 会员卡信息")).toString(),
                   QStringLiteral("B000001 3000"));
-        EXPECT_NO_THROW(save(start));
+        EXPECT_NO_THROW(save(1));
         EXPECT_EQ(scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         endProgram();
-        EXPECT_LE(bytesCountedBy(databasePath()), QFileInfo(databasePath()).size()) << "the file is whole again";
-        EXPECT_TRUE(setAside().isEmpty()) << "the log was the file's own";
+        const QString file = where + QStringLiteral("database/database.mdb");
+        EXPECT_LE(bytesCountedBy(file), QFileInfo(file).size()) << "the file is whole again";
+        EXPECT_TRUE(setAside(where).isEmpty()) << "the log was the file's own";
     }
+    platform::setProgramDir(folder());
     EXPECT_EQ(valueIn(databasePath(), QStringLiteral("SELECT count(*) FROM 收款记录 WHERE 类别 = '测试'")).toInt(), 2);
 }
 
 // A program writing the database is killed; the file at the path is either
-// still its file or was replaced (renamed over) just before. Its own log is
-// replayed at the next start; the log of a replaced file is set aside, under
-// a dated name, and the operator is told. The writer is the program itself
-// (another till's process) or the SMS gateway.
+// still its file or another one was renamed over it just before: a backup,
+// another shop's database, or an older copy of this one (taken before the
+// file's first page last changed). Its own log is replayed at the next start;
+// the log of a replaced file is set aside, under a dated name, and the
+// operator is told. The writer is the program itself (another till's
+// process) or the SMS gateway.
 TEST_F(DataSafetyTest, ALogLeftBesideAReplacedFileIsSetAsideAndAFilesOwnLogReplayed)
 {
     fill(QStringLiteral("N"), 5, 0);
-    const QString replacement = folder() + QStringLiteral("replacement.bak");
-    data::backupDatabase(*DM1->ADOConnection1, replacement);
+    const QString backup = folder() + QStringLiteral("replacement.bak");
+    data::backupDatabase(*DM1->ADOConnection1, backup);
     fill(QStringLiteral("O"), 7, 0);
     DM1->ADOConnection1->close();
     const QString original = folder() + QStringLiteral("original.mdb");
     ASSERT_TRUE(QFile::copy(databasePath(), original));
+    const QString otherShop = folder() + QStringLiteral("othershop.mdb");
+    data::createDatabaseFile(otherShop, kDatabasePassword);
     const QString writerRows = QStringLiteral(
         "SELECT (SELECT count(*) FROM 收款记录 WHERE 类别 = '子程序') + (SELECT count(*) FROM sms_send) "
         "+ (SELECT count(*) FROM sms_accept)");
+    const QString members = QStringLiteral("SELECT ifnull(group_concat(卡号), '') FROM 会员卡信息");
 
+    const struct {
+        const char *kind;
+        QString file; // moved onto the path; none: the file stays
+        QString members;
+    } replacements[] = {
+        {"none", {}, QStringLiteral("O000001,O000002,O000003,O000004,O000005,O000006,O000007")},
+        {"a backup", backup, QStringLiteral("N000001,N000002,N000003,N000004,N000005")},
+        {"another shop's file", otherShop, QString()},
+        {"an older copy", original, QStringLiteral("O000001,O000002,O000003,O000004,O000005,O000006,O000007")},
+    };
     for (const bool gateway : {false, true}) {
-        for (const bool replaced : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (gateway ? "gateway" : "till") << (replaced ? ", replaced" : ""));
+        for (const auto &r : replacements) {
+            SCOPED_TRACE(testing::Message() << (gateway ? "gateway, " : "till, ") << r.kind);
             putBack(original);
             for (const QString &name : setAside())
                 QFile::remove(folder() + QStringLiteral("database/") + name);
-            // The program has had this file open before.
+            // The program has had this file open before; since the older copy
+            // was taken its first page has changed (the file grew).
             ASSERT_TRUE(DM1->ADOConnection1->open(databasePath(), kDatabasePassword));
+            if (r.file == original)
+                fill(QStringLiteral("P"), 300, 3000);
             DM1->ADOConnection1->close();
 
             QProcess *writer;
             if (gateway) {
-                writer = new QProcess;
-                m_children.emplace_back(writer);
-                writer->start(QStringLiteral(SMS_GATEWAY_STANDIN), {databasePath(), QStringLiteral("2")});
-                ASSERT_TRUE(waitForLine(*writer, "ready", 30000));
-                QThread::msleep(300);
+                writer = this->gateway(2);
             } else {
                 writer = child({QStringLiteral("save"), QStringLiteral("100")});
                 ASSERT_TRUE(waitForLine(*writer, "done 2", 30000));
             }
-            if (replaced) {
+            if (!r.file.isEmpty()) {
                 const QString copy = databasePath() + QStringLiteral(".new");
-                ASSERT_TRUE(QFile::copy(replacement, copy));
+                QFile::remove(copy);
+                ASSERT_TRUE(QFile::copy(r.file, copy));
                 ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(databasePath()).constData()),
                           0);
             }
@@ -397,22 +444,20 @@ TEST_F(DataSafetyTest, ALogLeftBesideAReplacedFileIsSetAsideAndAFilesOwnLogRepla
             ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
 
             clearMessages();
-            ASSERT_TRUE(startProgram());
-            if (replaced) {
-                ASSERT_EQ(messages().size(), 1u);
+            ASSERT_TRUE(startProgram()) << messageTexts().join(u'\n').toStdString();
+            if (!r.file.isEmpty()) {
+                ASSERT_EQ(messages().size(), 1u) << messageTexts().join(u'\n').toStdString();
                 EXPECT_TRUE(lastMessage().contains(QStringLiteral("database.mdb-wal.20240305-103000")))
                     << lastMessage().toStdString();
                 EXPECT_EQ(messages()[0].icon, platform::Icon::Warning);
                 EXPECT_TRUE(setAside().contains(QStringLiteral("database.mdb-wal.20240305-103000")));
-                EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(卡号) FROM 会员卡信息")).toString(),
-                          QStringLiteral("N000001,N000002,N000003,N000004,N000005"));
                 EXPECT_EQ(scalar(writerRows).toInt(), 0) << "nothing of the old file's log";
             } else {
                 EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
                 EXPECT_TRUE(setAside().isEmpty());
-                EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 会员卡信息 WHERE 卡号 LIKE 'O%'")).toInt(), 7);
                 EXPECT_GE(scalar(writerRows).toInt(), gateway ? 1 : 3) << "the writer's commits are in";
             }
+            EXPECT_EQ(scalar(members).toString(), r.members);
             EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
             EXPECT_NO_THROW(save(1));
             endProgram();
@@ -455,6 +500,79 @@ TEST_F(DataSafetyTest, ABackupCopiedOverTheRunningProgramsFileStopsItsSaves)
     EXPECT_NO_THROW(save(3));
 }
 
+// A file cut under the running program and grown back (another program's
+// checkpoint can do that) is refused for the run and at every start after
+// it, with the same message, before anything is written to it: the program
+// starts for reading and for 数据恢复 alone, saves and backups refused. A
+// restore mends the file and ends the refusal: the next start is quiet and
+// saves again.
+TEST_F(DataSafetyTest, ACutFileStaysRefusedAtEveryStartUntilARestoreMendsIt)
+{
+    fill(QStringLiteral("G"), 500, 20000);
+    const QString good = folder() + QStringLiteral("backup/good.bak");
+    data::backupDatabase(*DM1->ADOConnection1, good);
+    DM1->ADOConnection1->close();
+    ASSERT_TRUE(startProgram());
+    save(1);
+    const qint64 size = QFileInfo(databasePath()).size();
+    for (const qint64 to : {size / 2, size}) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(to), databasePath()}),
+                  0);
+        EXPECT_THROW(save(2), data::FileRefused);
+    }
+    const QString refusal = DM1->ADOConnection1->refusal();
+    ASSERT_TRUE(refusal.startsWith(QStringLiteral("数据库文件已被截断或损坏"))) << refusal.toStdString();
+    endProgram();
+    auto contentOf = [this] {
+        QFile f(databasePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray cut = contentOf();
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        clearMessages();
+        ASSERT_TRUE(startProgram()) << messageTexts().join(u'\n').toStdString();
+        ASSERT_EQ(messages().size(), 1u) << messageTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(messages()[0].text.startsWith(refusal + u'\n')) << messages()[0].text.toStdString();
+        EXPECT_EQ(messages()[0].icon, platform::Icon::Error);
+        EXPECT_EQ(DM1->ADOConnection1->refusal(), refusal);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 操作员")).toInt(), 1) << "the data can be read";
+        try {
+            save(3);
+            ADD_FAILURE() << "a save went into the cut file";
+        } catch (const data::FileRefused &e) {
+            EXPECT_EQ(e.text(), refusal);
+        }
+        clearMessages();
+        chooseFile(folder() + QStringLiteral("backup/refused"), 1);
+        MAIN->N3->trigger();
+        EXPECT_EQ(lastMessage(), QStringLiteral("备份数据失败，请重试！!\n") + refusal);
+        EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("backup/refused.bak")));
+        endProgram();
+        EXPECT_TRUE(contentOf() == cut) << "nothing was written into the file";
+    }
+
+    ASSERT_TRUE(startProgram());
+    clearMessages();
+    answer(platform::Answer::Ok);
+    chooseFile(good, 1);
+    MAIN->N12->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("恢复数据成功！请重新启动软件！"));
+    endProgram();
+    EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral(".refused")));
+
+    clearMessages();
+    ASSERT_TRUE(startProgram());
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(DM1->ADOConnection1->refusal().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT min(卡号) || ' ' || count(*) FROM 会员卡信息")).toString(),
+              QStringLiteral("G000001 500"));
+    EXPECT_NO_THROW(save(4));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    endProgram();
+}
+
 // A backup that cannot be written whole (a full disk: the system refuses every
 // write past a size) fails, says so, and leaves the earlier backup of that
 // name as it was and no half-written copy behind.
@@ -474,6 +592,69 @@ TEST_F(DataSafetyTest, ABackupThatCannotBeWrittenWholeFailsAndKeepsTheEarlierOne
     for (const QString &dir : {folder() + QStringLiteral("backup"), folder() + QStringLiteral("database")}) {
         const QStringList left = QDir(dir).entryList(QDir::Files);
         EXPECT_TRUE(left.filter(QStringLiteral(".unfinished")).isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+// The till and the gateway saving, both killed, the shop's folder copied as a
+// shop copies it (cp -a: to another folder, to another file system, or while
+// the gateway still holds the file): the copy starts with every sale the till
+// was told was saved and the gateway's rows, no log set aside and not a word.
+TEST_F(DataSafetyTest, ACopiedFolderStartsWithEverySaleOfItsLog)
+{
+    DM1->ADOConnection1->close();
+    const QString original = folder() + QStringLiteral("original.mdb");
+    ASSERT_TRUE(QFile::copy(databasePath(), original));
+    enum class Copy { OtherFolder, OtherFileSystem, WhileTheGatewayHoldsTheFile };
+    for (const Copy how : {Copy::OtherFolder, Copy::OtherFileSystem, Copy::WhileTheGatewayHoldsTheFile}) {
+        SCOPED_TRACE(int(how));
+        // /dev/shm: a file system of its own, as a stick or another disk.
+        QTemporaryDir to(how == Copy::OtherFileSystem ? QStringLiteral("/dev/shm/huiyuan-XXXXXX") : QString());
+        struct stat there {}, here {};
+        if (how == Copy::OtherFileSystem
+            && (!to.isValid() || ::stat(QFile::encodeName(to.path()).constData(), &there) != 0
+                || ::stat(QFile::encodeName(folder()).constData(), &here) != 0 || there.st_dev == here.st_dev)) {
+            std::printf("no second file system here: copy to another file system not tried\n");
+            continue;
+        }
+        ASSERT_TRUE(to.isValid());
+        putBack(original);
+        QProcess *till = child({QStringLiteral("save"), QStringLiteral("5")});
+        QProcess *gw = gateway(how == Copy::WhileTheGatewayHoldsTheFile ? 600000 : 3);
+        ASSERT_TRUE(waitForLine(*till, "done 40", 60000));
+        kill(till);
+        long acknowledged = 40;
+        while (till->canReadLine()) {
+            const QByteArray line = till->readLine().trimmed();
+            if (line.startsWith("done "))
+                acknowledged = std::max(acknowledged, line.mid(5).toLong());
+        }
+        if (how != Copy::WhileTheGatewayHoldsTheFile)
+            kill(gw);
+        ASSERT_GT(QFileInfo(databasePath() + QStringLiteral("-wal")).size(), 0);
+        copyFolder(to.path());
+        if (how == Copy::WhileTheGatewayHoldsTheFile) {
+            gw->terminate();
+            ASSERT_TRUE(gw->waitForFinished(10000));
+        }
+
+        const QString copy = to.path() + u'/';
+        platform::setProgramDir(copy);
+        clearMessages();
+        ASSERT_TRUE(startProgram());
+        EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(setAside(copy).isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT 金额) FROM 收款记录 WHERE 类别 = '子程序' AND 金额 <= ?"),
+                         {qlonglong(acknowledged)})
+                      .toLongLong(),
+                  acknowledged + 1)
+            << "every save the till was told was saved";
+        EXPECT_GT(scalar(QStringLiteral("SELECT (SELECT count(*) FROM sms_send) + (SELECT count(*) FROM sms_accept)"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_NO_THROW(save(1));
+        endProgram();
+        platform::setProgramDir(folder());
     }
 }
 

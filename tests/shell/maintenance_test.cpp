@@ -31,6 +31,9 @@ const QString kExitQuestion = QStringLiteral("确实要退出本系统吗？");
 const QString kSecondCopy = QStringLiteral(
     "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击“取消”不再次备份！");
 
+// A folder that is missing, or is a file, read as the shop reads it.
+const QString kCannotWrite = QStringLiteral("文件或它所在的文件夹是只读的，或者无法打开！");
+
 } // namespace
 
 class MaintenanceTest : public DatabaseFileTest {
@@ -127,7 +130,10 @@ TEST_F(MaintenanceTest, ExitBackupFailureEndsWithoutTheSecondQuestion)
         MAIN->close();
         EXPECT_FALSE(MAIN->isVisible());
         ASSERT_EQ(messages().size(), 2u);
-        EXPECT_EQ(messages()[1].text, QStringLiteral("备份数据失败，请重试！"));
+        // The reason follows, in Chinese.
+        EXPECT_TRUE(messages()[1].text.startsWith(QStringLiteral("备份数据失败，请重试！\n无法创建 ")))
+            << messages()[1].text.toStdString();
+        EXPECT_TRUE(messages()[1].text.contains(kCannotWrite)) << messages()[1].text.toStdString();
         EXPECT_EQ(messages()[1].caption, QStringLiteral("错误"));
         EXPECT_EQ(messages()[1].icon, platform::Icon::Error);
     }
@@ -168,7 +174,8 @@ TEST_F(MaintenanceTest, ManualBackupAppendsBakAndReportsFailure)
 
     chooseFile(folder() + QStringLiteral("nowhere/y"), 1);
     MAIN->N3->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("备份数据失败，请重试！!"));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("备份数据失败，请重试！!\n"))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(kCannotWrite)) << lastMessage().toStdString();
     EXPECT_EQ(messages().back().caption, QStringLiteral("错误！"));
 
     // Cancel and an empty name do nothing.
@@ -278,7 +285,9 @@ TEST_F(MaintenanceTest, RestoreRefusesAFileThatIsNotOursAndKeepsTheDatabase)
     const QString refused = QStringLiteral("所选文件不是本系统完好的数据备份，或者它的数据库密码与当前的不同，不能用它恢复！");
     for (const Case &c : {Case{QStringLiteral("notes.bak"), refused}, Case{QStringLiteral("other.bak"), refused},
                           Case{QStringLiteral("plain.bak"), refused},
-                          Case{QStringLiteral("missing.bak"), QStringLiteral("恢复数据失败，请重试！!")},
+                          Case{QStringLiteral("missing.bak"),
+                               QStringLiteral("恢复数据失败，请重试！!\n文件不存在：") + folder()
+                                   + QStringLiteral("missing.bak")},
                           Case{QStringLiteral("cut.bak"), refused},
                           Case{QStringLiteral("newer.bak"),
                                QStringLiteral("所选备份是新版本的软件做的（数据库版本 3，本软件只认识到版本 2），"

@@ -66,7 +66,9 @@ TEST_F(StartupTest, WrongDatabasePasswordOrForeignFileCannotConnect)
     f.close();
     start();
     EXPECT_FALSE(m_result);
-    EXPECT_EQ(lastMessage(), QStringLiteral("无法连接到指定的数据库！请重试！"));
+    // What SQLite found follows, in Chinese, then in its own words.
+    EXPECT_EQ(lastMessage(), QStringLiteral("无法连接到指定的数据库！请重试！\n文件已损坏，或者不是数据库文件！\n"
+                                            "（SQLite：file is not a database）"));
     EXPECT_EQ(terminations(), 1);
 }
 
