@@ -8,11 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
-#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -62,14 +58,6 @@ QString tooNew(int version)
 }
 
 constexpr int kFileHeader = 100;
-
-QString errorText(const QSqlError &e)
-{
-    QString t = e.databaseText();
-    if (t.isEmpty())
-        t = e.text();
-    return t;
-}
 
 // Whether closing the connection may checkpoint its log into the file.
 void allowCheckpointOnClose(sqlite3 *h, bool allow)
@@ -159,24 +147,9 @@ Connection::Connection(QString name)
 {
 }
 
-Connection::~Connection()
-{
-    close();
-    QSqlDatabase::removeDatabase(m_name);
-}
+Connection::~Connection() { close(); }
 
-sqlite3 *Connection::handle() const
-{
-    if (m_handle)
-        return m_handle;
-    if (!isOpen())
-        return nullptr;
-    const QVariant v = database().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    m_handle = *static_cast<sqlite3 *const *>(v.data());
-    return m_handle;
-}
+sqlite3 *Connection::handle() const { return m_handle; }
 
 bool Connection::open(const QString &path, const QString &password, QString *why)
 {
@@ -207,10 +180,8 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     };
     // What SQLite reported, in the shop's words when it is a trouble of the
     // disk or the file.
-    auto failInSqlite = [&](const QSqlError &e) {
-        const int code = e.nativeErrorCode().toInt();
-        const QString text = sqliteMessage(code, errorText(e));
-        if (!sqliteTrouble(code).isEmpty())
+    auto failInSqlite = [&](const QString &text) {
+        if (!sqliteTrouble(m_handle ? sqlite3_errcode(m_handle) : SQLITE_CANTOPEN).isEmpty())
             m_openProblem = text;
         return fail(text);
     };
@@ -218,55 +189,62 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
     // Never create the file: a missing database is a connection failure.
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("数据库文件不存在"));
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    // mode=rw: SQLite must not create a file that vanished after the check.
-    // SQLite's own VFS as it is: nothing between the file and SQLite.
-    db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        return failInSqlite(db.lastError());
-    allowCheckpointOnClose(handle(), false);
+    // Without SQLITE_OPEN_CREATE SQLite never makes a file that vanished after
+    // the check. SQLite's own VFS as it is: nothing between the file and SQLite.
+    const int opened = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &m_handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE,
+                                       nullptr);
+    if (opened != SQLITE_OK) {
+        const QString text = m_handle ? sqliteMessage(m_handle) : sqliteMessage(opened);
+        if (!sqliteTrouble(opened).isEmpty())
+            m_openProblem = text;
+        sqlite3_close(m_handle);
+        m_handle = nullptr;
+        return fail(text);
+    }
+    sqlite3_extended_result_codes(m_handle, 1);
+    sqlite3_busy_timeout(m_handle, 5000);
+    allowCheckpointOnClose(m_handle, false);
     // A refusal of an earlier run stays until the file passes the check,
-    // made before anything is written to it.
+    // made before anything is written to it. Each statement here is given
+    // back at once: one left open holds a read transaction, and the journal
+    // mode of a file not yet in WAL mode could not be changed below.
     const QByteArray remembered = rememberedRefusal(absolute);
-    {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            return failInSqlite(probe.lastError());
-        // A statement left open holds a read transaction: the journal mode
-        // of a file not yet in WAL mode could not be changed below.
-        probe.finish();
-        QSqlQuery verifier(db);
-        if (!verifier.exec(QStringLiteral("SELECT value FROM dbinfo WHERE key = 'password'")) || !verifier.next())
-            return fail(QStringLiteral("不是本系统的数据库"));
-        const QString stored = verifier.value(0).toString();
-        verifier.finish();
-        if (!databasePasswordMatches(stored, password))
-            return fail(QStringLiteral("数据库密码不正确"));
+    auto single = [&](const char *sql) {
+        Statement st(*this, QString::fromLatin1(sql), Statement::Once);
+        return st.next() ? st.value(0) : QVariant();
+    };
+    try {
+        single("SELECT count(*) FROM sqlite_master");
+    } catch (const DbError &e) {
+        return failInSqlite(e.text());
+    }
+    QVariant stored;
+    try {
+        stored = single("SELECT value FROM dbinfo WHERE key = 'password'");
+    } catch (const DbError &) {
+    }
+    if (!stored.isValid())
+        return fail(QStringLiteral("不是本系统的数据库"));
+    if (!databasePasswordMatches(stored.toString(), password))
+        return fail(QStringLiteral("数据库密码不正确"));
+    try {
         // A newer program's file may hold what this one would break.
-        QSqlQuery version(db);
-        if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-            return failInSqlite(version.lastError());
-        const int fileVersion = version.value(0).toInt();
-        version.finish();
+        const int fileVersion = single("PRAGMA user_version").toInt();
         if (fileVersion > schemaVersion())
             return fail(tooNew(fileVersion), true);
-        if (!remembered.isEmpty() && m_refusal.isEmpty() && !passesQuickCheck(handle()))
+        if (!remembered.isEmpty() && m_refusal.isEmpty() && !passesQuickCheck(m_handle))
             m_refusal = textOf(remembered);
-        QSqlQuery pragma(db);
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL",
                               "PRAGMA foreign_keys=OFF"}) {
             // A refused file keeps its journal mode: switching writes page 1.
             if (!m_refusal.isEmpty() && qstrcmp(p, "PRAGMA journal_mode=WAL") == 0)
                 continue;
-            if (!pragma.exec(QString::fromLatin1(p)))
-                return failInSqlite(pragma.lastError());
-            pragma.finish();
+            single(p);
         }
-        if (!pragma.exec(QStringLiteral("PRAGMA page_size")) || !pragma.next())
-            return failInSqlite(pragma.lastError());
-        m_pageSize = pragma.value(0).toInt();
+        m_pageSize = single("PRAGMA page_size").toInt();
+    } catch (const DbError &e) {
+        return failInSqlite(e.text());
     }
     m_path = absolute;
     m_nativePath = QFile::encodeName(m_path);
@@ -323,13 +301,12 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
 
 void Connection::close()
 {
-    // Every statement goes with the handle, leased ones too: Qt's driver
-    // cannot close a handle that still has one.
+    // Every statement goes with the handle, leased ones too: SQLite closes
+    // (and checkpoints the log) only a handle that has none left.
     m_statements->clear(true);
-    if (QSqlDatabase::contains(m_name)) {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
+    if (m_handle && sqlite3_close(m_handle) != SQLITE_OK) {
+        qWarning("data: the database connection still had statements at closing: %s", sqlite3_errmsg(m_handle));
+        sqlite3_close_v2(m_handle);
     }
     m_handle = nullptr;
     // The record follows the file to the end of the connection that kept it.
@@ -338,12 +315,7 @@ void Connection::close()
     m_logOwner = {};
 }
 
-bool Connection::isOpen() const
-{
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
-}
-
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+bool Connection::isOpen() const { return m_handle != nullptr; }
 
 bool Connection::inTransaction() const
 {
@@ -594,11 +566,7 @@ void Connection::rollback() noexcept
     sqlite3 *h = handle();
     if (!h || sqlite3_get_autocommit(h))
         return;
-    {
-        QSqlQuery q(database());
-        q.exec(QStringLiteral("ROLLBACK"));
-        q.finish();
-    }
+    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     if (sqlite3_get_autocommit(h))
         return;
     // Still inside the transaction: its write lock would keep the gateway and

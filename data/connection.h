@@ -1,7 +1,6 @@
 #pragma once
 #include "data/logowner.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -30,7 +29,6 @@ public:
     bool open(const QString &path, const QString &password, QString *why = nullptr);
     void close();
     bool isOpen() const;
-    QSqlDatabase database() const;
     const QString &name() const { return m_name; }
     const QString &path() const { return m_path; }
     // SQLite's own handle of the open connection (null when closed).
@@ -126,7 +124,7 @@ private:
     LogOwner m_logOwner;
 
     std::unique_ptr<StatementCache> m_statements;
-    mutable sqlite3 *m_handle = nullptr; // while open: handle() asks Qt once
+    sqlite3 *m_handle = nullptr; // while open
 };
 
 // RAII transaction: rolls back unless commit() was called.

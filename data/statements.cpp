@@ -19,8 +19,8 @@ bool isNullVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return true;
-    // Qt 6 no longer calls a variant holding a null text null; Qt's own
-    // driver still binds it as NULL, and the windows rely on that.
+    // Qt 6 no longer calls a variant holding a null text null; the windows
+    // pass one for an empty optional field and rely on it being stored as NULL.
     switch (v.typeId()) {
     case QMetaType::QString: return v.toString().isNull();
     case QMetaType::QByteArray: return v.toByteArray().isNull();

@@ -20,7 +20,7 @@ class Connection;
 class Statement;
 
 // How SQL NULL reads back, wherever it is read: a null text (isNull(), empty
-// as text, 0 as a number), as Qt's SQLite driver gives it.
+// as text, 0 as a number), so a window shows an empty cell and sums it as 0.
 QVariant nullValue();
 
 // Binds one value to parameter `index` (from 1). A null or invalid value, a

@@ -2,7 +2,7 @@
 # Installs the Debian packages the program and its tests need.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
+      qt6-base-dev qt6-qpa-plugins libgl-dev
       libsodium-dev libfreexl-dev
       libgtest-dev googletest libbenchmark-dev libsqlite3-dev
       fonts-noto-cjk qt6-translations-l10n
