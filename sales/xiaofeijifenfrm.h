@@ -97,7 +97,6 @@ private:
     const ledger::CardType &shownType();
     void clearAmounts();
     bool amountsRefillQuietly();
-    void lookupRefused();
     void setSaleEnabled(bool on);
     void showPaymentKind();
     void recalculateTotal();
