@@ -244,13 +244,15 @@ bool logBelongs(const LogScan &log, const QByteArray &file, const std::optional<
         return checkpointed || file == record->header;
     if (checkpointed)
         return true;
-    if (!page1s.empty())
-        return changeCounter(file) + 1 == changeCounter(page1s.front())
+    if (!page1s.empty()) {
+        const quint32 first = changeCounter(page1s.front());
+        return (changeCounter(file) + 1 == first || changeCounter(file) == first)
                && (!record || applicationId(file) == applicationId(record->header)
                    || applicationId(file) == applicationId(page1s.front()));
+    }
     return !record
            || (applicationId(file) == applicationId(record->header)
-               && (changeCounter(file) > changeCounter(record->header) || file == record->header));
+               && changeCounter(file) >= changeCounter(record->header));
 }
 
 // The suffix under which the log and its shared-memory file are set aside:

@@ -23,18 +23,25 @@
 //    or that of a page 1 the log commits.
 //  - A log the program never saw (another program started it over later)
 //    began on the whole file: the file's header is that of a page 1 the log
-//    commits, or the file is the one its first page 1 was written on top of
-//    (a commit that writes page 1 sets the change counter to one more than
-//    the counter of the page 1 it read), of the shop recorded or of that
-//    page 1. Without a page 1 in the log the file must be of the shop
-//    recorded (the application id every page 1 carries, random per shop) and
-//    no older than the record.
+//    commits, or the file is the one its first page 1 was written on top of,
+//    of the shop recorded or of that page 1. A connection writes page 1 with
+//    one more than the change counter of the page 1 it last read from the
+//    file or the log, and keeps that count while it holds the page in its
+//    cache: a writer that stays open (the gateway, the program) commits many
+//    page 1s with one counter, checkpoints them and starts the log over with
+//    the same counter again. So the log's first page 1 carries the file's
+//    counter or one more. Without a page 1 in the log the file must be of the
+//    shop recorded (the application id every page 1 carries, random per
+//    shop) and no older than the record (counters never go down).
 // Without a record (a first start) nothing speaks against a log: SQLite
 // replays it, as it always has.
 //
-// What no check can tell: an older copy of the same file taken after the last
-// change of its first page before the log began (its header is then the very
-// one the log was begun on) is, to the log, the file itself.
+// What no check can tell: an older copy of the same file whose change counter
+// is the one the log began on, or one less where the log's first page 1
+// carries the begin counter itself, is to the log the file it began on; so is,
+// for a log without a page 1, any copy whose counter is no older than the
+// record. The header's other fields do not help: a writer's own commits
+// change them under one counter.
 namespace data {
 
 struct LogOwner {

@@ -47,20 +47,34 @@ void runLeavingTheLog(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
-// Whether a log holds a frame of page 1, the page with the file's header.
-bool logHoldsPage1(const QString &wal)
+// The change counter of the first page 1 a log holds, 0 when it holds none.
+// Frames past the log's end (of a log before it started over) do not count.
+quint32 firstPage1Counter(const QString &wal)
 {
     QFile f(wal);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return 0;
     const QByteArray log = f.readAll();
     if (log.size() < 32)
-        return false;
+        return 0;
     const qint64 frame = 24 + qFromBigEndian<quint32>(log.constData() + 8);
-    for (qint64 at = 32; at + frame <= log.size(); at += frame)
+    for (qint64 at = 32; at + frame <= log.size(); at += frame) {
+        if (log.mid(at + 8, 8) != log.mid(16, 8))
+            break;
         if (qFromBigEndian<quint32>(log.constData() + at) == 1)
-            return true;
-    return false;
+            return qFromBigEndian<quint32>(log.constData() + at + 24 + 24);
+    }
+    return 0;
+}
+
+// Whether a log holds a frame of page 1, the page with the file's header.
+bool logHoldsPage1(const QString &wal) { return firstPage1Counter(wal) != 0; }
+
+// The change counter of the file's header.
+quint32 fileCounter(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? qFromBigEndian<quint32>(f.read(100).constData() + 24) : 0;
 }
 
 // Every ROLLBACK on the connection fails, as a failing disk would make it.
@@ -444,6 +458,76 @@ TEST_F(ConnectionTest, ALogAnotherProgramStartedOverIsKeptInACopyOfTheFolder)
         other.close();
         ASSERT_TRUE(QFile::exists(record));
         ASSERT_TRUE(c.open(databasePath(), kDatabasePassword));
+    }
+}
+
+// A connection that stays open (the gateway, the program itself) writes every
+// page 1 with one more than the counter it read once, commits after commits:
+// after it checkpoints the whole log and starts it over, the new log's first
+// page 1 carries the very counter the file already has, or the file's header
+// has the counter of the record under other contents. The folder copied while
+// the program and the gateway hold the file keeps the log and every row.
+TEST_F(ConnectionTest, ALogStartedOverByAWriterThatStaysOpenIsKeptInACopyOfTheFolder)
+{
+    const QString manyRows = QStringLiteral(
+        "INSERT INTO sms_send (mobile, msg) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        "SELECT i + 1 FROM n WHERE i < 2000) SELECT i, '网关' FROM n");
+    const QString oneRow = QStringLiteral("INSERT INTO sms_send (mobile, msg) VALUES ('1', '网关')");
+    const QString wal = databasePath() + QStringLiteral("-wal");
+    data::Connection &c = *DM1->ADOConnection1;
+    auto checkpoint = [&] {
+        int log = -1, done = -2;
+        ASSERT_EQ(sqlite3_wal_checkpoint_v2(c.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done), SQLITE_OK);
+        ASSERT_EQ(log, done) << "the whole log went into the file";
+    };
+    auto copyKeepsEveryRow = [&](int rows) {
+        QTemporaryDir copy;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder() + QStringLiteral("database"),
+                                                           copy.path()}),
+                  0);
+        const QString copied = copy.filePath(QStringLiteral("database/database.mdb"));
+        EXPECT_EQ(data::setAsideStrangerLog(copied, QDateTime::currentDateTime()), QString());
+        data::Connection other(QStringLiteral("copy"));
+        ASSERT_TRUE(other.open(copied, kDatabasePassword));
+        EXPECT_EQ(data::firstValue(other, QStringLiteral("SELECT count(*) FROM sms_send WHERE msg = '网关'"))->toInt(),
+                  rows);
+    };
+
+    {
+        SCOPED_TRACE("the gateway");
+        OtherConnection gateway(databasePath());
+        ASSERT_TRUE(gateway.exec(manyRows));
+        ASSERT_TRUE(gateway.value(QStringLiteral("PRAGMA wal_checkpoint")).isValid());
+        ASSERT_TRUE(gateway.exec(manyRows));
+        ASSERT_EQ(firstPage1Counter(wal), fileCounter(databasePath()));
+        copyKeepsEveryRow(4000);
+    }
+    exec(QStringLiteral("DELETE FROM sms_send"));
+    checkpoint();
+    {
+        SCOPED_TRACE("the program, then the gateway");
+        // The record takes the header after the first checkpoint; the second
+        // puts a page 1 of the same counter on the file.
+        auto save = [&] {
+            data::Transaction t(c);
+            exec(manyRows);
+            t.commit();
+        };
+        save();
+        checkpoint();
+        save();
+        checkpoint();
+        const QByteArray record = [&] {
+            QFile f(databasePath() + QStringLiteral(".log-owner"));
+            return f.open(QIODevice::ReadOnly) ? QByteArray::fromHex(f.readAll().simplified().split(' ').value(3))
+                                               : QByteArray();
+        }();
+        ASSERT_EQ(record.size(), 100);
+        ASSERT_EQ(qFromBigEndian<quint32>(record.constData() + 24), fileCounter(databasePath()));
+        OtherConnection gateway(databasePath());
+        ASSERT_TRUE(gateway.exec(oneRow));
+        ASSERT_FALSE(logHoldsPage1(wal));
+        copyKeepsEveryRow(4001);
     }
 }
 
