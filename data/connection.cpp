@@ -233,8 +233,11 @@ bool Connection::openFile(const QString &path, const QString &password, QString 
         const int fileVersion = single("PRAGMA user_version").toInt();
         if (fileVersion > schemaVersion())
             return fail(tooNew(fileVersion), true);
+        // "Moved or replaced" speaks of the last run's file: the file the path
+        // names now and that fails the check is a damaged one, which
+        // 数据恢复 mends.
         if (!remembered.isEmpty() && m_refusal.isEmpty() && !passesQuickCheck(m_handle))
-            m_refusal = textOf(remembered);
+            m_refusal = remembered == kindOf(kMoved) ? kDamaged : textOf(remembered);
         for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA busy_timeout=5000", "PRAGMA synchronous=FULL",
                               "PRAGMA foreign_keys=OFF"}) {
             // A refused file keeps its journal mode: switching writes page 1.

@@ -827,3 +827,42 @@ TEST_F(ConnectionTest, AReusedStatementLeavesNoReadOpen)
     EXPECT_EQ(logFrames, 0);
     sqlite3_close(gateway);
 }
+
+// The file is replaced under the running program by a damaged one (the
+// refusal remembered is "moved or replaced"). At the next start the path
+// names that damaged file, which fails its check: 数据恢复, the remedy, must
+// still put a good backup into it.
+TEST_F(ConnectionTest, AReplacedFileThatFailsItsCheckAtTheNextStartCanBeRestored)
+{
+    data::Connection &c = *DM1->ADOConnection1;
+    for (int i = 0; i < 50; ++i)
+        exec(QStringLiteral("INSERT INTO 商品档案 (商品编号, 商品名称) VALUES (?, ?)"),
+             {QString::number(i), QStringLiteral("商品%1").arg(i)});
+    const QString good = folder() + QStringLiteral("backup/good.bak");
+    data::backupDatabase(c, good);
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const int page = scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '商品档案'")).toInt();
+    const int pageSize = scalar(QStringLiteral("PRAGMA page_size")).toInt();
+
+    // A damaged copy is put in place of the file while the program runs.
+    const QString other = folder() + QStringLiteral("other.mdb");
+    ASSERT_TRUE(QFile::copy(databasePath(), other));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("dd"),
+                                {QStringLiteral("if=/dev/urandom"), QStringLiteral("of=") + other,
+                                 QStringLiteral("bs=%1").arg(pageSize), QStringLiteral("seek=%1").arg(page - 1),
+                                 QStringLiteral("count=1"), QStringLiteral("conv=notrunc"), QStringLiteral("status=none")}),
+              0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(databasePath()).constData()), 0);
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO 收款记录 (金额) VALUES (1)")), data::FileRefused);
+    c.close();
+
+    QString why;
+    ASSERT_TRUE(c.open(databasePath(), kDatabasePassword, &why)) << why.toStdString();
+    EXPECT_TRUE(c.refusal().startsWith(QStringLiteral("数据库文件已被截断或损坏"))) << c.refusal().toStdString();
+    try {
+        data::restoreDatabase(c, good, kDatabasePassword);
+    } catch (const data::DbError &e) {
+        ADD_FAILURE() << "the restore was refused: " << e.text().toStdString();
+    }
+    EXPECT_TRUE(c.refusal().isEmpty()) << c.refusal().toStdString();
+}
