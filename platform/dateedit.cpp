@@ -32,6 +32,18 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
     m_movedOn = digit && currentSectionIndex() != section;
 }
 
+bool DateEdit::event(QEvent *event)
+{
+    // Every key is offered as a shortcut first; only function keys and Alt
+    // combinations are the window's, never a digit the box is still taking.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35) || (key->modifiers() & Qt::AltModifier))
+            interpretText();
+    }
+    return QDateEdit::event(event);
+}
+
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
     m_movedOn = false;

@@ -523,3 +523,17 @@ TEST_F(NewMemberTest, TypedDetailsShowWholeAndDatesAreSaved)
     EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("加入日期")).toString(), QStringLiteral("2023-12-01"));
     EXPECT_EQ(member(QStringLiteral("8009"), QStringLiteral("证件号码")).toString(), QStringLiteral("33010219900506123X"));
 }
+
+// A birthday typed with a one-digit day and saved with F2 from the date box,
+// as a cashier who types the birthday last does, is the birthday saved.
+TEST_F(NewMemberTest, BirthdayTypedLastAndSavedWithF2IsSaved)
+{
+    fill(QStringLiteral("8010"), QStringLiteral("普通卡"));
+    w->DateTimePicker1->setFocus();
+    pressKey(w->DateTimePicker1, Qt::Key_A, Qt::ControlModifier);
+    typeText(w->DateTimePicker1, QStringLiteral("1990-5-3"));
+    pressKey(w->DateTimePicker1, Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), QStringLiteral("增加新会员成功！"));
+    EXPECT_EQ(member(QStringLiteral("8010"), QStringLiteral("会员生日")).toString().toStdString(), "1990-05-03");
+    EXPECT_EQ(member(QStringLiteral("8010"), QStringLiteral("生日")).toString().toStdString(), "5-3");
+}
