@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 // The dialog's bar has int steps; large totals are scaled down to this.
 constexpr int kSteps = 1000;
+int t_running = 0;
 
 // A window manager that draws a close box whatever the dialog asks for
 // (openbox does) reaches closeEvent: it cancels where "取消" is offered, and
@@ -48,6 +49,7 @@ private:
 
 Progress::Progress(const QString &caption, const QString &label, qint64 total, Cancel cancel)
 {
+    ++t_running;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     m_dialog = std::make_unique<ProgressDialog>(label, cancel == Cancel::Yes, QApplication::activeWindow());
@@ -62,7 +64,9 @@ Progress::Progress(const QString &caption, const QString &label, qint64 total, C
     m_clock.start();
 }
 
-Progress::~Progress() = default;
+Progress::~Progress() { --t_running; }
+
+bool Progress::running() { return t_running > 0; }
 
 void Progress::setTotal(qint64 total)
 {

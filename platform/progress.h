@@ -35,6 +35,9 @@ public:
     void keepPainted();
     // The operator pressed "取消" (always false without it).
     bool wasCanceled() const;
+    // Some long work is running: the program must not close under it (before
+    // its dialog is up, a close request would still reach the main window).
+    static bool running();
 
     // Test seam: tests press "取消" through this.
     QProgressDialog *dialog() const { return m_dialog.get(); }

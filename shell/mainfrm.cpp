@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "platform/progress.h"
 #include "platform/terminator.h"
 #include "shell/beijingfrm.h"
 #include "shell/guaqi1.h"
@@ -582,6 +583,12 @@ void TMAIN::closeEvent(QCloseEvent *event)
 {
     if (platform::terminationRequested()) {
         event->accept();
+        return;
+    }
+    // Long work repaints the screen while it runs; a close request then must
+    // not start the exit and its backup in the middle of it.
+    if (platform::Progress::running()) {
+        event->ignore();
         return;
     }
     bool ok = false;

@@ -1,3 +1,4 @@
+#include "platform/progress.h"
 #include "platform/platformlook.h"
 #include "shell/login.h"
 #include "shell/mainfrm.h"
@@ -111,6 +112,23 @@ TEST_F(MainWindowTest, ExitQuestionCancelKeepsTheProgram)
     answer(platform::Answer::Cancel); // no second backup copy
     MAIN->N8->trigger();
     EXPECT_FALSE(MAIN->isVisible());
+}
+
+// A close request (the window manager's close box) while long work runs and
+// repaints the screen, before its dialog is up: nothing asked, nothing closed.
+TEST_F(MainWindowTest, TheProgramDoesNotCloseUnderLongWork)
+{
+    createMain();
+    {
+        platform::Progress work(QStringLiteral("历史数据清除"), QStringLiteral("正在清除……"));
+        MAIN->close();
+        EXPECT_TRUE(MAIN->isVisible());
+        EXPECT_TRUE(messages().empty());
+    }
+    answer(platform::Answer::Cancel);
+    MAIN->close();
+    EXPECT_EQ(messages().size(), 1u) << "asked once the work is done";
+    EXPECT_TRUE(MAIN->isVisible());
 }
 
 TEST_F(MainWindowTest, PasswordLookupIsForTheAdministratorOnly)
